@@ -1,0 +1,40 @@
+// The engine's public object: documents loaded whole, quick-open handles, their information
+// keys and error codes. No exception leaves these operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tallowin {
+
+class TPDFLibrary {
+public:
+    TPDFLibrary();
+    ~TPDFLibrary();
+    TPDFLibrary(const TPDFLibrary&) = delete;
+    TPDFLibrary& operator=(const TPDFLibrary&) = delete;
+
+    int32_t ErrorCode() const;
+    int32_t LoadFromFile(const std::u16string& path, const std::u16string& password);
+    int32_t SaveToFile(const std::u16string& path);
+    std::u16string GetInformation(int32_t key);
+    int32_t SetInformation(int32_t key, const std::u16string& text);
+    int32_t SetLengthUnit(int32_t unit);
+    double PageWidth();
+    double PageHeight();
+    int32_t GetPageLayout();
+    int32_t GetPageMode();
+    int32_t GetViewerPreference(int32_t option);
+    int32_t SelectDocument(int32_t handle);
+    int32_t SelectPage(int32_t page);
+    int32_t QuickOpenFile(const std::u16string& path, const std::u16string& password);
+    std::u16string QuickGetInformation(int32_t handle, int32_t key);
+    int32_t QuickCloseFile(int32_t handle);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,235 @@
+// PDF values. Every value is created by, registered in and owned by one pool
+// (TPDFStructure); containers hold plain non-owning pointers, so a value may sit in
+// several containers at once and freeing a value never frees what it holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tallowin {
+
+class TPDFStructure;
+class TPDFName;
+class TPDFDictionary;
+
+enum class TPDFKind { Null, Boolean, Numeric, String, Name, Array, Dictionary, Stream, IndRef };
+
+class TPDFObject {
+public:
+    explicit TPDFObject(TPDFStructure* owner) : Owner(owner) {}
+    virtual ~TPDFObject() = default;
+    TPDFObject(const TPDFObject&) = delete;
+    TPDFObject& operator=(const TPDFObject&) = delete;
+
+    virtual TPDFKind Kind() const = 0;
+    virtual bool IsChanged() const { return Changed; }
+    virtual std::string ToText() const = 0;
+    // Offers this value to its pool for freeing (containers first offer what they hold).
+    virtual void Release();
+    virtual void ShiftObjectNumbers(int32_t /*delta*/) {}
+    // True when this value holds v directly (one level).
+    virtual bool HoldsObject(const TPDFObject* /*v*/) const { return false; }
+
+    void MarkIndirect(uint32_t objectNumber, uint32_t generationNumber) {
+        IsIndirect = true;
+        ObjectNumber = objectNumber;
+        GenerationNumber = generationNumber;
+    }
+    void SetChanged(bool changed) { Changed = changed; }
+
+    TPDFStructure* const Owner;
+    bool IsIndirect = false;
+    uint32_t ObjectNumber = 0;
+    uint32_t GenerationNumber = 0;
+    bool Changed = false;
+};
+
+// Checked downcast: the value as T when it is of T's kind, else nullptr.
+template <class T>
+T* PDFCast(TPDFObject* value) {
+    return value != nullptr && value->Kind() == T::StaticKind ? static_cast<T*>(value) : nullptr;
+}
+template <class T>
+const T* PDFCast(const TPDFObject* value) {
+    return value != nullptr && value->Kind() == T::StaticKind ? static_cast<const T*>(value)
+                                                              : nullptr;
+}
+
+class TPDFNull : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Null;
+    using TPDFObject::TPDFObject;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+};
+
+class TPDFBoolean : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Boolean;
+    using TPDFObject::TPDFObject;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+    bool Value() const { return value_; }
+    void SetValue(bool value) { value_ = value; }
+
+private:
+    bool value_ = false;
+};
+
+class TPDFNumeric : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Numeric;
+    using TPDFObject::TPDFObject;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+    double Value() const { return value_; }
+    void SetValue(double value) {
+        value_ = value;
+        Changed = true;
+    }
+    // Rounded half to even into 64 bits, low 32 bits returned; 0 when not representable.
+    int32_t AsInteger() const;
+
+private:
+    double value_ = 0;
+};
+
+class TPDFString : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::String;
+    using TPDFObject::TPDFObject;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+    const std::string& Value() const { return value_; }
+    void SetValue(std::string value) {
+        value_ = std::move(value);
+        Changed = true;
+    }
+    bool HexForm = false;
+    std::u16string AsUnicode() const;
+
+private:
+    std::string value_;
+};
+
+class TPDFName : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Name;
+    explicit TPDFName(TPDFStructure* owner) : TPDFObject(owner) {}
+    ~TPDFName() override;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+    const std::string& Value() const { return value_; }
+    void SetValue(std::string value);
+    bool Shared = false;
+
+private:
+    std::string value_;
+};
+
+class TPDFArray : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Array;
+    using TPDFObject::TPDFObject;
+    ~TPDFArray() override;
+    TPDFKind Kind() const override { return StaticKind; }
+    bool IsChanged() const override;
+    std::string ToText() const override;
+    void Release() override;
+    void ShiftObjectNumbers(int32_t delta) override;
+    bool HoldsObject(const TPDFObject* v) const override;
+
+    void Add(TPDFObject* value);
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+    TPDFObject* Item(int32_t i) const;
+    void Replace(int32_t i, TPDFObject* value);
+    void ReserveSlots(int32_t n);
+
+private:
+    std::vector<TPDFObject*> items_;
+};
+
+class TPDFDictionary : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Dictionary;
+    using TPDFObject::TPDFObject;
+    ~TPDFDictionary() override;
+    TPDFKind Kind() const override { return StaticKind; }
+    bool IsChanged() const override;
+    std::string ToText() const override;
+    void Release() override;
+    void ShiftObjectNumbers(int32_t delta) override;
+    bool HoldsObject(const TPDFObject* v) const override;
+
+    struct Pair {
+        TPDFName* key = nullptr;
+        TPDFObject* value = nullptr;
+    };
+
+    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+    // (nullptr, nullptr) out of range.
+    Pair Entry(int32_t i) const;
+    int32_t IndexOf(const std::string& key) const;
+    // Returns the previous position of the key, or -1 when it was new.
+    int32_t AddPair(TPDFName* key, TPDFObject* value);
+    void SetValue(const std::string& key, TPDFObject* value);
+    TPDFObject* GetValue(const std::string& key, bool resolve) const;
+    int32_t GetInteger(const std::string& key, int32_t defaultValue) const;
+    std::string TypeName() const;
+    void RemoveKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    void Clear();
+    void Assign(TPDFDictionary* source);
+
+private:
+    std::vector<Pair> entries_;
+};
+
+class TPDFStream : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::Stream;
+    // The stream takes the given dictionary, or creates an empty one in the same pool.
+    TPDFStream(TPDFStructure* owner, TPDFDictionary* dictionary);
+    ~TPDFStream() override;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+    void Release() override;
+    void ShiftObjectNumbers(int32_t delta) override;
+    bool HoldsObject(const TPDFObject* v) const override;
+
+    TPDFDictionary* Dictionary() const { return dictionary_; }
+    void SetDictionary(TPDFDictionary* dictionary);
+    const std::string& RawData() const { return rawData_; }
+    // Replaces the bytes in place without touching /Length or Changed (decryption).
+    std::string& MutableRawData() { return rawData_; }
+    void SetRawData(std::string bytes);
+    void SetStreamData(const std::string& bytes, bool compress);
+    // Decoded bytes through the filter chain.
+    std::string Decode() const;
+    std::u16string AsUnicode() const;
+
+    // The object-stream cache attached by the document loader; not owned.
+    void* Attached = nullptr;
+
+private:
+    TPDFDictionary* dictionary_ = nullptr;
+    std::string rawData_;
+};
+
+class TPDFIndRef : public TPDFObject {
+public:
+    static constexpr TPDFKind StaticKind = TPDFKind::IndRef;
+    using TPDFObject::TPDFObject;
+    TPDFKind Kind() const override { return StaticKind; }
+    std::string ToText() const override;
+    void ShiftObjectNumbers(int32_t delta) override { RefObjectNumber += delta; }
+    // The value the pool's OnResolve hook returns, or nullptr when unset.
+    TPDFObject* Resolve();
+
+    // The referenced numbers (the base class's numbers describe this value itself).
+    int32_t RefObjectNumber = 0;
+    int32_t RefGenerationNumber = 0;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,81 @@
+// The object pool: creates, registers and frees every PDF value of one owner (a document,
+// the quick reader, or a short-lived parse).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/objects/object.h"
+
+namespace tallowin {
+
+class TPDFStructure {
+public:
+    // (reference, object number, generation number) -> the referenced value or nullptr.
+    using ResolveHook = std::function<TPDFObject*(TPDFIndRef*, int32_t, int32_t)>;
+    // (caller, value) -> object and generation number of the indirect object holding value.
+    using LocateHook =
+        std::function<void(void* caller, TPDFObject* value, uint32_t& objectNumber,
+                           uint32_t& generationNumber)>;
+
+    TPDFStructure();
+    ~TPDFStructure();
+    TPDFStructure(const TPDFStructure&) = delete;
+    TPDFStructure& operator=(const TPDFStructure&) = delete;
+
+    void Clear();
+    // Takes ownership of a new value and registers it.
+    TPDFObject* StoreObject(std::unique_ptr<TPDFObject> value);
+    void ReserveSlots(int32_t n);
+    // Frees the value unless it is a shared name or another pooled value holds it.
+    void ReleaseObject(TPDFObject* value);
+
+    TPDFNull* NewNull();
+    TPDFBoolean* NewBoolean(bool value);
+    TPDFNumeric* NewNumber(double value);
+    TPDFName* NewName(const std::string& bytes);
+    TPDFString* NewString(const std::string& bytes, bool hexForm);
+    TPDFDictionary* NewDictionary();
+    TPDFArray* NewArray();
+    TPDFArray* NewArray(const std::vector<TPDFObject*>& values);
+    TPDFArray* NewArray(const std::vector<int32_t>& values);
+    TPDFArray* NewArray(const std::vector<double>& values);
+    TPDFIndRef* NewReference(int32_t objectNumber, int32_t generationNumber);
+    // A stream with a new empty dictionary whose data is set by SetStreamData.
+    TPDFStream* NewStream(const std::string& bytes, bool compress);
+    // A stream that takes the dictionary and stores the bytes as they are (no /Length).
+    TPDFStream* NewStream(TPDFDictionary* dictionary, const std::string& rawBytes);
+
+    // The oldest live name whose bytes equal the given bytes, or nullptr.
+    TPDFName* FindName(const std::string& bytes) const;
+    // The shared name to use as a dictionary key.
+    TPDFName* KeyName(const std::string& text);
+
+    // Parse one value into this pool; never fails (no value gives a new TPDFNull).
+    TPDFObject* ParseText(const std::string& text);
+    // start is 1-based; consumed is the end position minus start (0 after an error).
+    TPDFObject* ParseAt(const std::string& text, int64_t start, int64_t& consumed);
+
+    int32_t NumberPrecision = 4;
+    ResolveHook OnResolve;
+    LocateHook OnLocate;
+
+    // Number of live values (for tests and diagnostics).
+    int64_t LiveCount() const;
+    // Whether the value is still registered in this pool.
+    bool Contains(const TPDFObject* value) const;
+
+    // Bookkeeping called by containers so that ReleaseObject needs no pool scan.
+    void NoteHeld(TPDFObject* value);
+    void NoteUnheld(TPDFObject* value);
+    void NoteNameValue(TPDFName* name, const std::string& oldBytes, const std::string& newBytes);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a Release build and starts the window.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"
+if [ ! -x build/app/qt/tallowin ]; then
+  echo "The window is not built yet; use build/cli/tallowin-cli for now." >&2
+  exit 1
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display is available. Use the command-line tool instead: build/cli/tallowin-cli --help" >&2
+  exit 1
+fi
+exec build/app/qt/tallowin "$@"
