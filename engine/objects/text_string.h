@@ -2,6 +2,7 @@
 // current date as a PDF date string.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace tallowin {
@@ -18,6 +19,10 @@ std::u16string AsciiToUnicode(const std::string& bytes);
 std::u16string UnwrapMarkedText(const std::u16string& text);
 // "D:yyyymmddhhmmss" and the local zone ("Z" or +hh'mm').
 std::string CurrentPdfDate();
+// The PDF date of a given moment in the local zone (CurrentPdfDate with time(nullptr)).
+std::string FormatPdfDate(std::time_t when);
+// "Z" for 0, else +hh'mm' or -hh'mm' for an offset in minutes east of UTC.
+std::string PdfDateZoneText(long offsetMinutes);
 
 // The PDFDocEncoding code unit of a byte, and the byte of a code unit (-1 when none).
 char16_t PdfDocEncodingToUnicode(unsigned char byte);
