@@ -1,0 +1,112 @@
+#include "app/display_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace tallowin::app {
+namespace {
+
+TEST(FileSizeText, ThresholdsAndSeparators) {
+    struct Case {
+        int64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0B"},
+        {512, "512B"},
+        {1023, "1023B"},
+        {-2147483648LL, "-2147483648B"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1048575, "1,024.00 KB"},
+        {1048576, "1.00 MB"},
+        {1234567, "1.18 MB"},
+        {1073741824, "1.00 GB"},
+        {2147483648LL, "2.00 GB"},
+        {5LL * 1024 * 1024 * 1024 * 1024, "5,120.00 GB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileSizeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(FileSizeText, UsesTheUsersSeparators) {
+    const TNumberFormat german{",", "."};
+    EXPECT_EQ(FileSizeText(1048575, german), "1.024,00 KB");
+    EXPECT_EQ(PaperSizeText(595.276, 841.89, german), "595,28 x 841,89 pixel");
+}
+
+TEST(PdfDateText, InsertsSeparatorsAfterTheDigitGroups) {
+    struct Case {
+        const char* date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"D:20230115123456+01'00'", "2023/01/15 12:34:56"},
+        {"D:19991231235959Z", "1999/12/31 23:59:59"},
+        {"D:2023", "2023/"},
+        {"D:202301", "2023/01/"},
+        {"D:20230115", "2023/01/15 "},
+        {"20230115123456", "2301/15/12 34:56:"},  // no prefix: two characters are lost
+        {"D:", ""},
+        {"D", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PdfDateText(std::string(c.date)), c.text) << c.date;
+        const std::string date = c.date;
+        const std::string text = c.text;
+        EXPECT_EQ(PdfDateText(std::u16string(date.begin(), date.end())),
+                  std::u16string(text.begin(), text.end()))
+            << c.date;
+    }
+}
+
+TEST(EncryptionText, MethodTable) {
+    EXPECT_EQ(EncryptionText(1, 7), "40-bit RC4 (Acrobat 3.x, 4.x)");
+    EXPECT_EQ(EncryptionText(1, 8), "128-bit RC4 (Acrobat 5.x)");
+    EXPECT_EQ(EncryptionText(1, 12), "128-bit AES (Acrobat 7)");
+    EXPECT_EQ(EncryptionText(1, 13), "256-bit AES (Acrobat 9)");
+    EXPECT_EQ(EncryptionText(1, 15), "256-bit AES (Acrobat X)");
+    for (int code : {0, 6, 9, 11, 14, 16}) EXPECT_EQ(EncryptionText(1, code), "n/a") << code;
+    EXPECT_EQ(EncryptionText(0, 8), "Not encrypted");
+    EXPECT_EQ(EncryptionText(2, 8), "Not encrypted");
+}
+
+TEST(EncryptionText, FromQuickKeyTexts) {
+    EXPECT_EQ(EncryptionText("1", "12"), "128-bit AES (Acrobat 7)");
+    EXPECT_EQ(EncryptionText("0", "11"), "Not encrypted");
+    EXPECT_EQ(EncryptionText("", ""), "Not encrypted");  // a missing key never throws
+    EXPECT_EQ(EncryptionText("1", "x"), "n/a");
+}
+
+TEST(PageItems, LayoutAndModeLists) {
+    EXPECT_EQ(PageLayoutItems(),
+              (std::vector<std::string>{"Single page", "One column", "Two columns, odd on left",
+                                        "Two columns, odd on right", "Two pages, odd on left",
+                                        "Two pages, odd on right", "No preference"}));
+    EXPECT_EQ(PageModeItems(),
+              (std::vector<std::string>{"Normal", "Outlines", "Thumbnails", "Full screen"}));
+    EXPECT_EQ(PageModeIndex(1), 1);
+    EXPECT_EQ(PageModeIndex(4), 0);  // UseOC
+    EXPECT_EQ(PageModeIndex(5), 0);  // UseAttachments
+    EXPECT_EQ(PageModeText(5), "Normal");
+    EXPECT_EQ(PageLayoutText(6), "No preference");
+    EXPECT_EQ(PageLayoutText(7), "n/a");
+}
+
+TEST(DisplayTexts, PaperSizeAndPageCount) {
+    EXPECT_EQ(PaperSizeText(595.276, 841.89), "595.28 x 841.89 pixel");
+    EXPECT_EQ(PaperSizeText(612, 792), "612.00 x 792.00 pixel");
+    EXPECT_EQ(PaperSizeText(2000, 100), "2000.00 x 100.00 pixel");  // no thousands separator
+    EXPECT_EQ(PageCountText("12"), "12 pages");
+}
+
+TEST(ParseInteger, AcceptsOnlyWholeNumbers) {
+    EXPECT_EQ(ParseInteger("3000"), 3000);
+    EXPECT_EQ(ParseInteger("-2147483648"), -2147483648LL);
+    EXPECT_EQ(ParseInteger("5368709120"), 5368709120LL);
+    EXPECT_EQ(ParseInteger("+7"), 7);
+    for (const char* bad : {"", "x", "12 ", " 12", "1.5", "+-1", "+"})
+        EXPECT_FALSE(ParseInteger(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace tallowin::app
