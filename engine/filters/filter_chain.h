@@ -1,7 +1,10 @@
 // The filter chain that turns a stream's stored bytes into its decoded bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "engine/filters/decode_limit.h"
 
 namespace tallowin {
 
@@ -10,5 +13,7 @@ class TPDFStream;
 // Runs the filters the stream's dictionary names over its current RawData. Never throws:
 // bad data gives what could be decoded.
 std::string RunFilterChain(const TPDFStream& stream);
+// The same with an explicit cap on the bytes any filter of the chain may produce.
+std::string RunFilterChain(const TPDFStream& stream, std::size_t limit);
 
 }  // namespace tallowin

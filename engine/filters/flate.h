@@ -1,7 +1,10 @@
 // Flate through zlib: tolerant inflate and deflate at the default level.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "engine/filters/decode_limit.h"
 
 namespace tallowin {
 
@@ -13,5 +16,11 @@ std::string InflateBytes(const std::string& bytes);
 std::string DeflateBytes(const std::string& bytes);
 // Inflate followed by the predictor step that the parameters ask for.
 std::string ApplyPredictor(const std::string& bytes, const TPDFDictionary* parameters);
+
+// The same with an explicit output cap (at most `limit` bytes are produced; reaching it ends
+// decoding like a data error).
+std::string InflateBytes(const std::string& bytes, std::size_t limit);
+std::string ApplyPredictor(const std::string& bytes, const TPDFDictionary* parameters,
+                           std::size_t limit);
 
 }  // namespace tallowin
