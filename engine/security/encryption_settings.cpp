@@ -1,0 +1,176 @@
+#include "engine/security/encryption_settings.h"
+
+#include <cmath>
+
+#include "engine/objects/object.h"
+
+namespace tallowin {
+
+namespace {
+
+const TPDFObject* Entry(const TPDFDictionary* dict, const char* key) {
+    return dict == nullptr ? nullptr : dict->GetValue(key, true);
+}
+
+bool Number(const TPDFDictionary* dict, const char* key, double& value) {
+    const auto* number = PDFCast<TPDFNumeric>(Entry(dict, key));
+    if (number == nullptr || !std::isfinite(number->Value())) return false;
+    value = number->Value();
+    return true;
+}
+
+// Rounded to the nearest integer and clamped into 32 bits (a hostile /V of 1e300 must not
+// overflow).
+int32_t Integer(const TPDFDictionary* dict, const char* key, int32_t defaultValue) {
+    double value = 0;
+    if (!Number(dict, key, value)) return defaultValue;
+    value = std::nearbyint(value);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+std::string Bytes(const TPDFDictionary* dict, const char* key) {
+    const auto* string = PDFCast<TPDFString>(Entry(dict, key));
+    return string == nullptr ? std::string() : string->Value();
+}
+
+bool IsName(const TPDFObject* value, const char* name) {
+    const auto* n = PDFCast<TPDFName>(value);
+    return n != nullptr && n->Value() == name;
+}
+
+// The StdCF crypt filter when /StrF and /StmF both name it; nullptr otherwise.
+const TPDFDictionary* StandardCryptFilter(const TPDFDictionary* encrypt) {
+    if (!IsName(Entry(encrypt, "StrF"), "StdCF") || !IsName(Entry(encrypt, "StmF"), "StdCF"))
+        return nullptr;
+    const auto* filters = PDFCast<TPDFDictionary>(Entry(encrypt, "CF"));
+    return PDFCast<TPDFDictionary>(Entry(filters, "StdCF"));
+}
+
+void TakeCommon(const TPDFDictionary* encrypt, int32_t v, int32_t r,
+                TPDFEncryptionSettings& settings) {
+    settings.V = v;
+    settings.R = r;
+    settings.O = Bytes(encrypt, "O");
+    settings.U = Bytes(encrypt, "U");
+    double p = 0;
+    settings.P = Number(encrypt, "P", p) ? PermissionBits(p) : 0;
+}
+
+void ReadEncryptMetadata(const TPDFDictionary* encrypt, TPDFEncryptionSettings& settings) {
+    if (const auto* flag = PDFCast<TPDFBoolean>(Entry(encrypt, "EncryptMetadata")))
+        settings.EncryptMetadata = flag->Value();
+}
+
+}  // namespace
+
+int32_t PermissionBits(double value) {
+    if (!std::isfinite(value)) return 0;
+    value = std::nearbyint(value);
+    if (value >= 9.2e18 || value <= -9.2e18) return 0;
+    const auto wide = static_cast<int64_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide) & 0xFFFFFFFFu));
+}
+
+int32_t ReadEncryptionSettings(const TPDFDictionary* encrypt, TPDFCryptVariant variant,
+                               TPDFEncryptionSettings& settings) {
+    const bool quick = variant == TPDFCryptVariant::Quick;
+    settings = TPDFEncryptionSettings{};
+    if (quick) settings.Length = 0;
+    if (encrypt == nullptr) return kEncryptionNone;
+
+    const int32_t v = Integer(encrypt, "V", 0);
+    const int32_t r = Integer(encrypt, "R", 0);
+    // The quick reader calls any non-zero /V "encrypted with a known handler" and lets the
+    // password tests fail; the document loader reports unsupported combinations as state 2.
+    const int32_t unsupported =
+        quick ? (v != 0 ? kEncryptionSupported : kEncryptionOther) : kEncryptionOther;
+    if (!IsName(Entry(encrypt, "Filter"), "Standard")) return unsupported;
+
+    if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
+        TakeCommon(encrypt, v, r, settings);
+        settings.Length = (v == 1 && r == 2) ? 40 : Integer(encrypt, "Length", 40);
+        return kEncryptionSupported;
+    }
+    if (!((v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6)))) return unsupported;
+
+    if (v == 4 || !quick) ReadEncryptMetadata(encrypt, settings);
+    const TPDFDictionary* filter = StandardCryptFilter(encrypt);
+    const TPDFObject* cfm = Entry(filter, "CFM");
+    const bool hasLength = PDFCast<TPDFNumeric>(Entry(filter, "Length")) != nullptr;
+    const int32_t written = Integer(filter, "Length", 0);
+    // The document loader counts the crypt filter's /Length in bytes.
+    const int32_t bits = written > INT32_MAX / 8 || written < INT32_MIN / 8 ? 0 : written * 8;
+
+    if (v == 4 && (IsName(cfm, "AESV2") || IsName(cfm, "V2"))) {
+        const bool aes = IsName(cfm, "AESV2");
+        TakeCommon(encrypt, v, r, settings);
+        settings.Algorithm = aes ? 1 : 0;
+        if (quick)
+            settings.Length = hasLength ? written : (aes ? 128 : 40);
+        else
+            settings.Length = hasLength ? bits : (aes ? 128 : 40);
+        return kEncryptionSupported;
+    }
+    if (v == 5 && IsName(cfm, "AESV3")) {
+        TakeCommon(encrypt, v, r, settings);
+        settings.Algorithm = 1;
+        settings.OE = Bytes(encrypt, "OE");
+        settings.UE = Bytes(encrypt, "UE");
+        settings.Perms = Bytes(encrypt, "Perms");
+        if (quick)
+            settings.Length = !hasLength ? 32 : (written == 256 ? 32 : written);
+        else
+            settings.Length = hasLength ? bits : 128;
+        return kEncryptionSupported;
+    }
+    // Identity or another crypt filter, /CFM None, no StdCF: nothing is taken.
+    settings = TPDFEncryptionSettings{};
+    if (quick) settings.Length = 0;
+    return unsupported;
+}
+
+bool IsSupportedCombination(const TPDFEncryptionSettings& s) {
+    return ((s.V == 1 || s.V == 2) && (s.R == 2 || s.R == 3)) || (s.V == 4 && s.R == 4) ||
+           (s.V == 5 && (s.R == 5 || s.R == 6));
+}
+
+TPDFEncryptionMethod DetermineMethod(const TPDFEncryptionSettings& s, TPDFCryptVariant variant) {
+    if (!IsSupportedCombination(s)) return TPDFEncryptionMethod::None;
+    if (s.Algorithm == 1) {
+        const bool aes256 = variant == TPDFCryptVariant::Quick ? s.Length == 32 : s.V == 5;
+        if (!aes256) return TPDFEncryptionMethod::AES128;
+        return s.R == 6 ? TPDFEncryptionMethod::AES256R6 : TPDFEncryptionMethod::AES256R5;
+    }
+    if (s.Length == 40) return TPDFEncryptionMethod::RC4_40;
+    if (s.Length > 40 && s.Length < 128) return TPDFEncryptionMethod::RC4Other;
+    return TPDFEncryptionMethod::RC4_128;
+}
+
+int32_t FileKeyLength(TPDFEncryptionMethod method, int32_t keyLengthBits) {
+    switch (method) {
+        case TPDFEncryptionMethod::RC4_40:
+            return 5;
+        case TPDFEncryptionMethod::RC4Other:
+            return keyLengthBits / 8;
+        case TPDFEncryptionMethod::RC4_128:
+        case TPDFEncryptionMethod::AES128:
+            return 16;
+        case TPDFEncryptionMethod::AES256R5:
+        case TPDFEncryptionMethod::AES256R6:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
+bool IsAESMethod(TPDFEncryptionMethod method) {
+    return method == TPDFEncryptionMethod::AES128 || IsAES256Method(method);
+}
+
+bool IsAES256Method(TPDFEncryptionMethod method) {
+    return method == TPDFEncryptionMethod::AES256R5 || method == TPDFEncryptionMethod::AES256R6;
+}
+
+}  // namespace tallowin
