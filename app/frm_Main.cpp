@@ -1,0 +1,135 @@
+#include "app/frm_Main.h"
+
+#include <filesystem>
+
+#include "app/untCommon.h"
+#include "app/utf_text.h"
+#include "app/web_addresses.h"
+
+namespace tallowin::app {
+
+TfrmMain::TfrmMain(TfrmMainView& view, TNumberFormat numberFormat)
+    : view_(view), numberFormat_(std::move(numberFormat)) {}
+
+void TfrmMain::Guarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const EAbortSilently&) {
+        // The user cancelled: the action ends without a message.
+    } catch (const std::exception& error) {
+        // Nothing may escape into the toolkit's event loop.
+        ShowMessageBox(error.what(), kMessageError);
+    }
+}
+
+void TfrmMain::FormCreate() {
+    // The skin is applied by the toolkit window when it is built.
+    Guarded([&] { view_.AcceptDroppedFiles(true); });
+}
+
+void TfrmMain::FormActivate() {
+    Guarded([&] { view_.SetCaption(ToUtf16(TfrmMainTexts::ActiveCaption)); });
+}
+
+void TfrmMain::FormCloseQuery(bool& canClose) {
+    // A Cancel answer aborts the question and, with it, the close.
+    canClose = false;
+    Guarded([&] { canClose = AskYesNo(TfrmMainTexts::QuitQuestion, TfrmMainTexts::Caption); });
+}
+
+void TfrmMain::FormDestroy() {
+    Guarded([&] { view_.AcceptDroppedFiles(false); });
+}
+
+void TfrmMain::FormKeyPress(char16_t& key, TControl focused) {
+    Guarded([&] {
+        if (key != 13) return;
+        switch (focused) {
+            case TControl::btnOpen:
+            case TControl::btnSave:
+            case TControl::btnSaveAs:
+            case TControl::btnExit:
+                return;  // Enter presses the button as usual
+            default:
+                key = 0;
+                view_.FocusNextControl();
+        }
+    });
+}
+
+void TfrmMain::btnOpenClick() {
+    Guarded([&] {
+        const auto path = view_.RunOpenDialog(TfrmMainTexts::FileFilter);
+        if (!path) return;
+        OpenAsCurrent(*path, u"");
+    });
+}
+
+bool TfrmMain::IsDroppablePdf(const std::u16string& path) {
+    std::error_code error;
+    const std::filesystem::path fsPath = ToPath(path);
+    if (!std::filesystem::is_regular_file(fsPath, error)) return false;
+    // The extension is what follows the last dot of the file name (".pdf" alone counts too).
+    const std::string name = fsPath.filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot != 4) return false;
+    std::string extension = name.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".pdf";
+}
+
+void TfrmMain::FileNameEditWndProc(const TDropFilesMessage& message) {
+    // Each PDF is shown in turn and the last one stays; a cancelled prompt ends the drop and
+    // the remaining files are not opened.
+    Guarded([&] {
+        for (const auto& path : message.paths) {
+            if (IsDroppablePdf(path)) OpenAsCurrent(path, u"");
+        }
+    });
+}
+
+void TfrmMain::OpenAsCurrent(std::u16string path, std::u16string firstPassword) {
+    const std::u16string previousFile = currentFileName_;
+    const std::u16string previousPassword = currentPassword_;
+    currentFileName_ = path;
+    try {
+        ShowFileInfo(path, firstPassword);
+    } catch (...) {
+        currentFileName_ = previousFile;
+        currentPassword_ = previousPassword;
+        throw;
+    }
+}
+
+void TfrmMain::btnExitClick() {
+    Guarded([&] { view_.CloseWindow(); });
+}
+
+void TfrmMain::labHelpClick(TControl sender, TPoint bottomLeft) {
+    Guarded([&] {
+        if (sender != TControl::imgHelp && sender != TControl::labHelp) return;
+        view_.PopupHelpMenu({bottomLeft.x, bottomLeft.y + 2});
+    });
+}
+
+void TfrmMain::Help1Click() {
+    Guarded([&] { view_.OpenWebAddress(kHelpUrl); });
+}
+
+void TfrmMain::About1Click() {
+    Guarded([&] { view_.ShowAboutBox(); });
+}
+
+void TfrmMain::LayoutEdit(TControl /*sender*/) {
+    Guarded([&] {
+        if (currentFileName_.empty()) return;
+        ShowMessageBox(TfrmMainTexts::LayoutNotice, kMessageInformation);
+        view_.OpenWebAddress(kBrisquetUrl);
+    });
+}
+
+void TfrmMain::SetText(TControl control, const std::string& utf8) {
+    view_.SetText(control, ToUtf16(utf8));
+}
+
+}  // namespace tallowin::app

@@ -1,0 +1,97 @@
+// The main window's logic: open a PDF file, show its facts, edit the six information strings
+// and write them back. The toolkit window forwards its events to the handlers below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/display_texts.h"  // PdfDateText and the other display texts
+#include "app/frm_Main_view.h"
+#include "app/silent_abort.h"
+
+namespace tallowin {
+class TPDFLibrary;
+}
+
+namespace tallowin::app {
+
+struct TfrmMainTexts {
+    static constexpr const char* Caption = "Tallowin";
+    static constexpr const char* ActiveCaption = "Tallowin - Freeware";
+    static constexpr const char* FileFilter = "Adobe PDF Files (*.pdf)|*.pdf";
+    static constexpr const char* SkinName = "VeldmoorSkin";
+    static constexpr const char* QuitQuestion = "Are you sure you want to quit?";
+    static constexpr const char* Saved = "Successfully saved.";
+    static constexpr const char* SaveFailed = "Save failed .";
+    static constexpr const char* LayoutNotice =
+        "Tallowin can not modify this property. However, you can use Brisquet to make the "
+        "change.";
+    static constexpr int ClientWidth = 569;
+    static constexpr int ClientHeight = 523;
+};
+
+// The window-system notice of files dropped on Edit1: the dropped paths in order.
+struct TDropFilesMessage {
+    std::vector<std::u16string> paths;
+};
+
+class TfrmMain {
+  public:
+    explicit TfrmMain(TfrmMainView& view, TNumberFormat numberFormat = {});
+
+    // Event handlers. Each one ends a silent abort at its edge.
+    void FormCreate();
+    void FormActivate();
+    void FormCloseQuery(bool& canClose);
+    void FormDestroy();
+    // `focused` is the control that has the focus; Enter moves on unless it is a push button.
+    void FormKeyPress(char16_t& key, TControl focused);
+    void btnOpenClick();
+    void FileNameEditWndProc(const TDropFilesMessage& message);
+    void btnSaveClick();
+    void btnSaveAsClick();
+    void btnExitClick();
+    // `bottomLeft` is the clicked control's left-bottom corner in screen coordinates.
+    void labHelpClick(TControl sender, TPoint bottomLeft);
+    void Help1Click();
+    void About1Click();
+    void LayoutEdit(TControl sender);
+
+    const std::u16string& CurrentFileName() const { return currentFileName_; }
+    const std::u16string& CurrentPassword() const { return currentPassword_; }
+
+    // Whether a dropped path is opened: an existing file whose extension is .pdf in any case.
+    static bool IsDroppablePdf(const std::u16string& path);
+
+  private:
+    // Makes `path` the file on show. When showing ends by a silent abort the window keeps the
+    // file (and password) it had, so Save never aims at a file other than the one shown.
+    // Takes copies: callers pass the current fields themselves.
+    void OpenAsCurrent(std::u16string path, std::u16string firstPassword);
+    void ShowFileInfo(const std::u16string& path, const std::u16string& firstPassword);
+    bool SaveFileInfo(const std::u16string& target);
+
+    // Opens `path` in the quick reader (or, for a file it refuses, in the full loader),
+    // prompting for passwords while the password is what fails. Returns true when the quick
+    // handle holds the facts, false when `full` holds the loaded document.
+    bool OpenForShowing(TPDFLibrary& quick, int32_t& handle, TPDFLibrary& full,
+                        const std::u16string& path, const std::u16string& firstPassword);
+    void ReportUnreadable(const std::u16string& path, int32_t errorCode);
+    void ResetFields();
+    void FillFromQuickHandle(TPDFLibrary& quick, int32_t handle);
+    void FillFromDocument(TPDFLibrary& full, const std::u16string& path);
+    void FillDisplaySettings(TPDFLibrary& full);
+    void SetText(TControl control, const std::string& utf8);
+
+    // Runs an event handler's body; a silent abort ends it quietly, any other error is shown.
+    void Guarded(const std::function<void()>& body);
+
+    TfrmMainView& view_;
+    TNumberFormat numberFormat_;
+    std::u16string currentFileName_;
+    std::u16string currentPassword_;
+};
+
+}  // namespace tallowin::app

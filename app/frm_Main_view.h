@@ -1,0 +1,80 @@
+// The view operations the main window's logic relies on; the toolkit window implements them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tallowin::app {
+
+// The named controls of the main window.
+enum class TControl {
+    None,
+    Edit1,      // file name (read-only)
+    Edit2,      // Title
+    Edit3,      // Subject
+    Edit4,      // Author
+    Edit5,      // Keywords
+    Edit6,      // Creator
+    Edit7,      // Producer
+    Edit8,      // PDF version (read-only)
+    Label21,    // creation date
+    Label22,    // modification date
+    Label12,    // file size
+    Label14,    // pages
+    Label16,    // paper size
+    Label18,    // encryption
+    ComboBox1,  // page layout
+    ComboBox2,  // page mode
+    CheckBox1,
+    CheckBox2,
+    CheckBox3,
+    CheckBox4,
+    CheckBox5,
+    CheckBox6,
+    btnOpen,
+    btnSave,
+    btnSaveAs,
+    btnExit,
+    labHelp,
+    imgHelp,
+};
+
+struct TPoint {
+    int x = 0;
+    int y = 0;
+};
+
+class TfrmMainView {
+  public:
+    virtual ~TfrmMainView() = default;
+
+    virtual void SetCaption(const std::u16string& text) = 0;
+    // Edits and labels; shown as given.
+    virtual void SetText(TControl control, const std::u16string& text) = 0;
+    virtual std::u16string GetText(TControl control) const = 0;
+    // Raises the box's click notification when a handler is attached.
+    virtual void SetChecked(TControl checkBox, bool checked) = 0;
+    // An index outside the item range leaves no item selected.
+    virtual void SetItemIndex(TControl list, int32_t index) = 0;
+    // While detached, programmatic changes notify nobody.
+    virtual void SetHandlerAttached(TControl control, bool attached) = 0;
+
+    // A path, or nothing when the user cancels. The filter is "Description|*.ext".
+    virtual std::optional<std::u16string> RunOpenDialog(const std::string& filter) = 0;
+    virtual std::optional<std::u16string> RunSaveDialog(const std::string& filter) = 0;
+    // The password prompt for a file: the typed password after OK, nothing otherwise.
+    virtual std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName) = 0;
+    // Creates the about box, shows it modally and releases it.
+    virtual void ShowAboutBox() = 0;
+
+    // Fire and forget: the result is not checked.
+    virtual void OpenWebAddress(const std::string& address) = 0;
+    virtual void PopupHelpMenu(TPoint screenPoint) = 0;
+    virtual void AcceptDroppedFiles(bool accept) = 0;
+    virtual void FocusNextControl() = 0;
+    // Asks the window to close; the close request comes back through FormCloseQuery.
+    virtual void CloseWindow() = 0;
+};
+
+}  // namespace tallowin::app

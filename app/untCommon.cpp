@@ -1,0 +1,51 @@
+#include "app/untCommon.h"
+
+#include <iostream>
+
+namespace tallowin::app {
+
+namespace {
+
+TMessageBoxHost* currentHost = nullptr;
+
+int32_t RunMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+    if (currentHost != nullptr) return currentHost->MessageBox(text, caption, flags);
+    std::cerr << caption << ": " << text << '\n';
+    return IDOK;
+}
+
+}  // namespace
+
+TMessageBoxHost* SetMessageBoxHost(TMessageBoxHost* host) {
+    TMessageBoxHost* previous = currentHost;
+    currentHost = host;
+    return previous;
+}
+
+bool AskYesNo(const std::string& text, const std::string& caption) {
+    const int32_t answer =
+        RunMessageBox(text, caption, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2);
+    if (answer == IDCANCEL) throw EAbortSilently();
+    return answer == IDYES;
+}
+
+uint32_t MessageBoxFlags(uint8_t kind) {
+    switch (kind) {
+        case kMessageWarning:
+            return MB_ICONWARNING;
+        case kMessageError:
+            return MB_ICONERROR;
+        case kMessageInformation:
+            return MB_ICONINFORMATION;
+        case kMessageQuestion:
+            return MB_ICONQUESTION | MB_OKCANCEL;
+        default:
+            return MB_OK;
+    }
+}
+
+int32_t ShowMessageBox(const std::string& text, uint8_t kind) {
+    return RunMessageBox(text, kApplicationTitle, MessageBoxFlags(kind));
+}
+
+}  // namespace tallowin::app
