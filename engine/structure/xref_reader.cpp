@@ -1,0 +1,485 @@
+#include "engine/structure/xref_reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "engine/objects/object.h"
+#include "engine/objects/structure.h"
+#include "engine/structure/byte_scan.h"
+#include "engine/structure/byte_source.h"
+
+namespace tallowin {
+
+namespace {
+
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+
+// Bytes between "startxref" and the end marker that are looked at; a longer gap cannot end
+// in a sensible number line.
+constexpr int64_t kMaxStartXRefGap = 65536;
+// Largest text read for one cross-reference stream dictionary.
+constexpr int64_t kMaxStreamHeader = int64_t{32} << 20;
+constexpr int64_t kForwardChunk = 65536;
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    if (b > 0 && a > kInt64Max - b) return kInt64Max;
+    if (b < 0 && a < kInt64Min - b) return kInt64Min;
+    return a + b;
+}
+
+int64_t Negate(int64_t v) {
+    return v == kInt64Min ? kInt64Max : -v;
+}
+
+bool IsTableLineBreak(char c) {
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// The 10-byte offset or 5-byte generation field of a table entry; -1 when not a number.
+int64_t EntryField(const std::string& buffer, size_t at, size_t length) {
+    if (at >= buffer.size()) return -1;
+    int64_t value = 0;
+    return ParseInt64(std::string_view(buffer).substr(at, length), value) ? value : -1;
+}
+
+const TPDFNumeric* NumericEntry(const TPDFDictionary& dictionary, const char* key) {
+    return PDFCast<TPDFNumeric>(dictionary.GetValue(key, false));
+}
+
+// The number on the last non-empty line of the text after "startxref".
+int64_t LastLineValue(std::string gap, bool cutAtStart) {
+    if (cutAtStart) {
+        // The gap was cut to its tail; its first line may be partial, so it is dropped.
+        const size_t sep = gap.find_first_of(std::string("\0\r\n", 3));
+        if (sep == std::string::npos) return 0;
+        gap.erase(0, sep);
+    }
+    std::string_view last;
+    size_t start = 0;
+    for (size_t i = 0; i <= gap.size(); ++i) {
+        if (i == gap.size() || gap[i] == '\0' || gap[i] == '\r' || gap[i] == '\n') {
+            if (i > start) last = std::string_view(gap).substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    auto trim = [](std::string_view s) {
+        while (!s.empty() && IsTrimmable(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+        while (!s.empty() && IsTrimmable(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+        return s;
+    };
+    last = trim(last);
+    const size_t percent = last.find('%');
+    if (percent != std::string_view::npos) last = trim(last.substr(0, percent));
+    int64_t value = 0;
+    return ParseInt64(last, value) ? value : 0;
+}
+
+// The stream dictionary text is complete when "stream" follows "<<" and a /Index array
+// before it is closed.
+bool StreamHeaderComplete(const std::string& text) {
+    const size_t open = text.find("<<");
+    if (open == std::string::npos) return false;
+    const size_t keyword = text.find("stream", open);
+    if (keyword == std::string::npos) return false;
+    const size_t index = text.find("/Index");
+    if (index == std::string::npos || index > keyword) return true;
+    const size_t left = text.find('[', index);
+    if (left == std::string::npos) return false;
+    const size_t right = text.find(']', left);
+    return right != std::string::npos && right < keyword;
+}
+
+uint64_t ReadBigEndian(const std::string& data, size_t& pos, int32_t width) {
+    uint64_t value = 0;
+    for (int32_t k = 0; k < width; ++k) {
+        value = (value << 8) | static_cast<unsigned char>(data[pos++]);
+    }
+    return value;
+}
+
+}  // namespace
+
+TPDFXRefReader::TPDFXRefReader(TPDFByteStream& stream)
+    : source_(std::make_unique<TPDFStreamSource>(stream)) {
+    budget_ = SaturatingAdd(source_->Size() > kInt64Max / 32 ? kInt64Max : source_->Size() * 16,
+                            int64_t{64} << 20);
+}
+
+TPDFXRefReader::TPDFXRefReader(const char* data, int64_t length)
+    : source_(std::make_unique<TPDFMemorySource>(data, length)) {
+    budget_ = SaturatingAdd(source_->Size() > kInt64Max / 32 ? kInt64Max : source_->Size() * 16,
+                            int64_t{64} << 20);
+}
+
+TPDFXRefReader::~TPDFXRefReader() = default;
+
+int64_t TPDFXRefReader::Size() const {
+    return source_->Size();
+}
+
+std::string TPDFXRefReader::ReadPhysical(int64_t position, int64_t count) {
+    const int64_t size = source_->Size();
+    if (position < 0) position = 0;
+    if (position >= size || count < 1) return {};
+    count = std::min(count, size - position);
+    if (count > budget_) {
+        budget_ = 0;
+        return {};
+    }
+    budget_ -= count;
+    return source_->Read(position, count);
+}
+
+std::string TPDFXRefReader::ReadAt(int64_t position, int64_t count) {
+    return ReadPhysical(SaturatingAdd(position, BaseOffset), count);
+}
+
+int64_t TPDFXRefReader::LogicalEnd() const {
+    return source_->Size() - BaseOffset;
+}
+
+int64_t TPDFXRefReader::FindLastBefore(const std::string& keyword, int64_t end, int64_t window,
+                                       int64_t step) {
+    int64_t windowEnd = end;
+    while (windowEnd > 0) {
+        const int64_t start = std::max<int64_t>(0, windowEnd - window);
+        const std::string bytes = ReadPhysical(start, windowEnd - start);
+        const size_t at = bytes.rfind(keyword);
+        if (at != std::string::npos) return start + static_cast<int64_t>(at);
+        if (start == 0 || bytes.empty()) break;
+        windowEnd -= step;
+    }
+    return -1;
+}
+
+int64_t TPDFXRefReader::FindStartXRef() {
+    try {
+        const int64_t size = source_->Size();
+        if (size <= 0) return 0;
+        const int64_t tailStart = std::max<int64_t>(0, size - 10);
+        const std::string tail = ReadPhysical(tailStart, 10);
+        int64_t endPosition = -1;
+        const size_t marker = tail.find("%%E");
+        if (marker != std::string::npos && tail.compare(marker, 5, "%%EOF") != 0) {
+            // A cut or damaged end marker: the last "%%E" stands for it.
+            endPosition = tailStart + static_cast<int64_t>(tail.rfind("%%E"));
+        } else {
+            endPosition = FindLastBefore("%%EOF", size, 1024, 1020);
+            if (endPosition < 0) return 0;
+        }
+        const int64_t keyword = FindLastBefore("startxref", endPosition, 1024, 1016);
+        if (keyword < 0) return 0;
+        const int64_t gapStart = keyword + 9;
+        const int64_t gapLength = endPosition - gapStart;
+        if (gapLength <= 0) return 0;
+        const bool cut = gapLength > kMaxStartXRefGap;
+        const int64_t readLength = cut ? kMaxStartXRefGap : gapLength;
+        return LastLineValue(ReadPhysical(endPosition - readLength, readLength), cut);
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool TPDFXRefReader::ReadSection(int64_t offset) {
+    try {
+        return ReadSectionAt(offset, 0);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TPDFXRefReader::ReadSectionAt(int64_t offset, int32_t depth) {
+    if (depth > kMaxXRefChainDepth) return false;
+    // A chain that comes back to an offset already read would loop: it fails here, without
+    // announcing (and later withdrawing) an offset whose first read stands.
+    if (!requestedOffsets_.insert(offset).second) return false;
+    if (OnSection) OnSection(offset);
+    const bool ok = ReadSectionBody(offset, depth);
+    if (!ok && OnSection) OnSection(Negate(offset));
+    return ok;
+}
+
+bool TPDFXRefReader::ReadSectionBody(int64_t offset, int32_t depth) {
+    // Where a logical position really starts after the read clamps it at the file start.
+    auto effective = [this](int64_t position) {
+        return std::max<int64_t>(0, SaturatingAdd(position, BaseOffset)) - BaseOffset;
+    };
+    int64_t windowStart = offset < 10 ? 0 : offset - 10;
+    std::string window = ReadAt(windowStart, 40);
+    size_t tx = window.find("txref");
+    size_t xref = window.find("xref");
+    size_t obj = window.find(" obj");
+
+    if (tx == std::string::npos && xref == std::string::npos && obj == std::string::npos) {
+        // Filler (NUL and LF runs) before the section: look just past the run. Each try of
+        // try*2048 bytes sees the same run unless the run fills it, so one read serves all.
+        const std::string probe = ReadAt(offset, 10 * 2048);
+        for (int64_t attempt = 1; attempt <= 10; ++attempt) {
+            const size_t prefix = std::min<size_t>(probe.size(), attempt * 2048);
+            size_t run = 0;
+            while (run < prefix && (probe[run] == '\0' || probe[run] == '\n')) ++run;
+            windowStart = SaturatingAdd(offset, static_cast<int64_t>(run) - 9);
+            window = ReadAt(windowStart, 40);
+            tx = window.find("txref");
+            xref = window.find("xref");
+            obj = window.find(" obj");
+            if (tx != std::string::npos || xref != std::string::npos || obj != std::string::npos) {
+                break;
+            }
+            if (run < prefix || prefix == probe.size()) break;  // later tries see the same
+        }
+    }
+    // "xref" inside "startxref": the offset points at the end keyword, not at a table.
+    if (tx != std::string::npos && xref == tx + 1) xref = std::string::npos;
+    const int64_t base = effective(windowStart);
+    if (xref == std::string::npos && obj != std::string::npos) {
+        return ReadXRefStream(base + static_cast<int64_t>(obj) + 4, depth);
+    }
+    if (xref != std::string::npos && (obj == std::string::npos || obj > xref)) {
+        return ReadXRefTable(base + static_cast<int64_t>(xref) + 4, depth);
+    }
+    return false;
+}
+
+void TPDFXRefReader::Report(int64_t objectNumber, int32_t third, char kind, int64_t second) {
+    if (objectNumber < 0 || objectNumber > kMaxXRefObjectNumber) return;
+    if (OnEntry) OnEntry(static_cast<int32_t>(objectNumber), third, kind, second);
+}
+
+bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
+    // Two offsets that lead to the same table close a cycle as well.
+    if (!sectionStarts_.insert(position).second) return false;
+    int64_t cursor = position;
+    int64_t first = 0;
+    int64_t count = 0;
+    while (ReadSubsectionHeader(cursor, first, count)) {
+        ReadSubsectionEntries(cursor, first, count);
+    }
+    const int64_t keyword = FindForward("trailer", cursor);
+    return ReadTrailer(keyword >= 0 ? keyword : LogicalEnd(), depth);
+}
+
+bool TPDFXRefReader::ReadSubsectionHeader(int64_t& cursor, int64_t& first, int64_t& count) {
+    const std::string text = ReadAt(cursor, 30);
+    if (text.empty() || text.substr(0, 3).find('%') != std::string::npos) return false;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digit = [&](size_t k) { return IsDigit(static_cast<unsigned char>(text[k])); };
+    while (i < n && !digit(i)) ++i;
+    const size_t firstStart = i;
+    while (i < n && digit(i)) ++i;
+    const std::string_view firstText = std::string_view(text).substr(firstStart, i - firstStart);
+    if (i < n) ++i;
+    while (i < n && !digit(i)) ++i;
+    const size_t countStart = i;
+    while (i < n && digit(i)) ++i;
+    const std::string_view countText = std::string_view(text).substr(countStart, i - countStart);
+    while (i < n && !digit(i)) ++i;
+    // "trailer" before the first entry: the table is over. (A "trailer" after a short
+    // subsection of 19-byte entries still lies inside these 30 bytes and must not hide it.)
+    const size_t keyword = text.find("trailer");
+    if (keyword != std::string::npos && keyword < i) return false;
+    if (!ParseInt64(firstText, first)) first = -1;
+    if (!ParseInt64(countText, count)) count = 0;
+    cursor = SaturatingAdd(cursor, static_cast<int64_t>(i));
+    return first >= 0 && count >= 1;
+}
+
+void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64_t count) {
+    // A table cannot list more entries than the file has bytes left.
+    count = std::min(count, LogicalEnd() - cursor + 1);
+    if (count < 1) return;
+    std::string buffer = ReadAt(cursor, count > kInt64Max / 20 ? kInt64Max : count * 20);
+    size_t real = buffer.size();
+    buffer += "trailer";  // end sentinel
+    auto field = [&](size_t at, size_t length) { return EntryField(buffer, at, length); };
+    // A table that lists the head of the free list under number 1 is renumbered from 0.
+    if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) first = 0;
+
+    size_t i = 0;
+    for (int64_t k = 0; k < count; ++k) {
+        if (i + 18 > real && cursor + static_cast<int64_t>(real) < LogicalEnd()) {
+            // Entries longer than 20 bytes ran past the window: read on.
+            const int64_t more = std::max<int64_t>((count - k) * 22, 64);
+            const std::string extra = ReadAt(cursor + static_cast<int64_t>(real), more);
+            if (!extra.empty()) {
+                buffer.resize(real);
+                buffer += extra;
+                real = buffer.size();
+                buffer += "trailer";
+            }
+        }
+        if (i >= buffer.size() || buffer.compare(i, 7, "trailer") == 0) break;
+        const int64_t offset = field(i, 10);
+        const int64_t generation = field(i + 11, 5);
+        if (offset >= 0 && generation >= 0 && i + 17 < buffer.size()) {
+            Report(first + k, static_cast<int32_t>(generation), buffer[i + 17], offset);
+        }
+        i += 18;
+        while (i < buffer.size() && IsTableLineBreak(buffer[i])) ++i;
+    }
+    cursor = SaturatingAdd(cursor, static_cast<int64_t>(std::min(i, real)));
+}
+
+int64_t TPDFXRefReader::FindForward(const std::string& keyword, int64_t from) {
+    const int64_t end = LogicalEnd();
+    int64_t position = std::max<int64_t>(from, -BaseOffset);
+    while (position < end) {
+        const std::string chunk = ReadAt(position, kForwardChunk);
+        if (chunk.size() < keyword.size()) return -1;
+        const size_t at = chunk.find(keyword);
+        if (at != std::string::npos) return position + static_cast<int64_t>(at);
+        position += static_cast<int64_t>(chunk.size() - keyword.size() + 1);
+    }
+    return -1;
+}
+
+bool TPDFXRefReader::ReadTrailer(int64_t cursor, int32_t depth) {
+    for (int64_t attempt = 1; attempt <= 5; ++attempt) {
+        std::string text = ReadAt(cursor, attempt * 2048);
+        const size_t keyword = text.find("trailer");
+        if (keyword != std::string::npos) text.erase(0, keyword + 7);
+        if (text.find("<<") == std::string::npos || text.find(">>") == std::string::npos) {
+            continue;
+        }
+        TPDFStructure pool;
+        const auto* trailer = PDFCast<TPDFDictionary>(pool.ParseText(text));
+        if (trailer != nullptr && FollowTrailer(*trailer, depth)) return true;
+    }
+    return false;
+}
+
+bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth) {
+    if (OnTrailer) OnTrailer(trailer.ToText());
+    if (const auto* stream = NumericEntry(trailer, "XRefStm")) {
+        // A hybrid file's stream: its entries come after this table's; its result is
+        // ignored so that a broken stream leaves the table usable.
+        ReadSectionAt(ClampToInt64(stream->Value()), depth + 1);
+    }
+    const auto* prevValue = NumericEntry(trailer, "Prev");
+    if (prevValue == nullptr) return true;
+    const int64_t prev = ClampToInt64(prevValue->Value());
+    if (prev == LastPrev) return false;
+    LastPrev = prev;
+    if (prev <= 0) return true;
+    return ReadSectionAt(prev, depth + 1);
+}
+
+bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
+    if (!sectionStarts_.insert(position).second) return false;
+    std::string text;
+    for (int64_t want = 20480;; want *= 2) {
+        text = ReadAt(position, want);
+        if (StreamHeaderComplete(text) || static_cast<int64_t>(text.size()) < want ||
+            want >= kMaxStreamHeader) {
+            break;
+        }
+    }
+
+    TPDFStructure pool;
+    int64_t consumed = 0;
+    auto* dictionary = PDFCast<TPDFDictionary>(pool.ParseAt(text, 1, consumed));
+    if (dictionary == nullptr) return false;
+    const auto* type = PDFCast<TPDFName>(dictionary->GetValue("Type", false));
+    if (type == nullptr || type->Value() != "XRef") return false;
+    const auto* sizeValue = NumericEntry(*dictionary, "Size");
+    if (sizeValue == nullptr) return false;
+
+    // Subsections as (first object number, count) pairs.
+    auto number = [](const TPDFObject* value) {
+        const auto* numeric = PDFCast<TPDFNumeric>(value);
+        // Clamped well inside int64 so that first + index never overflows.
+        return numeric == nullptr ? int64_t{0}
+                                  : std::clamp<int64_t>(ClampToInt64(numeric->Value()),
+                                                        -(int64_t{1} << 50), int64_t{1} << 50);
+    };
+    std::vector<std::pair<int64_t, int64_t>> subsections;
+    if (const auto* index = PDFCast<TPDFArray>(dictionary->GetValue("Index", false))) {
+        for (int32_t k = 0; k + 1 < index->Count(); k += 2) {
+            subsections.emplace_back(number(index->Item(k)), number(index->Item(k + 1)));
+        }
+    } else {
+        subsections.emplace_back(0, number(sizeValue));
+    }
+    const auto* prevValue = NumericEntry(*dictionary, "Prev");
+    const int64_t prev = prevValue != nullptr ? ClampToInt64(prevValue->Value()) : 0;
+
+    int32_t widths[3] = {0, 0, 0};
+    const auto* w = PDFCast<TPDFArray>(dictionary->GetValue("W", false));
+    const bool hasWidths = w != nullptr && w->Count() >= 3;
+    if (hasWidths) {
+        for (int32_t k = 0; k < 3; ++k) {
+            const auto* numeric = PDFCast<TPDFNumeric>(w->Item(k));
+            widths[k] = numeric != nullptr ? ClampToInt32(numeric->Value()) : 0;
+            // A field wider than 64 bits cannot be read: the stream is rejected.
+            if (widths[k] < 0 || widths[k] > 8) return false;
+        }
+    }
+
+    // The data: after the "stream" keyword that follows the dictionary and one line end.
+    std::string decoded;
+    const size_t keyword =
+        consumed > 0 ? text.find("stream", static_cast<size_t>(consumed)) : std::string::npos;
+    const auto* lengthValue = NumericEntry(*dictionary, "Length");
+    if (hasWidths && keyword != std::string::npos && lengthValue != nullptr) {
+        size_t p = keyword + 6;
+        while (p < text.size() &&
+               (text[p] == '\0' || text[p] == '\t' || text[p] == '\f' || text[p] == ' ')) {
+            ++p;
+        }
+        bool lineEnd = true;
+        if (text.compare(p, 2, "\r\n") == 0) {
+            p += 2;
+        } else if (p < text.size() && (text[p] == '\r' || text[p] == '\n')) {
+            p += 1;
+        } else {
+            lineEnd = false;
+        }
+        if (lineEnd) {
+            const int64_t length = ClampToInt64(lengthValue->Value());
+            std::string raw = ReadAt(position + static_cast<int64_t>(p), length);
+            TPDFStream* stream = pool.NewStream(dictionary, raw);
+            decoded = stream->Decode();
+        }
+    }
+
+    const size_t entryWidth = static_cast<size_t>(widths[0] + widths[1] + widths[2]);
+    // Entries stop at the end of the decoded data; zero-width entries carry nothing.
+    if (entryWidth > 0) {
+        size_t pos = 0;
+        bool dataEnded = false;
+        for (const auto& [firstNumber, count] : subsections) {
+            for (int64_t j = 0; j < count; ++j) {
+                if (pos + entryWidth > decoded.size()) {
+                    dataEnded = true;
+                    break;
+                }
+                const uint64_t type = widths[0] == 0 ? 1 : ReadBigEndian(decoded, pos, widths[0]);
+                uint64_t second = ReadBigEndian(decoded, pos, widths[1]);
+                uint64_t third = ReadBigEndian(decoded, pos, widths[2]);
+                char kind = ' ';
+                if (type == 0) {
+                    kind = 'f';
+                } else if (type == 1) {
+                    kind = 'n';
+                } else if (type == 2) {
+                    kind = 'c';
+                } else {
+                    second = 0;
+                    third = 0;
+                }
+                Report(firstNumber + j, static_cast<int32_t>(third), kind,
+                       static_cast<int64_t>(second));
+            }
+            if (dataEnded) break;
+        }
+    }
+
+    if (OnTrailer) OnTrailer(dictionary->ToText());
+    if (prev > 0) return ReadSectionAt(prev, depth + 1);
+    return true;
+}
+
+}  // namespace tallowin

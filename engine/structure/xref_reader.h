@@ -1,0 +1,98 @@
+// The cross-reference reader: finds the last cross-reference section from the end of a file
+// and walks the whole chain (classic tables with their trailers, cross-reference streams,
+// the /XRefStm stream of a hybrid file, older sections through /Prev).
+//
+// The reader keeps no table. It reports through its hooks, newest section first, so an owner
+// that keeps the first report per object number lets incremental updates override older
+// sections and a hybrid file's table override its /XRefStm stream.
+//
+// Use: create over a stream or a buffer, set the hooks (and BaseOffset for a retry that
+// counts offsets from "%PDF-"), call FindStartXRef, call ReadSection with its result, free.
+// One reader serves one chain read. No operation throws.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace tallowin {
+
+class TPDFByteStream;
+class TPDFByteSource;
+class TPDFDictionary;
+
+// The highest object number reported (the limit of ISO 32000's implementation notes).
+// Entries above it, or below 0, are read past but not reported, so that owners indexing
+// a table by object number never grow it without bound.
+inline constexpr int32_t kMaxXRefObjectNumber = 8388607;
+
+// Nested /Prev and /XRefStm sections followed before the chain counts as failed.
+inline constexpr int32_t kMaxXRefChainDepth = 1000;
+
+class TPDFXRefReader {
+  public:
+    // kind: 'n' in use (second = byte offset, third = generation); 'f' free (second = next
+    // free object, third = generation); 'c' compressed (second = object stream number,
+    // third = index in it); ' ' another stream entry type (both 0). A damaged classic table
+    // passes whatever byte stands in its type column.
+    using EntryHook =
+        std::function<void(int32_t objectNumber, int32_t third, char kind, int64_t second)>;
+    // A trailer dictionary, or a whole cross-reference stream dictionary, as PDF text.
+    using TrailerHook = std::function<void(const std::string& text)>;
+    // The offset given to a section read when it begins; the negated offset when it fails.
+    using SectionHook = std::function<void(int64_t offset)>;
+
+    // Over a stream (not owned; read in windows, never whole). Nothing is read yet.
+    explicit TPDFXRefReader(TPDFByteStream& stream);
+    // Over a buffer the caller keeps alive while the reader lives.
+    TPDFXRefReader(const char* data, int64_t length);
+    ~TPDFXRefReader();
+    TPDFXRefReader(const TPDFXRefReader&) = delete;
+    TPDFXRefReader& operator=(const TPDFXRefReader&) = delete;
+
+    int64_t Size() const;
+
+    // The value after the last "startxref", or 0 when none can be found.
+    int64_t FindStartXRef();
+
+    // True when the section at offset and every section reached from it were read; the hooks
+    // fire during the call. A chain that comes back to a section already read fails.
+    bool ReadSection(int64_t offset);
+
+    // Added to every position before reading.
+    int64_t BaseOffset = 0;
+    EntryHook OnEntry;
+    TrailerHook OnTrailer;
+    SectionHook OnSection;
+    // The last /Prev followed from a classic trailer (-1 before any).
+    int64_t LastPrev = -1;
+
+  private:
+    std::string ReadPhysical(int64_t position, int64_t count);
+    std::string ReadAt(int64_t position, int64_t count);
+    int64_t LogicalEnd() const;
+    int64_t FindLastBefore(const std::string& keyword, int64_t end, int64_t window, int64_t step);
+
+    bool ReadSectionAt(int64_t offset, int32_t depth);
+    bool ReadSectionBody(int64_t offset, int32_t depth);
+    bool ReadXRefTable(int64_t position, int32_t depth);
+    bool ReadSubsectionHeader(int64_t& cursor, int64_t& first, int64_t& count);
+    void ReadSubsectionEntries(int64_t& cursor, int64_t first, int64_t count);
+    int64_t FindForward(const std::string& keyword, int64_t from);
+    bool ReadTrailer(int64_t cursor, int32_t depth);
+    bool FollowTrailer(const TPDFDictionary& trailer, int32_t depth);
+    bool ReadXRefStream(int64_t position, int32_t depth);
+
+    void Report(int64_t objectNumber, int32_t third, char kind, int64_t second);
+
+    std::unique_ptr<TPDFByteSource> source_;
+    // Bytes the reader may still read: hostile chains of sections that all scan far ahead
+    // stop here instead of taking quadratic time.
+    int64_t budget_ = 0;
+    std::set<int64_t> requestedOffsets_;
+    std::set<int64_t> sectionStarts_;
+};
+
+}  // namespace tallowin
