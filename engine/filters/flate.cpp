@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/filters/predictor.h"
-
 namespace tallowin {
 
 namespace {
@@ -104,15 +102,6 @@ std::string DeflateBytes(const std::string& bytes) {
     if (failed) return {};
     out.resize(outUsed);
     return out;
-}
-
-std::string ApplyPredictor(const std::string& bytes, const TPDFDictionary* parameters) {
-    return ApplyPredictor(bytes, parameters, kMaxDecodedStreamSize);
-}
-
-std::string ApplyPredictor(const std::string& bytes, const TPDFDictionary* parameters,
-                           std::size_t limit) {
-    return UndoPredictor(InflateBytes(bytes, limit), ReadPredictorParams(parameters), limit);
 }
 
 }  // namespace tallowin

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/objects/object.h"
-
 namespace tallowin {
 
 namespace {
@@ -88,17 +86,6 @@ void UndoTiffRow(Byte* row, std::size_t rowLength, int bits, int colors, std::si
 }
 
 }  // namespace
-
-TPredictorParams ReadPredictorParams(const TPDFDictionary* parameters) {
-    TPredictorParams params;
-    if (parameters == nullptr) return params;
-    params.Predictor = parameters->GetInteger("Predictor", params.Predictor);
-    params.Colors = parameters->GetInteger("Colors", params.Colors);
-    params.BitsPerComponent = parameters->GetInteger("BitsPerComponent", params.BitsPerComponent);
-    params.Columns = parameters->GetInteger("Columns", params.Columns);
-    params.EarlyChange = parameters->GetInteger("EarlyChange", params.EarlyChange);
-    return params;
-}
 
 std::string UndoPredictor(std::string data, const TPredictorParams& params, std::size_t limit) {
     const int32_t p = params.Predictor;
