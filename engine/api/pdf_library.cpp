@@ -1,0 +1,101 @@
+// Creation, error code and the quick-open operations of an engine instance. The document
+// operations live in document_operations.cpp.
+#include "engine/api/pdf_library.h"
+
+#include <exception>
+
+#include "engine/api/library_impl.h"
+#include "engine/api/quick_information.h"
+#include "engine/objects/file_stream.h"
+#include "engine/objects/string_list.h"
+#include "engine/objects/text_string.h"
+#include "engine/quick/smart_pdf_facts.h"
+#include "engine/quick/smart_pdf_reader.h"
+
+namespace tallowin {
+
+namespace {
+
+constexpr int32_t kErrorNotLoadable = 401;
+constexpr int32_t kErrorPassword = 404;
+constexpr int32_t kErrorNoStructure = 409;
+
+}  // namespace
+
+TPDFLibrary::TPDFLibrary() : impl_(std::make_unique<Impl>()) {}
+
+TPDFLibrary::~TPDFLibrary() = default;
+
+int32_t TPDFLibrary::ErrorCode() const {
+    return impl_->errorCode;
+}
+
+bool TPDFLibrary::Impl::CloseQuickInformation(int32_t handle) {
+    auto* list = handles.TypedObject<TPDFStringList>(handle, THandleKind::QuickInformation);
+    if (list == nullptr) return false;
+    handles.EmptySlot(handle);
+    for (auto it = quickInformationLists.begin(); it != quickInformationLists.end(); ++it) {
+        if (it->get() == list) {
+            quickInformationLists.erase(it);
+            break;
+        }
+    }
+    return true;
+}
+
+int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16string& password) {
+    Impl& impl = *impl_;
+    impl.errorCode = 0;
+    int32_t handle = 0;
+    try {
+        if (!WideFileExists(path)) {
+            impl.errorCode = kErrorNotLoadable;
+            return 0;
+        }
+        // Read only, others may read but not write while the facts are gathered; the file
+        // is closed when the stream goes out of scope, on every path.
+        TPDFWideFileStream stream(path, kFileModeReadShareRead);
+        const int64_t fileSize = stream.Size();
+        TSmartPDFReader reader(&stream);
+        if (reader.OpenFailure != 0) {
+            impl.errorCode = kErrorNoStructure;
+            return 0;
+        }
+        TSmartPDFFacts facts(&reader, false, std::u16string());
+        const bool accepted = facts.EncryptionState == 0 ||
+                              (facts.EncryptionState == 1 && facts.CheckPassword(password));
+        if (!accepted) {
+            impl.errorCode = kErrorPassword;
+            return 0;
+        }
+        facts.SetPassword(password);
+        facts.ReadRoots();
+        facts.ReadFormFields();
+        auto list = std::make_unique<TPDFStringList>();
+        TPDFStringList* entries = list.get();
+        impl.quickInformationLists.push_back(std::move(list));
+        handle = impl.handles.HandleOf(entries, THandleKind::QuickInformation);
+        AppendQuickInformation(facts, WideFullPath(path), fileSize, *entries);
+    } catch (...) {
+        // Whatever went wrong inside the file: a handle made so far keeps the keys it has.
+        impl.errorCode = kErrorNotLoadable;
+    }
+    return handle;
+}
+
+std::u16string TPDFLibrary::QuickGetInformation(int32_t handle, int32_t key) {
+    const auto* list =
+        impl_->handles.TypedObject<TPDFStringList>(handle, THandleKind::QuickInformation);
+    if (list == nullptr || key < 0 || key >= list->Count()) return std::u16string();
+    try {
+        return Utf8ToUnicode(list->Strings(key));
+    } catch (...) {
+        return std::u16string();
+    }
+}
+
+int32_t TPDFLibrary::QuickCloseFile(int32_t handle) {
+    return impl_->CloseQuickInformation(handle) ? 1 : 0;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,155 @@
+#include "engine/quick/smart_pdf_facts.h"
+
+#include "engine/objects/object.h"
+#include "engine/quick/smart_pdf_reader.h"
+#include "engine/security/object_crypt.h"
+
+namespace tallowin {
+
+TSmartPDFFacts::TSmartPDFFacts(TSmartPDFReader* reader, bool readRootsNow,
+                               const std::u16string& password)
+    : reader_(reader) {
+    reader_->OnObjectStream = [this](int32_t number, TPDFStream* stream) {
+        OnObjectStream(number, stream);
+    };
+    Version = reader_->HeaderVersion;
+    ReadEncryption();
+    FileID = FileIdOf(reader_->MainTrailer);
+    crypt_ = std::make_unique<TSmartPDFCrypt>(Encryption, FileID, EncryptionState);
+    crypt_->SetPassword(password);
+    if (readRootsNow && (EncryptionState == kEncryptionNone ||
+                         (EncryptionState == kEncryptionSupported && CheckPassword(password)))) {
+        ReadRoots();
+        ReadFormFields();
+    }
+}
+
+TSmartPDFFacts::~TSmartPDFFacts() {
+    // The reader outlives this object; its hook must not call back into freed memory.
+    reader_->OnObjectStream = nullptr;
+}
+
+void TSmartPDFFacts::ReadEncryption() {
+    EncryptionDictionary = reader_->TrailerDictionary("Encrypt");
+    EncryptionState = ReadSmartPDFEncryption(EncryptionDictionary, Encryption);
+}
+
+bool TSmartPDFFacts::CheckPassword(const std::u16string& password) const {
+    return crypt_->AuthenticateUser(password) || crypt_->AuthenticateOwner(password);
+}
+
+void TSmartPDFFacts::SetPassword(const std::u16string& password) {
+    Password = password;
+    crypt_->SetPassword(password);
+    ReadRoots();
+}
+
+void TSmartPDFFacts::ReadRoots() {
+    if (reader_->MainTrailer == nullptr) return;
+    CatalogReference = reader_->TrailerReference("Root");
+    Catalog = reader_->TrailerDictionary("Root");
+    InformationReference = reader_->TrailerReference("Info");
+    InformationDictionary = reader_->TrailerDictionary("Info");
+    PageTreeRoot = nullptr;
+    PageTreeReference = nullptr;
+    if (Catalog == nullptr) return;
+    TPDFObject* pages = Catalog->GetValue("Pages", false);
+    if (auto* ref = PDFCast<TPDFIndRef>(pages)) {
+        PageTreeReference = ref;
+        pages = reader_->GetObject(ref->RefObjectNumber);
+    }
+    PageTreeRoot = PDFCast<TPDFDictionary>(pages);
+    // The root's /Count is the page count as stored; the tree is not walked.
+    if (PageTreeRoot != nullptr &&
+        (PageTreeRoot->TypeName() == "Pages" || PageTreeRoot->IndexOf("Kids") >= 0)) {
+        const auto* count =
+            PDFCast<TPDFNumeric>(reader_->Resolve(PageTreeRoot->GetValue("Count", false)));
+        if (count != nullptr) PageCount = count->AsInteger();
+    }
+}
+
+void TSmartPDFFacts::ReadFormFields() {
+    if (Catalog == nullptr) return;
+    FormDictionary =
+        PDFCast<TPDFDictionary>(reader_->Resolve(Catalog->GetValue("AcroForm", false)));
+    if (FormDictionary == nullptr) return;
+    const auto* fields =
+        PDFCast<TPDFArray>(reader_->Resolve(FormDictionary->GetValue("Fields", false)));
+    if (fields != nullptr) FieldCount = fields->Count();
+}
+
+std::u16string TSmartPDFFacts::TextOf(TPDFObject* value, const TPDFIndRef* holder) {
+    auto* string = PDFCast<TPDFString>(value);
+    auto* stream = PDFCast<TPDFStream>(value);
+    if (string == nullptr && stream == nullptr) return {};
+    // Strings inside object streams were decrypted with their stream.
+    const bool decrypt = holder != nullptr && crypt_->EncryptionState() == kEncryptionSupported &&
+                         !reader_->IsCompressed(holder->RefObjectNumber);
+    const std::string key =
+        decrypt ? crypt_->ComputeObjectKey(holder->RefObjectNumber, holder->RefGenerationNumber)
+                : std::string();
+    // Decrypted for reading only: the undo record puts the stored bytes back exactly, so the
+    // cached object stays as it is in the file.
+    TPDFCryptUndo undo;
+    if (!key.empty()) crypt_->DecryptObject(key, value, &undo);
+    std::u16string text = string != nullptr ? string->AsUnicode() : stream->AsUnicode();
+    undo.Restore();
+    return text;
+}
+
+std::u16string TSmartPDFFacts::InfoText(const std::string& key) {
+    if (InformationDictionary == nullptr) return {};
+    TPDFObject* value = InformationDictionary->GetValue(key, false);
+    const TPDFIndRef* holder = InformationReference;
+    if (auto* ref = PDFCast<TPDFIndRef>(value)) {
+        holder = ref;
+        value = reader_->GetObject(ref->RefObjectNumber);
+    }
+    return TextOf(value, holder);
+}
+
+std::string TSmartPDFFacts::SecurityFact(int32_t n) const {
+    return std::to_string(crypt_->SecurityInfo(n));
+}
+
+bool TSmartPDFFacts::IsOwnerPassword() const {
+    return crypt_->AuthenticateOwner(Password);
+}
+
+TPDFDictionary* TSmartPDFFacts::UsageRightsDictionary(TPDFIndRef** holder) {
+    if (Catalog == nullptr) return nullptr;
+    TPDFIndRef* nearest = CatalogReference;
+    TPDFObject* perms = Catalog->GetValue("Perms", false);
+    if (auto* ref = PDFCast<TPDFIndRef>(perms)) nearest = ref;
+    auto* permsDictionary = PDFCast<TPDFDictionary>(reader_->Resolve(perms));
+    if (permsDictionary == nullptr) return nullptr;
+    TPDFObject* rights = permsDictionary->GetValue("UR3", false);
+    if (auto* ref = PDFCast<TPDFIndRef>(rights)) nearest = ref;
+    auto* rightsDictionary = PDFCast<TPDFDictionary>(reader_->Resolve(rights));
+    if (holder != nullptr) *holder = nearest;
+    return rightsDictionary;
+}
+
+bool TSmartPDFFacts::HasUsageRights() {
+    return UsageRightsDictionary(nullptr) != nullptr;
+}
+
+std::u16string TSmartPDFFacts::UsageRightsName() {
+    TPDFIndRef* holder = nullptr;
+    TPDFDictionary* rights = UsageRightsDictionary(&holder);
+    if (rights == nullptr) return {};
+    auto* name = PDFCast<TPDFString>(rights->GetValue("Name", false));
+    // Decrypted like any other string of an encrypted file; stored ciphertext would be noise.
+    return name != nullptr ? TextOf(name, holder) : std::u16string();
+}
+
+void TSmartPDFFacts::OnObjectStream(int32_t streamNumber, TPDFStream* stream) {
+    // crypt_ is still missing while /Encrypt itself is fetched.
+    if (stream == nullptr || crypt_ == nullptr || crypt_->EncryptionState() != kEncryptionSupported)
+        return;
+    const std::string key = crypt_->ComputeObjectKey(streamNumber, 0);
+    if (key.empty()) return;
+    stream->MutableRawData() = crypt_->DecryptBytes(key, stream->RawData());
+}
+
+}  // namespace tallowin

@@ -1,0 +1,342 @@
+#include "engine/quick/smart_pdf_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/objects/file_stream.h"
+#include "engine/structure/header_version.h"
+#include "engine/structure/object_stream.h"
+#include "engine/structure/xref_reader.h"
+
+namespace tallowin {
+
+namespace {
+
+constexpr int64_t kHeaderWindow = 1024;
+
+bool IsBlankOrNul(char c) {
+    return c == '\0' || c == '\t' || c == '\f' || c == ' ';
+}
+
+// Decrements the fetch depth when a fetch ends, however it ends.
+class TFetchScope {
+  public:
+    TFetchScope(std::unordered_set<int32_t>& fetching, int32_t& depth, int32_t n)
+        : fetching_(fetching), depth_(depth), n_(n) {
+        ok_ = depth_ < TSmartPDFReader::kMaxFetchDepth && fetching_.insert(n_).second;
+        if (ok_) ++depth_;
+    }
+    ~TFetchScope() {
+        if (ok_) {
+            fetching_.erase(n_);
+            --depth_;
+        }
+    }
+    TFetchScope(const TFetchScope&) = delete;
+    TFetchScope& operator=(const TFetchScope&) = delete;
+    bool Ok() const { return ok_; }
+
+  private:
+    std::unordered_set<int32_t>& fetching_;
+    int32_t& depth_;
+    int32_t n_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+TSmartPDFReader::TSmartPDFReader(TPDFWideFileStream* stream) : stream_(stream) {
+    pool_.OnResolve = [this](TPDFIndRef*, int32_t objectNumber, int32_t) {
+        return GetObject(objectNumber);
+    };
+    Open();
+}
+
+TSmartPDFReader::~TSmartPDFReader() = default;
+
+void TSmartPDFReader::Open() {
+    FileSize = stream_->Size();
+    std::string head(static_cast<size_t>(std::clamp<int64_t>(FileSize, 0, kHeaderWindow)), '\0');
+    head.resize(static_cast<size_t>(
+        std::max<int64_t>(0, stream_->ReadAt(0, head.data(), static_cast<int64_t>(head.size())))));
+    const TPDFHeaderVersion header = ReadHeaderVersion(head);
+    if (!header.Recognised) {
+        OpenFailure = 1;
+        return;
+    }
+    HeaderVersion = header.Version;
+    HeaderOffset = header.Offset;
+
+    bool chainRead = false;
+    {
+        TPDFXRefReader finder(*stream_);
+        try {
+            StartOffset = finder.FindStartXRef();
+        } catch (...) {
+            StartOffset = 0;
+        }
+    }
+    if (StartOffset > 0) {
+        int64_t recorded = 0;
+        chainRead = ReadChain(0, recorded);
+        if (recorded == 0 && HeaderOffset > 0) {
+            // Offsets counted from "%PDF-" rather than from the start of the file.
+            chainRead = ReadChain(HeaderOffset, recorded);
+            if (recorded > 0) UseHeaderOffset = true;
+        }
+        EntryTable.resize(static_cast<size_t>(HighestNumber) + 1);
+    }
+    FixTableNumberedOneTooHigh();
+    OffsetList.Sort();
+    if (chainRead && !Trailers.empty()) {
+        MainTrailer = Trailers[0];
+    } else {
+        OpenFailure = 2;
+    }
+    IsEncrypted = MainTrailer != nullptr && MainTrailer->IndexOf("Encrypt") >= 0;
+}
+
+bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
+    TPDFXRefReader reader(*stream_);
+    reader.BaseOffset = baseOffset;
+    reader.OnEntry = [this, &entriesRecorded](int32_t number, int32_t third, char kind,
+                                              int64_t second) {
+        AddEntry(number, third, kind, second, entriesRecorded);
+    };
+    reader.OnTrailer = [this](const std::string& text) {
+        if (auto* trailer = PDFCast<TPDFDictionary>(pool_.ParseText(text))) {
+            Trailers.push_back(trailer);
+        }
+    };
+    FileSize = stream_->Size();
+    HighestNumber = 0;
+    return reader.ReadSection(StartOffset);
+}
+
+void TSmartPDFReader::AddEntry(int32_t number, int32_t third, char kind, int64_t second,
+                               int64_t& entriesRecorded) {
+    if (number < 0 || number > kMaxObjectNumber) return;
+    HighestNumber = std::max(HighestNumber, number);
+    if (static_cast<size_t>(number) >= EntryTable.size()) {
+        EntryTable.resize(static_cast<size_t>(number) + 1000);
+    }
+    if (second > FileSize) {
+        kind = 'n';
+        second = 0;
+        third = 0;
+    }
+    if (kind == 'n') OffsetList.Add(second);
+    TEntry& slot = EntryTable[static_cast<size_t>(number)];
+    // The newest section reports first, so the first report of a number wins.
+    if (number == 0 || slot.number == number) return;
+    slot = TEntry{number, kind, second, third};
+    ++entriesRecorded;
+}
+
+void TSmartPDFReader::FixTableNumberedOneTooHigh() {
+    if (EntryTable.size() <= 2) return;
+    const TEntry& zero = EntryTable[0];
+    const TEntry& one = EntryTable[1];
+    if (zero.second != 0 || zero.third != 0 || one.second != 0 || one.third != 65535) return;
+    if (ReadBytes(EntryTable[2].second, 7) != "1 0 obj") return;
+    for (size_t i = 0; i + 1 < EntryTable.size(); ++i) {
+        EntryTable[i] = EntryTable[i + 1];
+        EntryTable[i].number -= 1;
+    }
+}
+
+std::string TSmartPDFReader::ReadBytes(int64_t position, int64_t count) {
+    if (position < 0 || count <= 0) return {};
+    count = std::min(count, kMaxObjectTextSize);
+    if (UseHeaderOffset) position += HeaderOffset;
+    std::string bytes(static_cast<size_t>(count), '\0');
+    // Short reads leave zeros: the text keeps its length even when the file ends earlier.
+    const int64_t got = stream_->ReadAt(position, bytes.data(), count);
+    (void)got;
+    return bytes;
+}
+
+bool TSmartPDFReader::IsCompressed(int32_t n) const {
+    return n > 0 && n < TableLength() && EntryTable[static_cast<size_t>(n)].kind == 'c';
+}
+
+std::string TSmartPDFReader::GetObjectText(int32_t n) {
+    if (n < 1 || n >= TableLength()) return {};
+    const TEntry entry = EntryTable[static_cast<size_t>(n)];
+    if (entry.number != n || entry.kind == 'f') return {};
+    if (entry.kind == 'c') {
+        if (entry.second < 0 || entry.second > kMaxObjectNumber) return {};
+        return CompressedObjectText(static_cast<int32_t>(entry.second), n, entry.third);
+    }
+    const int64_t offset = entry.second;
+    if (offset < 0) return {};
+    int64_t end = OffsetList.NextAbove(offset) - 1;
+    if (end <= offset) end = FileSize;
+    std::string text = ReadBytes(offset, end - offset + 1);
+
+    size_t found = text.find("obj");
+    // The read began inside the previous object: skip up to the end of its "endobj".
+    if (found != std::string::npos && found >= 3 && text.compare(found - 3, 6, "endobj") == 0) {
+        text.erase(0, found + 3);
+        found = text.find("obj");
+    }
+    if (found == std::string::npos) return {};
+    text.erase(0, found + 3);
+    return text;
+}
+
+bool TSmartPDFReader::FindStreamData(const std::string& text, int64_t& start, int64_t& length) {
+    start = 0;
+    length = 0;
+    if (text.find("stream") == std::string::npos) return false;
+    const int64_t size = static_cast<int64_t>(text.size());
+    int64_t p = 0;
+    bool haveLength = false;
+    double rawLength = 0;
+    {
+        TPDFStructure scratch;
+        int64_t consumed = 0;
+        auto* dictionary = PDFCast<TPDFDictionary>(scratch.ParseAt(text, 1, consumed));
+        p = consumed;
+        if (size - p < 13 || dictionary == nullptr) return false;
+        const auto found = text.find("stream", static_cast<size_t>(p));
+        if (found == std::string::npos) return false;
+        p = static_cast<int64_t>(found) + 6;
+        while (p < size && IsBlankOrNul(text[static_cast<size_t>(p)])) ++p;
+        if (p < size && text[static_cast<size_t>(p)] == '\r') {
+            ++p;
+            if (p < size && text[static_cast<size_t>(p)] == '\n') ++p;
+        } else if (p < size && text[static_cast<size_t>(p)] == '\n') {
+            ++p;
+        } else {
+            return false;
+        }
+        TPDFObject* value = dictionary->GetValue("Length", false);
+        if (auto* ref = PDFCast<TPDFIndRef>(value)) value = GetObject(ref->RefObjectNumber);
+        if (const auto* number = PDFCast<TPDFNumeric>(value)) {
+            haveLength = true;
+            rawLength = std::round(number->Value());
+        }
+    }
+    if (!haveLength) return false;
+    // A negative or absurd /Length is repaired by the search for "endstream" below.
+    const int64_t declared = std::isfinite(rawLength)
+                                 ? static_cast<int64_t>(std::clamp(rawLength, 0.0, double(size)))
+                                 : 0;
+    int64_t e = p + declared;
+    int64_t dataLength = declared;
+    const auto endstreamAt = [&](int64_t at) {
+        return at >= 0 && at + 9 <= size &&
+               text.compare(static_cast<size_t>(at), 9, "endstream") == 0;
+    };
+    if (e >= size) {
+        // /Length runs past the text: the data ends at the last "endstream" near its end.
+        int64_t keyword = -1;
+        for (int64_t at = size - 2; at >= size - 21 && at >= 0; --at) {
+            if (endstreamAt(at)) {
+                keyword = at;
+                break;
+            }
+        }
+        e = keyword >= 0 ? keyword : size - 22;
+        if (e < p) e = p;
+        // Cut the data at the keyword instead of letting it run over "endstream" and beyond.
+        int64_t dataEnd = e;
+        if (dataEnd > p && text[static_cast<size_t>(dataEnd - 1)] == '\n') --dataEnd;
+        if (dataEnd > p && text[static_cast<size_t>(dataEnd - 1)] == '\r') --dataEnd;
+        dataLength = dataEnd - p;
+    }
+    if (e < size && IsBlankOrNul(text[static_cast<size_t>(e)])) ++e;
+    if (e < size && e > 0 && text[static_cast<size_t>(e)] == 'n') --e;
+    if (e < size && text[static_cast<size_t>(e)] == '\r') ++e;
+    if (e < size && text[static_cast<size_t>(e)] == '\n') ++e;
+
+    const auto next = text.find("endstream", static_cast<size_t>(std::min(e, size)));
+    if (next != std::string::npos) {
+        dataLength += static_cast<int64_t>(next) - e;
+    } else {
+        bool before = false;
+        for (int64_t at = e - 1; at >= e - 21 && !before; --at) before = endstreamAt(at);
+        if (!before) return false;
+    }
+    start = p + 1;
+    length = dataLength;
+    return true;
+}
+
+TPDFObject* TSmartPDFReader::ParseObject(int32_t n, TPDFStructure* pool) {
+    TFetchScope scope(fetching_, fetchDepth_, n);
+    if (!scope.Ok()) return nullptr;
+    const std::string text = GetObjectText(n);
+    if (text.empty()) return nullptr;
+    TPDFStructure& target = pool != nullptr ? *pool : pool_;
+    TPDFObject* value = target.ParseText(text);
+    auto* dictionary = PDFCast<TPDFDictionary>(value);
+    if (dictionary == nullptr) return value;
+    int64_t start = 0;
+    int64_t length = 0;
+    if (!FindStreamData(text, start, length)) return value;
+    const size_t from = static_cast<size_t>(start - 1);
+    const size_t count = std::min(static_cast<size_t>(std::max<int64_t>(length, 0)),
+                                  text.size() - std::min(from, text.size()));
+    return target.NewStream(dictionary, from < text.size() ? text.substr(from, count) : "");
+}
+
+TPDFObject* TSmartPDFReader::GetObject(int32_t n) {
+    for (const auto& [number, object] : objectCache_) {
+        if (number == n && object != nullptr) return object;
+    }
+    TPDFObject* value = ParseObject(n, nullptr);
+    if (objectCache_.size() >= static_cast<size_t>(kCacheCapacity)) {
+        objectCache_.erase(objectCache_.begin());
+    }
+    objectCache_.emplace_back(n, value);
+    return value;
+}
+
+TPDFObject* TSmartPDFReader::Resolve(TPDFObject* value) {
+    if (auto* ref = PDFCast<TPDFIndRef>(value)) return GetObject(ref->RefObjectNumber);
+    return value;
+}
+
+TPDFDictionary* TSmartPDFReader::TrailerDictionary(const std::string& key) {
+    TPDFObject* value =
+        MainTrailer != nullptr ? Resolve(MainTrailer->GetValue(key, false)) : nullptr;
+    for (size_t i = 0; value == nullptr && i < Trailers.size(); ++i) {
+        value = Resolve(Trailers[i]->GetValue(key, false));
+    }
+    return PDFCast<TPDFDictionary>(value);
+}
+
+TPDFIndRef* TSmartPDFReader::TrailerReference(const std::string& key) {
+    TPDFObject* value = MainTrailer != nullptr ? MainTrailer->GetValue(key, false) : nullptr;
+    for (size_t i = 0; value == nullptr && i < Trailers.size(); ++i) {
+        value = Trailers[i]->GetValue(key, false);
+    }
+    return PDFCast<TPDFIndRef>(value);
+}
+
+TPDFStream* TSmartPDFReader::DecodedObjectStream(int32_t streamNumber) {
+    for (const auto& [number, stream] : objectStreams_) {
+        if (number == streamNumber) return stream;
+    }
+    auto* stream = PDFCast<TPDFStream>(GetObject(streamNumber));
+    if (stream == nullptr) return nullptr;
+    objectStreams_.emplace_back(streamNumber, stream);
+    if (OnObjectStream) OnObjectStream(streamNumber, stream);
+    stream->MutableRawData() = stream->Decode();
+    return stream;
+}
+
+std::string TSmartPDFReader::CompressedObjectText(int32_t streamNumber, int32_t n, int32_t index) {
+    const TPDFStream* stream = DecodedObjectStream(streamNumber);
+    if (stream == nullptr || !IsObjectStream(stream)) return {};
+    const TPDFDictionary* dictionary = stream->Dictionary();
+    const auto* count = PDFCast<TPDFNumeric>(dictionary->GetValue("N", true));
+    const auto* first = PDFCast<TPDFNumeric>(dictionary->GetValue("First", true));
+    if (count == nullptr || first == nullptr || !(count->Value() > index)) return {};
+    return ObjectStreamBytes(stream->RawData(), first->AsInteger(), count->AsInteger(), n, index);
+}
+
+}  // namespace tallowin

@@ -1,0 +1,110 @@
+// Reads objects of a PDF file in place, by their offsets, without building a document: the
+// quick reader behind a quick open. Creation reads the header and the whole cross-reference
+// chain; afterwards objects are fetched on demand and the file is never read whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/objects/object.h"
+#include "engine/objects/sorted_int64_list.h"
+#include "engine/objects/structure.h"
+
+namespace tallowin {
+
+class TPDFWideFileStream;
+
+class TSmartPDFReader {
+  public:
+    struct TEntry {
+        // A slot whose number differs from its index is empty.
+        int32_t number = -1;
+        // 'n' in use, 'c' compressed, 'f' free, or another byte from a damaged table.
+        char kind = 0;
+        // Offset ('n'), object stream number ('c') or next free number ('f').
+        int64_t second = 0;
+        // Generation ('n', 'f') or index inside the object stream ('c').
+        int32_t third = 0;
+    };
+    // (object stream number, stream) just before the stream's data is decoded.
+    using ObjectStreamHook = std::function<void(int32_t streamNumber, TPDFStream* stream)>;
+
+    static constexpr int32_t kCacheCapacity = 100;
+    // The most indirect objects a file may have (ISO 32000-1, Annex C); higher numbers in a
+    // damaged table are ignored instead of growing the table without bound.
+    static constexpr int32_t kMaxObjectNumber = 8388607;
+    // The most bytes one object's text may take; a damaged offset must not make a fetch
+    // allocate the rest of a huge file.
+    static constexpr int64_t kMaxObjectTextSize = int64_t{256} << 20;
+    // How deep fetches may nest (a /Length reference inside a fetch, an object stream ...).
+    static constexpr int32_t kMaxFetchDepth = 32;
+
+    // Opens at once; read OpenFailure afterwards. The stream stays the caller's.
+    explicit TSmartPDFReader(TPDFWideFileStream* stream);
+    ~TSmartPDFReader();
+    TSmartPDFReader(const TSmartPDFReader&) = delete;
+    TSmartPDFReader& operator=(const TSmartPDFReader&) = delete;
+
+    // Cached access; none when the object cannot be found, read or parsed.
+    TPDFObject* GetObject(int32_t n);
+    // Uncached; parses into pool, or into the reader's own pool when pool is nullptr.
+    TPDFObject* ParseObject(int32_t n, TPDFStructure* pool);
+    // The object's bytes after its "obj" keyword (or from its object stream).
+    std::string GetObjectText(int32_t n);
+    // Locates the data of the stream whose indirect object text is given; start is 1-based.
+    bool FindStreamData(const std::string& text, int64_t& start, int64_t& length);
+    TPDFDictionary* TrailerDictionary(const std::string& key);
+    TPDFIndRef* TrailerReference(const std::string& key);
+    bool IsCompressed(int32_t n) const;
+    // The value itself, or the object a reference names (one level).
+    TPDFObject* Resolve(TPDFObject* value);
+
+    TPDFStructure& Pool() { return pool_; }
+    int32_t TableLength() const { return static_cast<int32_t>(EntryTable.size()); }
+
+    // 0 opened; 1 no recognised header; 2 no usable cross-reference data.
+    uint8_t OpenFailure = 0;
+    std::string HeaderVersion;
+    int32_t HeaderOffset = -1;
+    bool UseHeaderOffset = false;
+    int64_t StartOffset = 0;
+    int64_t FileSize = 0;
+    int32_t HighestNumber = 0;
+    std::vector<TEntry> EntryTable;
+    TPDFSortedInt64List OffsetList;
+    std::vector<TPDFDictionary*> Trailers;
+    TPDFDictionary* MainTrailer = nullptr;
+    bool IsEncrypted = false;
+    ObjectStreamHook OnObjectStream;
+
+  private:
+    void Open();
+    // One read of the chain at StartOffset; true when every section was read.
+    bool ReadChain(int64_t baseOffset, int64_t& entriesRecorded);
+    void AddEntry(int32_t number, int32_t third, char kind, int64_t second,
+                  int64_t& entriesRecorded);
+    void FixTableNumberedOneTooHigh();
+    // count bytes at the position (HeaderOffset added when UseHeaderOffset); the result has
+    // count bytes, zeros where the file ended.
+    std::string ReadBytes(int64_t position, int64_t count);
+    // The bytes of compressed object n at index inside object stream streamNumber.
+    std::string CompressedObjectText(int32_t streamNumber, int32_t n, int32_t index);
+    TPDFStream* DecodedObjectStream(int32_t streamNumber);
+
+    TPDFWideFileStream* stream_;
+    TPDFStructure pool_;
+    // Oldest first.
+    std::vector<std::pair<int32_t, TPDFObject*>> objectCache_;
+    // Object streams whose data has been replaced by the decoded data.
+    std::vector<std::pair<int32_t, TPDFStream*>> objectStreams_;
+    // Objects being fetched right now: a reference back to one of them (a stream whose
+    // /Length names itself, an object stream inside itself) gives none instead of looping.
+    std::unordered_set<int32_t> fetching_;
+    int32_t fetchDepth_ = 0;
+};
+
+}  // namespace tallowin
