@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tallowin {
@@ -43,6 +45,11 @@ public:
     uint32_t ObjectNumber = 0;
     uint32_t GenerationNumber = 0;
     bool Changed = false;
+
+private:
+    friend class TPDFStructure;
+    // How many pooled containers hold this value directly (kept by the pool).
+    uint32_t heldCount_ = 0;
 };
 
 // Checked downcast: the value as T when it is of T's kind, else nullptr.
@@ -125,7 +132,10 @@ public:
     bool Shared = false;
 
 private:
+    friend class TPDFStructure;
     std::string value_;
+    // Creation order in the pool (0 until registered); FindName prefers the oldest.
+    uint64_t poolSeq_ = 0;
 };
 
 class TPDFArray : public TPDFObject {
@@ -183,7 +193,14 @@ public:
     void Assign(TPDFDictionary* source);
 
 private:
+    void ForgetEntries();
+    void DropIndex() { index_.reset(); }
+
     std::vector<Pair> entries_;
+    // Key bytes -> first position, built for large dictionaries so that parsing stays linear;
+    // rebuilt when any name of the pool changed its bytes since it was made.
+    mutable std::unique_ptr<std::unordered_map<std::string, int32_t>> index_;
+    mutable uint64_t indexNameEpoch_ = 0;
 };
 
 class TPDFStream : public TPDFObject {

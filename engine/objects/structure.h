@@ -53,6 +53,8 @@ public:
     TPDFName* FindName(const std::string& bytes) const;
     // The shared name to use as a dictionary key.
     TPDFName* KeyName(const std::string& text);
+    // Whether key names of this text are shared (never freed when a key is deleted).
+    static bool IsSharedKeyText(const std::string& text);
 
     // Parse one value into this pool; never fails (no value gives a new TPDFNull).
     TPDFObject* ParseText(const std::string& text);
@@ -72,6 +74,12 @@ public:
     void NoteHeld(TPDFObject* value);
     void NoteUnheld(TPDFObject* value);
     void NoteNameValue(TPDFName* name, const std::string& oldBytes, const std::string& newBytes);
+    // Counts name byte changes, so that key indexes of dictionaries know when to rebuild.
+    uint64_t NameEpoch() const;
+    // Guards a container's Release walk against cycles, repeats and runaway depth: false
+    // when the value is already being released in this walk or the walk is too deep.
+    bool EnterRelease(const TPDFObject* value);
+    void LeaveRelease(const TPDFObject* value);
 
 private:
     struct Impl;

@@ -1,0 +1,239 @@
+#include "engine/objects/serializer.h"
+
+#include <cmath>
+
+#include "engine/objects/object.h"
+#include "engine/objects/recursion_guard.h"
+#include "engine/objects/structure.h"
+
+namespace tallowin {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// Beyond 18 places even 1 scales out of the 64-bit range.
+constexpr int32_t kMaxDecimals = 18;
+
+void AppendDecimal(std::string& out, uint64_t magnitude) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) out += digits[--n];
+}
+
+void AppendSigned(std::string& out, int64_t v) {
+    if (v < 0) {
+        out += '-';
+        AppendDecimal(out, 0 - static_cast<uint64_t>(v));
+    } else {
+        AppendDecimal(out, static_cast<uint64_t>(v));
+    }
+}
+
+bool NameByteNeedsEscape(unsigned char c) {
+    if (c <= 32 || c >= 127) return true;
+    switch (c) {
+        case '#':
+        case '%':
+        case '(':
+        case ')':
+        case '/':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, int32_t decimals) {
+    decimals = decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
+    double scaled = std::nearbyint(value * std::pow(10.0, decimals));
+    int64_t v;
+    if (std::isnan(scaled)) {
+        v = 0;
+    } else if (scaled >= 9223372036854775808.0) {
+        v = INT64_MAX;
+    } else if (scaled < -9223372036854775808.0) {
+        v = INT64_MIN;
+    } else {
+        v = static_cast<int64_t>(scaled);
+    }
+    if (v == 0) return "0";
+    std::string digits;
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    AppendDecimal(digits, magnitude);
+    if (digits.size() < static_cast<size_t>(decimals) + 1)
+        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    if (decimals > 0) {
+        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+        size_t end = digits.find_last_not_of('0');
+        digits.resize(end + 1);
+        if (digits.back() == '.') digits.pop_back();
+    }
+    return v < 0 ? "-" + digits : digits;
+}
+
+std::string ZeroPadded(int32_t n, int32_t width) {
+    if (n < 0) return std::string(static_cast<size_t>(width > 0 ? width : 0), '0');
+    std::string digits;
+    AppendDecimal(digits, static_cast<uint64_t>(n));
+    if (width > 0 && digits.size() < static_cast<size_t>(width))
+        digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return digits;
+}
+
+void AppendLiteralString(std::string& out, const std::string& bytes) {
+    out.reserve(out.size() + bytes.size() + 2);
+    out += '(';
+    for (char c : bytes) {
+        switch (c) {
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '(':
+                out += "\\(";
+                break;
+            case ')':
+                out += "\\)";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
+        }
+    }
+    out += ')';
+}
+
+void AppendHexString(std::string& out, const std::string& bytes) {
+    out.reserve(out.size() + 2 * bytes.size() + 2);
+    out += '<';
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        out += kHexDigits[b >> 4];
+        out += kHexDigits[b & 15];
+    }
+    out += '>';
+}
+
+void AppendName(std::string& out, const std::string& bytes) {
+    out += '/';
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (NameByteNeedsEscape(b)) {
+            out += '#';
+            out += kHexDigits[b >> 4];
+            out += kHexDigits[b & 15];
+        } else {
+            out += c;
+        }
+    }
+}
+
+std::string TPDFNull::ToText() const {
+    return "null";
+}
+
+std::string TPDFBoolean::ToText() const {
+    return value_ ? "true" : "false";
+}
+
+std::string TPDFNumeric::ToText() const {
+    return FormatNumber(value_, Owner->NumberPrecision);
+}
+
+std::string TPDFString::ToText() const {
+    std::string out;
+    if (HexForm)
+        AppendHexString(out, value_);
+    else
+        AppendLiteralString(out, value_);
+    return out;
+}
+
+std::string TPDFName::ToText() const {
+    std::string out;
+    AppendName(out, value_);
+    return out;
+}
+
+std::string TPDFIndRef::ToText() const {
+    std::string out;
+    AppendSigned(out, RefObjectNumber);
+    out += ' ';
+    AppendSigned(out, RefGenerationNumber);
+    out += " R";
+    return out;
+}
+
+std::string TPDFArray::ToText() const {
+    RecursionGuard guard;
+    if (!guard.Ok()) return "null";
+    std::string out = "[ ";
+    size_t lineStart = 0;
+    for (TPDFObject* item : items_) {
+        if (item != nullptr) out += item->ToText();
+        if (out.back() != '\n') out += ' ';
+        // Keeps lines of long arrays near 80 bytes.
+        if (out.size() - lineStart > 80) {
+            out += '\n';
+            lineStart = out.size();
+        }
+    }
+    out += ']';
+    return out;
+}
+
+std::string TPDFDictionary::ToText() const {
+    RecursionGuard guard;
+    if (!guard.Ok()) return "null";
+    std::string out = "<<\n";
+    for (const Pair& e : entries_) {
+        try {
+            std::string entry;
+            if (e.key != nullptr) entry = e.key->ToText();
+            entry += ' ';
+            if (e.value != nullptr) entry += e.value->ToText();
+            if (entry.back() != '\n') entry += '\n';
+            out += entry;
+        } catch (...) {
+            out += "% bug \n";
+        }
+    }
+    out += ">>\n";
+    return out;
+}
+
+std::string TPDFStream::ToText() const {
+    std::string out = dictionary_->ToText();
+    out.reserve(out.size() + rawData_.size() + 20);
+    out += "stream\n";
+    out += rawData_;
+    out += "\nendstream";
+    return out;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,75 @@
+#include "engine/filters/filter_chain.h"
+#include "engine/filters/flate.h"
+#include "engine/objects/object.h"
+#include "engine/objects/structure.h"
+#include "engine/objects/text_string.h"
+
+namespace tallowin {
+
+TPDFStream::TPDFStream(TPDFStructure* owner, TPDFDictionary* dictionary)
+    : TPDFObject(owner), dictionary_(dictionary != nullptr ? dictionary : owner->NewDictionary()) {
+    // The stream holds its dictionary like any container holds a value, so that releasing
+    // the dictionary cannot free it under a stream that lives on.
+    Owner->NoteHeld(dictionary_);
+}
+
+TPDFStream::~TPDFStream() {
+    Owner->NoteUnheld(dictionary_);
+}
+
+void TPDFStream::Release() {
+    if (!Owner->EnterRelease(this)) return;
+    dictionary_->Release();
+    Owner->LeaveRelease(this);
+    Owner->ReleaseObject(this);
+}
+
+void TPDFStream::ShiftObjectNumbers(int32_t delta) {
+    dictionary_->ShiftObjectNumbers(delta);
+}
+
+bool TPDFStream::HoldsObject(const TPDFObject* v) const {
+    return v == dictionary_ || dictionary_->HoldsObject(v);
+}
+
+void TPDFStream::SetDictionary(TPDFDictionary* dictionary) {
+    Changed = true;
+    if (dictionary == nullptr || dictionary == dictionary_) return;
+    TPDFDictionary* old = dictionary_;
+    dictionary_ = dictionary;
+    Owner->NoteHeld(dictionary_);
+    Owner->NoteUnheld(old);
+    Owner->ReleaseObject(old);
+}
+
+void TPDFStream::SetRawData(std::string bytes) {
+    rawData_ = std::move(bytes);
+    auto length = static_cast<double>(rawData_.size());
+    if (auto* number = PDFCast<TPDFNumeric>(dictionary_->GetValue("Length", false)))
+        number->SetValue(length);
+    else
+        dictionary_->SetValue("Length", Owner->NewNumber(length));
+    Changed = true;
+}
+
+void TPDFStream::SetStreamData(const std::string& bytes, bool compress) {
+    if (compress) {
+        SetRawData(bytes.empty() ? std::string() : DeflateBytes(bytes));
+        dictionary_->DeleteKey("Filter");
+        dictionary_->SetValue("Filter", Owner->NewName("FlateDecode"));
+    } else {
+        SetRawData(bytes);
+        dictionary_->DeleteKey("Filter");
+    }
+    Changed = true;
+}
+
+std::string TPDFStream::Decode() const {
+    return RunFilterChain(*this);
+}
+
+std::u16string TPDFStream::AsUnicode() const {
+    return DecodeTextString(Decode());
+}
+
+}  // namespace tallowin

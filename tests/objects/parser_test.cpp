@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/objects/object.h"
+#include "engine/objects/structure.h"
+
+namespace tallowin {
+namespace {
+
+using namespace std::string_literals;
+
+struct Parsed {
+    TPDFObject* value;
+    int64_t consumed;
+};
+
+Parsed Parse(TPDFStructure& pool, const std::string& text, int64_t start = 1) {
+    Parsed p{};
+    p.value = pool.ParseAt(text, start, p.consumed);
+    return p;
+}
+
+// Scalar values: the text, the kind it gives and what it writes back as.
+struct ScalarCase {
+    std::string text;
+    TPDFKind kind;
+    std::string written;
+    int64_t consumed;
+};
+
+TEST(Parser, Scalars) {
+    const ScalarCase cases[] = {
+        {"true", TPDFKind::Boolean, "true", 4},
+        {"false ", TPDFKind::Boolean, "false", 5},
+        {"null", TPDFKind::Null, "null", 4},
+        {"true]", TPDFKind::Boolean, "true", 4},
+        {"truex", TPDFKind::Null, "null", 0},  // a keyword must end at a blank/delimiter
+        {"nullx", TPDFKind::Null, "null", 0},
+        {"  % comment\r\n 42", TPDFKind::Numeric, "42", 16},
+        {"12 0 obj", TPDFKind::Numeric, "12", 2},  // object header: number only
+        {"12 0 R", TPDFKind::IndRef, "12 0 R", 6},
+        {"12\n0\nR/X", TPDFKind::IndRef, "12 0 R", 6},
+        {"12 0 Rx", TPDFKind::IndRef, "12 0 R", 6},  // R is taken whatever follows
+        {"1.0 0 R", TPDFKind::Numeric, "1", 3},      // a dotted number is no object number
+        {"-.5", TPDFKind::Numeric, "-0.5", 3},
+        {"5.", TPDFKind::Numeric, "5", 2},
+        {".25", TPDFKind::Numeric, "0.25", 3},
+        {"1E3", TPDFKind::Numeric, "1000", 3},
+        {"25E-1", TPDFKind::Numeric, "2.5", 5},
+        {"1E", TPDFKind::Numeric, "1", 2},
+        {"-", TPDFKind::Numeric, "0", 1},
+        {"+5", TPDFKind::Null, "null", 0},  // "+" starts no value
+        {"123456789", TPDFKind::Numeric, "123456789", 9},
+        {"12345678901234", TPDFKind::Numeric, "12345678901234", 14},
+        {"-2147483648", TPDFKind::Numeric, "-2147483648", 11},
+        {"3.14159265", TPDFKind::Numeric, "3.1416", 10},
+        {"1.2.3", TPDFKind::Numeric, "1.2", 3},
+        {"/Name", TPDFKind::Name, "/Name", 5},
+        {"/A#42", TPDFKind::Name, "/AB", 5},
+        {"/A#4", TPDFKind::Name, "/A#234", 4},  // kept as is, "#" written escaped
+        {"/A#4g", TPDFKind::Name, "/A#234g", 5},
+        {"/A}", TPDFKind::Name, "/A", 2},  // a closing brace ends a name
+        {"/", TPDFKind::Name, "/", 1},
+        {"/ x", TPDFKind::Name, "/", 1},
+        {"/a/b", TPDFKind::Name, "/a", 2},
+        {"<48 65 6c6C6F>", TPDFKind::String, "<48656C6C6F>", 14},
+        {"<ABC>", TPDFKind::String, "<ABC0>", 5},
+        {"<>", TPDFKind::String, "<>", 2},
+        {"<4x1>", TPDFKind::String, "<41>", 5},
+        {"<414", TPDFKind::String, "<41>", 4},  // unterminated: last byte left out
+        {"(abc)", TPDFKind::String, "(abc)", 5},
+        {"(a(b)c)", TPDFKind::String, "(a\\(b\\)c)", 7},
+        {"(abc", TPDFKind::Null, "null", 0},  // unterminated literal: no value
+        {"", TPDFKind::Null, "null", 0},
+        {"   ", TPDFKind::Null, "null", 3},
+        {")", TPDFKind::Null, "null", 0},
+        {"{", TPDFKind::Null, "null", 0},
+        {"abc", TPDFKind::Null, "null", 0},
+        {"[", TPDFKind::Null, "null", 0},  // "[" needs a byte after it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPDFStructure pool;
+        Parsed p = Parse(pool, c.text);
+        ASSERT_NE(p.value, nullptr);
+        EXPECT_EQ(p.value->Kind(), c.kind);
+        EXPECT_EQ(p.value->ToText(), c.written);
+        EXPECT_EQ(p.consumed, c.consumed);
+        EXPECT_FALSE(p.value->IsChanged());
+    }
+}
+
+TEST(Parser, NumberValues) {
+    const std::pair<std::string, double> cases[] = {
+        {"-.5", -0.5},
+        {"5.", 5},
+        {"1E3", 1000},
+        {"0.1", 0.1},
+        {"123456789012345", 123456789012345.0},
+        {"-123456789012345.5", -123456789012345.5},
+        {"0.000001", 0.000001},
+        {"1.5E2", 150},
+        {"2E-2", 0.02},
+        {"1E99999999999999999999", 1},  // exponent not a 64-bit integer counts as 0
+        {"00012", 12},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        TPDFStructure pool;
+        auto* n = PDFCast<TPDFNumeric>(pool.ParseText(text));
+        ASSERT_NE(n, nullptr);
+        EXPECT_DOUBLE_EQ(n->Value(), expected);
+    }
+}
+
+TEST(Parser, HugeExponentsAndManyDigitsAreNotUndefined) {
+    TPDFStructure pool;
+    for (const char* text : {"1E400", "-1E400", "0E400", "1E-400",
+                             "99999999999999999999999999999999999999999999999999.5",
+                             "0.99999999999999999999999999999999999999999999999999999"}) {
+        SCOPED_TRACE(text);
+        TPDFObject* v = pool.ParseText(text);
+        ASSERT_EQ(v->Kind(), TPDFKind::Numeric);
+        EXPECT_FALSE(v->ToText().empty());
+    }
+    auto* ref = PDFCast<TPDFIndRef>(pool.ParseText("99999999999 0 R"));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->RefObjectNumber, INT32_MAX);
+}
+
+TEST(Parser, LiteralStringEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"(a\\101b)", "aAb"},     {"(\\9)", "\t"},      // 9 is taken as a digit: the byte 9
+        {"(\\0053)", "\0053"s},                         // at most three digits
+        {"(\\5)", "\005"s},       {"(\\777)", "\377"},  // modulo 256
+        {"(x\\\r\ny)", "xy"},                           // backslash CR LF: line continuation
+        {"(x\\\ny)", "xy"},       {"(x\\\ry)", "xy"},
+        {"(a\rb)", "a\nb"},    // CR alone reads as LF
+        {"(a\r\nb)", "a\nb"},  // so does CR LF
+        {"(a\nb)", "a\nb"},       {"(\\n\\r\\t\\b\\f)", "\n\r\t\b\f"},
+        {"(\\(\\)\\\\)", "()\\"}, {"(\\q)", "q"},  // unknown escape drops the backslash
+        {"(a(b)c)", "a(b)c"},                      // balanced parentheses need no escape
+        {"(a\\)b)", "a)b"},       {"(\0x)"s, "\0x"s},
+    };
+    for (const auto& [text, bytes] : cases) {
+        SCOPED_TRACE(text);
+        TPDFStructure pool;
+        auto* s = PDFCast<TPDFString>(pool.ParseText(text));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Value(), bytes);
+        EXPECT_FALSE(s->HexForm);
+    }
+}
+
+TEST(Parser, BackslashNearTheEndOfTheTextDoesNotEscape) {
+    TPDFStructure pool;
+    // The backslash is the next-to-last byte, so ")" closes the string and the backslash stays.
+    auto* s = PDFCast<TPDFString>(pool.ParseText("(a\\)"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Value(), "a\\");
+}
+
+TEST(Parser, DictionaryRepeatedKeyKeepsFirstPositionAndLastValue) {
+    TPDFStructure pool;
+    auto* d = PDFCast<TPDFDictionary>(pool.ParseText("<< /A 1 /B 2 /A 3 >>"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Count(), 2);
+    EXPECT_EQ(d->Entry(0).key->Value(), "A");
+    EXPECT_EQ(d->GetInteger("A", 0), 3);
+    EXPECT_FALSE(d->IsChanged());
+}
+
+TEST(Parser, DictionaryStopsAtFirstMalformedEntry) {
+    TPDFStructure pool;
+    const std::string text = "<< /A 1 2 /B 3 >>";
+    int64_t consumed = 0;
+    auto* d = PDFCast<TPDFDictionary>(pool.ParseAt(text, 1, consumed));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Count(), 1);
+    EXPECT_EQ(d->GetInteger("A", 0), 1);
+    EXPECT_EQ(consumed, static_cast<int64_t>(text.find("/B") + 2));  // ends right after /B
+}
+
+TEST(Parser, NestedContainersAndReferences) {
+    TPDFStructure pool;
+    auto* d = PDFCast<TPDFDictionary>(
+        pool.ParseText("<</Type/Page/Kids[1 0 R 2 0 R]/Box[0 0 612.5 792]/Sub<</X(y)>>/N null>>"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->TypeName(), "Page");
+    auto* kids = PDFCast<TPDFArray>(d->GetValue("Kids", false));
+    ASSERT_NE(kids, nullptr);
+    ASSERT_EQ(kids->Count(), 2);
+    auto* ref = PDFCast<TPDFIndRef>(kids->Item(1));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->RefObjectNumber, 2);
+    EXPECT_EQ(ref->RefGenerationNumber, 0);
+    EXPECT_EQ(d->GetValue("Box", false)->ToText(), "[ 0 0 612.5 792 ]");
+    EXPECT_EQ(d->GetValue("N", false)->Kind(), TPDFKind::Null);
+    EXPECT_FALSE(d->IsChanged());
+}
+
+TEST(Parser, ArrayEdgeCases) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[1 2 R 3]", "[ 1 2 R 3 ]"},  // "R" after two numbers makes a reference
+        {"[]", "[ ]"},
+        {"[1 2", "[ 1 2 ]"},   // unterminated: takes what is there
+        {"[1 ) 2]", "[ 1 ]"},  // a byte that starts no value ends the array
+        {"[<<>>]", "[ <<\n>>\n]"},
+        {"[(a)(b)]", "[ (a) (b) ]"},
+        {"[/a/b]", "[ /a /b ]"},
+        {"[true false null]", "[ true false null ]"},
+    };
+    for (const auto& [text, written] : cases) {
+        SCOPED_TRACE(text);
+        TPDFStructure pool;
+        EXPECT_EQ(pool.ParseText(text)->ToText(), written);
+    }
+}
+
+TEST(Parser, StartPositionIsOneBasedAndConsumedCountsBlanks) {
+    TPDFStructure pool;
+    const std::string text = "1 0 obj\n  << /A 1 >>\nendobj";
+    Parsed p = Parse(pool, text, 8);
+    ASSERT_EQ(p.value->Kind(), TPDFKind::Dictionary);
+    EXPECT_EQ(text.substr(7, static_cast<size_t>(p.consumed)), "\n  << /A 1 >>");
+    EXPECT_EQ(Parse(pool, text, 0).consumed, 0);
+    EXPECT_EQ(Parse(pool, text, 1000).value->Kind(), TPDFKind::Null);
+}
+
+TEST(Parser, DeepNestingIsMalformedNotACrash) {
+    TPDFStructure pool;
+    for (const std::string open : {"[", "<< /K "}) {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) text += open;
+        Parsed p = Parse(pool, text);
+        EXPECT_EQ(p.value->Kind(), TPDFKind::Null);
+        EXPECT_EQ(p.consumed, 0);
+    }
+    std::string ok(500, '[');
+    ok += std::string(500, ']');
+    EXPECT_EQ(pool.ParseText(ok)->Kind(), TPDFKind::Array);
+}
+
+TEST(Parser, LargeDictionaryParsesInLinearTime) {
+    // Many distinct keys: the key lookup must not be quadratic.
+    TPDFStructure pool;
+    std::string text = "<<";
+    for (int i = 0; i < 50000; ++i) text += " /K" + std::to_string(i) + " " + std::to_string(i);
+    text += " /K7 -1 >>";
+    auto* d = PDFCast<TPDFDictionary>(pool.ParseText(text));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Count(), 50000);
+    EXPECT_EQ(d->GetInteger("K49999", 0), 49999);
+    EXPECT_EQ(d->GetInteger("K7", 0), -1);
+    EXPECT_EQ(d->IndexOf("K7"), 7);
+}
+
+}  // namespace
+}  // namespace tallowin
