@@ -107,10 +107,12 @@ int32_t ReadEncryptionSettings(const TPDFDictionary* encrypt, TPDFCryptVariant v
         const bool aes = IsName(cfm, "AESV2");
         TakeCommon(encrypt, v, r, settings);
         settings.Algorithm = aes ? 1 : 0;
-        if (quick)
-            settings.Length = hasLength ? written : (aes ? 128 : 40);
+        if (hasLength)
+            settings.Length = quick ? written : bits;
         else
-            settings.Length = hasLength ? bits : (aes ? 128 : 40);
+            // Writers that leave the RC4 crypt filter without /Length state the key length
+            // in the dictionary's own /Length (in bits); 40 only when neither says.
+            settings.Length = aes ? 128 : Integer(encrypt, "Length", 40);
         return kEncryptionSupported;
     }
     if (v == 5 && IsName(cfm, "AESV3")) {

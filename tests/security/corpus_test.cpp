@@ -1,0 +1,91 @@
+// Every encrypted file of the shared corpus authenticates with the passwords an independent
+// reader found, as user or owner, and refuses a wrong password.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/objects/text_string.h"
+#include "engine/security/security_handler.h"
+#include "tests/security/manifest.h"
+#include "tests/security/qpdf_fixture.h"
+
+namespace tallowin {
+namespace {
+
+using test::EncryptedEntry;
+
+// Files whose /Encrypt uses crypt filters other than StdCF for strings or streams: outside
+// the combinations the handler supports, so no password opens them (state 2).
+const std::set<std::string> kUnsupported = {
+    "qpdf/nontrivial-crypt-filter.pdf",
+    "qpdf/enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf",
+    "qpdf/unfilterable-with-crypt.pdf",
+};
+// /V 2 without /Length (the file says /Wength): a 40-bit key by the standard's default, while
+// the file was made with 128 bits, so its passwords do not pass.
+const std::set<std::string> kMissingLength = {"qpdf/bad-encryption-length.pdf"};
+
+test::EncryptFixture Load(const EncryptedEntry& entry, TPDFStructure& pool) {
+    return test::ReadEncryptionOf(test::CorpusDir() + "/" + entry.file, pool);
+}
+
+TEST(SecurityCorpusTest, EncryptedFilesAuthenticateAsTheManifestSays) {
+    const auto entries = test::EncryptedCorpusEntries();
+    if (entries.empty()) GTEST_SKIP() << "corpus missing at " << test::CorpusDir();
+    int checked = 0;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.file);
+        TPDFStructure pool;
+        const auto fixture = Load(entry, pool);
+        ASSERT_TRUE(fixture.ok) << fixture.error;
+        ASSERT_NE(fixture.encrypt, nullptr);
+        for (const auto variant : {TPDFCryptVariant::Document, TPDFCryptVariant::Quick}) {
+            const bool document = variant == TPDFCryptVariant::Document;
+            SCOPED_TRACE(document ? "document" : "quick");
+            TPDFSecurityHandler handler(variant);
+            handler.ReadEncryptDictionary(fixture.encrypt, fixture.fileId);
+            if (kUnsupported.count(entry.file) != 0) {
+                if (document) {
+                    EXPECT_EQ(handler.EncryptionState(), 2);
+                }
+                EXPECT_FALSE(handler.Authenticate(u""));
+                continue;
+            }
+            ASSERT_EQ(handler.EncryptionState(), 1);
+            if (kMissingLength.count(entry.file) != 0) {
+                EXPECT_EQ(handler.EncryptionMethod(), TPDFEncryptionMethod::RC4_40);
+                EXPECT_FALSE(handler.Authenticate(u""));
+                continue;
+            }
+            if (entry.userPassword) {
+                const auto password = Utf8ToUnicode(*entry.userPassword);
+                EXPECT_TRUE(handler.AuthenticateUser(password));
+                EXPECT_TRUE(handler.Authenticate(password));
+                EXPECT_TRUE(handler.UserPassed());
+                EXPECT_TRUE(handler.IsDecrypting());
+                EXPECT_FALSE(handler.FileKey().empty());
+            }
+            if (entry.ownerPassword) {
+                const auto password = Utf8ToUnicode(*entry.ownerPassword);
+                EXPECT_TRUE(handler.AuthenticateOwner(password));
+                EXPECT_TRUE(handler.Authenticate(password));
+                const bool emptyAes256 =
+                    password.empty() && IsAES256Method(handler.EncryptionMethod());
+                if (document) {
+                    EXPECT_EQ(handler.OwnerPassed(), !emptyAes256);
+                }
+            }
+            EXPECT_FALSE(handler.AuthenticateUser(u"not the password"));
+            EXPECT_FALSE(handler.AuthenticateOwner(u"not the password"));
+            EXPECT_FALSE(handler.Authenticate(u"not the password"));
+            EXPECT_FALSE(handler.IsDecrypting());
+            EXPECT_TRUE(handler.FileKey().empty());
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
+}  // namespace
+}  // namespace tallowin

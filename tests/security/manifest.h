@@ -1,0 +1,22 @@
+// The encrypted entries of the shared corpus manifest (one JSON object per line), read with
+// a small string-field extractor: the manifest's layout is flat and known.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallowin::test {
+
+struct EncryptedEntry {
+    std::string file;                         // path below the corpus folder
+    std::optional<std::string> userPassword;  // UTF-8
+    std::optional<std::string> ownerPassword;
+    int revision = 0;
+};
+
+// Empty when the corpus is missing.
+std::vector<EncryptedEntry> EncryptedCorpusEntries();
+std::string CorpusDir();
+
+}  // namespace tallowin::test

@@ -1,0 +1,120 @@
+#include "tests/security/qpdf_fixture.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/objects/object.h"
+#include "engine/security/security_handler.h"
+
+namespace tallowin::test {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The text of indirect object `number` after "number 0 obj", or empty.
+std::string ObjectText(const std::string& file, int32_t number) {
+    const std::string header = std::to_string(number) + " 0 obj";
+    // The last definition wins, as in an incremental update.
+    size_t at = file.size();
+    while (at > 0 && (at = file.rfind(header, at - 1)) != std::string::npos) {
+        if (at == 0 || file[at - 1] == '\n' || file[at - 1] == '\r') break;
+    }
+    if (at == std::string::npos || file.compare(at, header.size(), header) != 0)
+        return std::string();
+    const size_t start = at + header.size();
+    const size_t end = file.find("endobj", start);
+    return file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+bool HaveQpdf() {
+    return std::system("qpdf --version > /dev/null 2>&1") == 0;
+}
+
+std::string ScratchPath(const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(TALLOWIN_BINARY_DIR) / "security-scratch";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+bool RunQpdf(const std::vector<std::string>& args) {
+    static int counter = 0;
+    const std::string argFile = ScratchPath("qpdf-args-" + std::to_string(++counter) + ".txt");
+    {
+        std::ofstream out(argFile, std::ios::binary);
+        for (const auto& a : args) out << a << '\n';
+    }
+    const int status = std::system(("qpdf '@" + argFile + "' > /dev/null 2>&1").c_str());
+    std::filesystem::remove(argFile);
+    if (status == -1 || !WIFEXITED(status)) return false;
+    const int code = WEXITSTATUS(status);
+    return code == 0 || code == 3;
+}
+
+EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool) {
+    EncryptFixture fixture;
+    const std::string file = ReadFile(path);
+    // The newest trailer (a table's or a cross-reference stream's dictionary, both plain
+    // text) holds the last "/Encrypt N G R" and "/ID [...]" of the file; the /Encrypt object
+    // itself is never inside an object stream.
+    std::string trailerText = "<<";
+    const size_t encryptAt = file.rfind("/Encrypt");
+    if (encryptAt != std::string::npos) {
+        const size_t end = file.find('R', encryptAt);
+        if (end != std::string::npos && end - encryptAt < 40)
+            trailerText += file.substr(encryptAt, end + 1 - encryptAt) + " ";
+    }
+    for (size_t at = file.size();
+         at > 0 && (at = file.rfind("/ID", at - 1)) != std::string::npos;) {
+        size_t open = at + 3;
+        while (open < file.size() && std::isspace(static_cast<unsigned char>(file[open]))) ++open;
+        if (open < file.size() && file[open] == '[') {
+            const size_t close = file.find(']', open);
+            if (close != std::string::npos)
+                trailerText += "/ID " + file.substr(open, close + 1 - open);
+            break;
+        }
+        if (at == 0) break;
+    }
+    trailerText += ">>";
+    pool.OnResolve = [&pool, file](TPDFIndRef*, int32_t number, int32_t) -> TPDFObject* {
+        const std::string text = ObjectText(file, number);
+        if (text.empty()) return nullptr;
+        TPDFObject* value = pool.ParseText(text);
+        value->MarkIndirect(static_cast<uint32_t>(number), 0);
+        return value;
+    };
+    fixture.trailer = PDFCast<TPDFDictionary>(pool.ParseText(trailerText));
+    if (fixture.trailer == nullptr) {
+        fixture.error = "cannot read the trailer of " + path;
+        return fixture;
+    }
+    fixture.encrypt = fixture.trailer->GetValue("Encrypt", false);
+    fixture.fileId = FileIdOf(fixture.trailer);
+    fixture.ok = true;
+    return fixture;
+}
+
+EncryptFixture ExtractEncryption(const std::string& source, const std::string& password,
+                                 const std::string& scratchName, TPDFStructure& pool) {
+    const std::string target = ScratchPath(scratchName);
+    if (!RunQpdf({"--object-streams=disable", "--password=" + password, source, target})) {
+        EncryptFixture fixture;
+        fixture.error = "qpdf could not rewrite " + source;
+        return fixture;
+    }
+    return ReadEncryptionOf(target, pool);
+}
+
+}  // namespace tallowin::test
