@@ -138,18 +138,19 @@ bool TPDFStructure::Contains(const TPDFObject* value) const {
 }
 
 void TPDFStructure::NoteHeld(TPDFObject* value) {
-    if (value != nullptr && value->Owner == this && !impl_->tearingDown) ++value->heldCount_;
+    // While tearing down, the value may already be freed: decide before touching it.
+    if (!impl_->tearingDown && value != nullptr && value->Owner == this) ++value->heldCount_;
 }
 
 void TPDFStructure::NoteUnheld(TPDFObject* value) {
-    if (value != nullptr && value->Owner == this && !impl_->tearingDown && value->heldCount_ > 0)
+    if (!impl_->tearingDown && value != nullptr && value->Owner == this && value->heldCount_ > 0)
         --value->heldCount_;
 }
 
 void TPDFStructure::NoteNameValue(TPDFName* name, const std::string& /*oldBytes*/,
                                   const std::string& newBytes) {
     // Names not registered yet are filed with their bytes when they are stored.
-    if (name == nullptr || name->Owner != this || name->poolSeq_ == 0 || impl_->tearingDown) return;
+    if (impl_->tearingDown || name == nullptr || name->Owner != this || name->poolSeq_ == 0) return;
     ++impl_->nameEpoch;
     if (name->Value() == newBytes) return;
     impl_->Unfile(name->Value(), name);

@@ -168,8 +168,8 @@ TEST(Serializer, RoundTrips) {
         "<< /Type /Catalog /Pages 2 0 R /Names << /Dests [ 1 0 R /XYZ 0 792 null ] >> >>",
         "[ (a\\(b\\)c\\\\) (\\000\\377\\r\\n) <00FF10> /A#20B#23 -0.5 12 true false null ]",
         "(line\\\r\nbreak \r\n CR\rLF\n tab\t \\101)",
-        "<< /Kids [ 1 0 R 2 0 R 3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R "
-        "13 0 R 14 0 R 15 0 R 16 0 R ] /Count 16 >>",
+        ("<< /Kids [ 1 0 R 2 0 R 3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R "
+         "13 0 R 14 0 R 15 0 R 16 0 R ] /Count 16 >>"),
         "[ [ [ ] ] << >> << /A << /B [ 1 2 3 ] >> >> ]",
         "/#00#FF#20",
         "[ 1.5 -2.25 0.0001 123456789 -99999 ]",
