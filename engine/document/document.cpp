@@ -1,0 +1,280 @@
+#include "engine/document/document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/document/page_tree.h"
+#include "engine/structure/object_stream.h"
+#include "engine/objects/object.h"
+#include "engine/security/crypto.h"
+#include "engine/structure/xref_reader.h"
+#include "engine/writer/document_writer.h"
+
+#if __has_include("engine/document/xmp_metadata.h")
+#include "engine/document/xmp_metadata.h"
+#define TALLOWIN_HAVE_XMP 1
+#endif
+
+namespace tallowin {
+
+namespace {
+
+constexpr int kMaxReferenceChain = 32;
+
+}  // namespace
+
+void TPDFXMPDeleter::operator()(TPDFLibraryXMP* xmp) const {
+#ifdef TALLOWIN_HAVE_XMP
+    delete xmp;
+#else
+    (void)xmp;  // never created without the metadata class
+#endif
+}
+
+TPDFDocument::TPDFDocument() {
+    InstallHooks();
+    Trailer = Objects.NewDictionary();
+    pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
+#ifdef TALLOWIN_HAVE_XMP
+    XMP.reset(new TPDFLibraryXMP());
+#endif
+}
+
+TPDFDocument::~TPDFDocument() {
+    pageTree_.reset();
+    objectStreams_.clear();
+    Slots.clear();
+}
+
+void TPDFDocument::InstallHooks() {
+    Objects.OnResolve = [this](TPDFIndRef* reference, int32_t number, int32_t generation) {
+        return ResolveObject(reference, number, generation);
+    };
+    Objects.OnLocate = [this](void* caller, TPDFObject* value, uint32_t& number,
+                              uint32_t& generation) {
+        RegisterObject(caller, value, number, generation);
+    };
+}
+
+void TPDFDocument::Reset() {
+    pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
+    objectStreams_.clear();
+    Slots.clear();
+    index_.clear();
+    Entries.clear();
+    SectionStarts.clear();
+    numbersSeen_.clear();
+    HighestNumber = 0;
+    Objects.Clear();
+    FileBytes.clear();
+    FileBytes.shrink_to_fit();
+    Trailer = Objects.NewDictionary();
+    security_ = TPDFSecurityHandler(TPDFCryptVariant::Document);
+    Password.clear();
+    LengthUnitFactor = 1.0;
+    endstreamPositions_.clear();
+    endobjPositions_.clear();
+    endPositionsBuilt_ = false;
+    scannedHeaders_.clear();
+    headersScanned_ = false;
+    LoadDepth = 0;
+}
+
+// ---- object table ----------------------------------------------------------------------
+
+void TPDFDocument::RebuildIndex() {
+    index_.clear();
+    index_.reserve(Slots.size());
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        index_.emplace_back(Slots[i]->ObjectNumber, static_cast<int32_t>(i));
+    }
+    // Equal numbers keep their slot order, so a lookup can take the one latest in the file.
+    std::sort(index_.begin(), index_.end());
+}
+
+TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {
+    // Of several slots with one number (a rebuilt table of a file with incremental updates)
+    // the one latest in the file wins, as an update replaces what came before it.
+    auto it = std::upper_bound(index_.begin(), index_.end(),
+                               std::make_pair(objectNumber, INT32_MAX));
+    if (it == index_.begin()) return nullptr;
+    --it;
+    if (it->first != objectNumber) return nullptr;
+    return Slots[static_cast<size_t>(it->second)].get();
+}
+
+TPDFObject* TPDFDocument::ResolveObject(TPDFIndRef* /*reference*/, int32_t objectNumber,
+                                        int32_t /*generation*/) {
+    TPDFIndObj* slot = FindObject(objectNumber);
+    return slot != nullptr ? slot->FetchValue() : nullptr;
+}
+
+void TPDFDocument::RegisterObject(void* /*caller*/, TPDFObject* value, uint32_t& objectNumber,
+                                  uint32_t& generation) {
+    objectNumber = 0;
+    generation = 0;
+    TPDFIndObj* slot = AppendObject(value, true);
+    if (slot == nullptr) return;
+    objectNumber = static_cast<uint32_t>(slot->ObjectNumber);
+    generation = static_cast<uint32_t>(slot->Generation);
+}
+
+TPDFIndObj* TPDFDocument::AppendObject(TPDFObject* value, bool /*reindex*/) {
+    if (value == nullptr) return nullptr;
+    if (PDFCast<TPDFNumeric>(Trailer->GetValue("Size", false)) == nullptr) {
+        Trailer->SetValue("Size", Objects.NewNumber(1));
+    }
+    const int32_t highest = index_.empty() ? 0 : index_.back().first;
+    const int32_t number = highest + 1;
+    auto slot = std::make_unique<TPDFIndObj>(this, number, 0);
+    slot->ParseMode = ParseMode;
+    slot->Value = value;
+    slot->Loaded = true;
+    slot->SecurityApplied = true;
+    value->MarkIndirect(static_cast<uint32_t>(number), 0);
+    Slots.push_back(std::move(slot));
+    // The new number is the highest, so the index stays sorted by appending.
+    index_.emplace_back(number, static_cast<int32_t>(Slots.size() - 1));
+    HighestNumber = number;
+    Trailer->SetValue("Size", Objects.NewNumber(static_cast<double>(number) + 1));
+    return Slots.back().get();
+}
+
+TPDFIndRef* TPDFDocument::AddIndirect(TPDFObject* value) {
+    TPDFIndObj* slot = AppendObject(value, true);
+    if (slot == nullptr) return nullptr;
+    return Objects.NewReference(slot->ObjectNumber, slot->Generation);
+}
+
+TPDFObject* TPDFDocument::Resolve(TPDFObject* value) {
+    for (int i = 0; i < kMaxReferenceChain; ++i) {
+        auto* reference = PDFCast<TPDFIndRef>(value);
+        if (reference == nullptr) return value;
+        value = ResolveObject(reference, reference->RefObjectNumber,
+                              reference->RefGenerationNumber);
+    }
+    return nullptr;
+}
+
+// ---- catalog, page tree root, /ID -------------------------------------------------------
+
+TPDFDictionary* TPDFDocument::GetCatalog() {
+    if (auto* catalog = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false)))) {
+        return catalog;
+    }
+    TPDFDictionary* catalog = Objects.NewDictionary();
+    TPDFIndRef* reference = AddIndirect(catalog);
+    Trailer->SetValue("Root", reference);
+    return catalog;
+}
+
+TPDFDictionary* TPDFDocument::GetPagesRoot() {
+    auto* root = PDFCast<TPDFDictionary>(Resolve(GetCatalog()->GetValue("Pages", false)));
+    if (root == nullptr) return nullptr;
+    const auto* type = PDFCast<TPDFName>(root->GetValue("Type", false));
+    if (type == nullptr || type->Value() == "Pages") return root;
+    // /Pages names something else: the last page tree node of the file is the best guess.
+    TPDFDictionary* candidate = nullptr;
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        auto* dictionary = PDFCast<TPDFDictionary>(Slots[i]->FetchValue());
+        if (dictionary != nullptr && dictionary->TypeName() == "Pages") candidate = dictionary;
+    }
+    return candidate != nullptr ? candidate : root;
+}
+
+TPDFArray* TPDFDocument::EnsureID() {
+    if (auto* id = PDFCast<TPDFArray>(Trailer->GetValue("ID", false))) return id;
+    Trailer->RemoveKey("ID");
+    // The moment as a day number counted from 30 December 1899, the time as its fraction.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double days = static_cast<double>(now + local.tm_gmtoff) / 86400.0 + 25569.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", days);
+    const std::string digest = MD5Digest(text);
+    TPDFArray* id = Objects.NewArray();
+    id->Add(Objects.NewString(digest, true));
+    id->Add(Objects.NewString(digest, true));
+    Trailer->SetValue("ID", id);
+    return id;
+}
+
+bool TPDFDocument::IsDecrypting() const { return security_.IsDecrypting(); }
+
+bool TPDFDocument::WriteToPath(const std::u16string& path) {
+    try {
+        return SaveDocumentToFile(*this, path);
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+void TPDFDocument::CreatePageTree(TPDFDictionary* root) {
+    // Building over a root selects page 1.
+    pageTree_ = std::make_unique<TPDFPageTree>(root);
+    pageTree_->OnPageNumber = [this](TPDFIndRef* reference) {
+        return PageNumberOfReference(reference);
+    };
+}
+
+int32_t TPDFDocument::PageCount() const { return pageTree_ ? pageTree_->PageCount() : 0; }
+
+int32_t TPDFDocument::PageNumberOfReference(TPDFIndRef* reference) {
+    if (reference == nullptr || !pageTree_) return 0;
+    // Every page is an object of its own, so no document has more pages than slots.
+    const int64_t limit = std::min<int64_t>(pageTree_->PageCount(),
+                                            static_cast<int64_t>(Slots.size()));
+    for (int32_t i = 1; i <= limit; ++i) {
+        const TPDFIndRef* candidate = pageTree_->PageReference(i);
+        if (candidate != nullptr && candidate->RefObjectNumber == reference->RefObjectNumber &&
+            candidate->RefGenerationNumber == reference->RefGenerationNumber) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// ---- a blank document --------------------------------------------------------------------
+
+bool TPDFDocument::NewDocument() {
+    Reset();
+    Version = "1.4";
+    TPDFDictionary* information = Objects.NewDictionary();
+    TPDFDictionary* catalog = Objects.NewDictionary();
+    TPDFDictionary* root = Objects.NewDictionary();
+    TPDFDictionary* page = Objects.NewDictionary();
+    TPDFDictionary* resources = Objects.NewDictionary();
+
+    TPDFIndRef* rootReference = AddIndirect(root);
+    page->SetValue("Type", Objects.NewName("Page"));
+    page->SetValue("Parent", Objects.NewReference(rootReference->RefObjectNumber, 0));
+    page->SetValue("MediaBox", Objects.NewArray(std::vector<int32_t>{0, 0, 612, 792}));
+    page->SetValue("CropBox", Objects.NewArray(std::vector<int32_t>{0, 0, 612, 792}));
+    page->SetValue("Resources", resources);
+    TPDFArray* procSet = Objects.NewArray();
+    for (const char* name : {"PDF", "Text", "ImageB", "ImageC", "ImageI"}) {
+        procSet->Add(Objects.NewName(name));
+    }
+    resources->SetValue("ProcSet", procSet);
+
+    root->SetValue("Type", Objects.NewName("Pages"));
+    root->SetValue("Count", Objects.NewNumber(1));
+    TPDFArray* kids = Objects.NewArray();
+    kids->Add(AddIndirect(page));
+    root->SetValue("Kids", kids);
+
+    catalog->SetValue("Type", Objects.NewName("Catalog"));
+    catalog->SetValue("Pages", Objects.NewReference(rootReference->RefObjectNumber, 0));
+
+    Trailer->SetValue("Root", AddIndirect(catalog));
+    Trailer->SetValue("Info", AddIndirect(information));
+    EnsureID();
+    CreatePageTree(root);
+    return true;
+}
+
+}  // namespace tallowin

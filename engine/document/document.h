@@ -1,0 +1,171 @@
+// A PDF document loaded whole for editing and saving.
+//
+// Where the operations are defined:
+//   document.cpp             creation, reset, object table lookup, catalog, /ID, NewDocument
+//   document_load.cpp        LoadFromStream / LoadFromBytes, ParseDocument, linearization
+//   object_table.cpp         ReadObjectTable, BuildObjectTable, RebuildIndex
+//   document_security.cpp    authentication at load, decryption on access, encryption removal
+//   indirect_object.cpp      TPDFIndObj: LoadValue, FetchValue, ObjectText, stream bodies
+//   display_settings.cpp     ReadPageLayout, ReadPageMode, ViewerPreference
+//   page_tree.cpp            TPDFPageTree (page_tree.h)
+//   document_information.cpp GetInfo, GetInfoText, SetInfoText, GetMetadataText,
+//                            SetMetadataText (written by the metadata engineer)
+//   xmp_metadata.cpp         TPDFLibraryXMP (xmp_metadata.h, written by the metadata engineer)
+//   engine/writer/           WriteToPath's writer: WriteDocument, SaveDocumentToFile
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/document/indirect_object.h"
+#include "engine/objects/structure.h"
+#include "engine/security/security_handler.h"
+
+namespace tallowin {
+
+class TPDFByteStream;
+class TPDFLibraryXMP;
+class TPDFObjectStream;
+class TPDFPageTree;
+
+// One kept report of the cross-reference reader or of the reconstruction scan.
+struct TPDFXRefEntry {
+    int32_t ObjectNumber = 0;
+    int32_t Generation = 0;
+    int64_t Offset = 0;
+    bool InUse = true;
+    int32_t ObjectStream = 0;
+    int32_t Index = 0;
+    bool Compressed = false;
+};
+
+// Frees the metadata object where its class is complete (document.cpp), so that this header
+// needs only its name.
+struct TPDFXMPDeleter {
+    void operator()(TPDFLibraryXMP* xmp) const;
+};
+
+// Results of LoadFromStream.
+constexpr int32_t kLoadOk = 0;
+constexpr int32_t kLoadBadPassword = 1;
+constexpr int32_t kLoadNotPdf = 2;
+
+class TPDFDocument {
+public:
+    TPDFDocument();
+    ~TPDFDocument();
+    TPDFDocument(const TPDFDocument&) = delete;
+    TPDFDocument& operator=(const TPDFDocument&) = delete;
+
+    // 0 loaded, 1 encrypted and the password was accepted neither as user nor as owner
+    // password (or the encryption is not supported), 2 not a loadable PDF. Never throws.
+    int32_t LoadFromStream(TPDFByteStream& stream, const std::u16string& password);
+    // The same over bytes already in memory (tests, fuzzing, callers holding the file).
+    int32_t LoadFromBytes(std::string bytes, const std::u16string& password);
+    bool NewDocument();
+    void Reset();
+
+    // Object table.
+    TPDFIndObj* FindObject(int32_t objectNumber) const;
+    TPDFObject* ResolveObject(TPDFIndRef* reference, int32_t objectNumber, int32_t generation);
+    void RegisterObject(void* caller, TPDFObject* value, uint32_t& objectNumber,
+                        uint32_t& generation);
+    TPDFIndObj* AppendObject(TPDFObject* value, bool reindex);
+    TPDFIndRef* AddIndirect(TPDFObject* value);
+    void RebuildIndex();
+    // Follows references (and references to references) to a value; nullptr for a missing
+    // object or a cycle.
+    TPDFObject* Resolve(TPDFObject* value);
+
+    TPDFDictionary* GetCatalog();
+    TPDFDictionary* GetPagesRoot();
+    TPDFArray* EnsureID();
+    void SetVersion(const std::string& text) { Version = text; }
+    bool IsDecrypting() const;
+    // Writes the document to the path with the writer (atomic replace); false on failure.
+    bool WriteToPath(const std::u16string& path);
+
+    // Page tree access for the engine interface.
+    TPDFPageTree* PageTree() const { return pageTree_.get(); }
+    int32_t PageCount() const;
+    // 1-based number of the page a reference leads to, 0 when none (the tree's hook).
+    int32_t PageNumberOfReference(TPDFIndRef* reference);
+
+    // Catalog display settings.
+    int32_t ReadPageLayout();
+    int32_t ReadPageMode();
+    TPDFObject* ViewerPreference(const std::string& key);
+    // The viewer preference option 1..16 as the engine interface reports it; 0 otherwise.
+    int32_t ViewerPreferenceOption(int32_t option);
+
+    // Document information and XMP metadata (document_information.cpp).
+    TPDFDictionary* GetInfo();
+    std::u16string GetInfoText(const std::string& key);
+    void SetInfoText(const std::string& key, const std::u16string& text);
+    std::string GetMetadataText();
+    void SetMetadataText(const std::string& bytes);
+
+    // Security (document_security.cpp). EncryptionState: 0 none, 1 supported, 2 other.
+    int32_t EncryptionState() const { return security_.EncryptionState(); }
+    const TPDFSecurityHandler& Security() const { return security_; }
+    // Decrypts a loaded value of the slot in place when the document decrypts; strings and
+    // streams whose stored bytes cannot be AES data keep those bytes (written unencrypted
+    // by a careless producer) instead of becoming empty.
+    void DecryptSlot(TPDFIndObj& slot);
+
+    // Text of a compressed object ("N G obj\r" + bytes, or the null text).
+    std::string CompressedObjectText(const TPDFIndObj& slot);
+
+    // Fields (plain, as the writer and the page tree use them).
+    std::string FileBytes;
+    int64_t FileSize = 0;
+    std::string Version = "1.4";
+    TPDFStructure Objects;
+    TPDFDictionary* Trailer = nullptr;
+    std::vector<std::unique_ptr<TPDFIndObj>> Slots;
+    std::vector<TPDFXRefEntry> Entries;
+    std::vector<int64_t> SectionStarts;
+    int32_t HighestNumber = 0;
+    std::u16string Password;
+    std::u16string FileName;
+    int32_t ParseMode = 2;
+    double LengthUnitFactor = 1.0;
+    std::unique_ptr<TPDFLibraryXMP, TPDFXMPDeleter> XMP;
+
+    // Search helpers over the file bytes for stream bodies: the first position >= from of
+    // "endstream" / "endobj", or npos. Built once, so damaged files stay linear.
+    size_t NextEndstream(size_t from);
+    size_t NextEndobj(size_t from);
+    // Location of the last "N G obj" header for a number found by scanning the file, or -1.
+    int64_t ScannedLocation(int32_t objectNumber, int32_t generation);
+    // Depth of nested value loads (a /Length reference inside a stream being loaded ...).
+    int32_t LoadDepth = 0;
+
+private:
+    int32_t ParseDocument(const std::u16string& password);
+    bool ReadObjectTable();
+    bool ReadCrossReference();
+    void ReconstructTable();
+    void BuildObjectTable();
+    void EmptyLinearization();
+    bool Authenticate(const std::u16string& password);
+    void RemoveEncryption();
+    void CreatePageTree(TPDFDictionary* root);
+    void InstallHooks();
+
+    std::vector<std::pair<int32_t, int32_t>> index_;  // (object number, slot position)
+    std::unordered_set<int32_t> numbersSeen_;
+    std::unique_ptr<TPDFPageTree> pageTree_;
+    TPDFSecurityHandler security_{TPDFCryptVariant::Document};
+    std::vector<std::unique_ptr<TPDFObjectStream>> objectStreams_;
+    std::vector<size_t> endstreamPositions_, endobjPositions_;
+    bool endPositionsBuilt_ = false;
+    std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
+    bool headersScanned_ = false;
+};
+
+}  // namespace tallowin

@@ -1,0 +1,167 @@
+// Loading: the whole file into memory, the object table, authentication, the page tree
+// and the clean-ups a loaded document needs before it can be saved.
+#include <algorithm>
+#include <string_view>
+
+#include "engine/document/document.h"
+#include "engine/document/page_tree.h"
+#include "engine/objects/file_stream.h"
+#include "engine/objects/object.h"
+#include "engine/structure/byte_scan.h"
+#include "engine/structure/header_version.h"
+
+#if __has_include("engine/document/xmp_metadata.h")
+#include "engine/document/xmp_metadata.h"
+#define TALLOWIN_HAVE_XMP 1
+#endif
+
+namespace tallowin {
+
+namespace {
+
+constexpr size_t kHeadBytes = 1024;
+constexpr int64_t kReadChunk = 1 << 20;
+
+}  // namespace
+
+int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16string& password) {
+    std::string bytes;
+    try {
+        const int64_t size = stream.Size();
+        if (size > 0 && stream.Seek(0, TSeekOrigin::Beginning) == 0) {
+            bytes.reserve(static_cast<size_t>(size));
+            std::string chunk(static_cast<size_t>(std::min(size, kReadChunk)), '\0');
+            while (static_cast<int64_t>(bytes.size()) < size) {
+                const int64_t n = stream.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
+                if (n <= 0) break;
+                bytes.append(chunk.data(), static_cast<size_t>(n));
+            }
+        }
+    } catch (...) {
+        Reset();
+        return kLoadNotPdf;
+    }
+    return LoadFromBytes(std::move(bytes), password);
+}
+
+int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& password) {
+    int32_t result = kLoadNotPdf;
+    try {
+        Reset();
+        FileSize = static_cast<int64_t>(bytes.size());
+        FileBytes = std::move(bytes);
+        result = ParseDocument(password);
+        if (result == kLoadNotPdf) {
+            // Bytes before the header shift every offset: drop them and read again.
+            const size_t header = FileBytes.find("%PDF-");
+            if (header != std::string::npos && header > 0) {
+                std::string kept = std::move(FileBytes);
+                const int64_t size = FileSize;
+                Reset();
+                FileSize = size;
+                FileBytes = std::move(kept);
+                FileBytes.erase(0, header);
+                result = ParseDocument(password);
+            }
+        }
+        if (result == kLoadOk) {
+#ifdef TALLOWIN_HAVE_XMP
+            if (XMP) XMP->LoadPacket(GetMetadataText());
+#endif
+        } else {
+            Reset();
+        }
+    } catch (...) {
+        Reset();
+        result = kLoadNotPdf;
+    }
+    return result;
+}
+
+int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
+    const TPDFHeaderVersion header =
+        ReadHeaderVersion(std::string_view(FileBytes).substr(0, kHeadBytes));
+    if (!header.Recognised) return kLoadNotPdf;
+    // A header without digits keeps the default, so that a saved file has a usable header.
+    if (!header.Version.empty()) Version = header.Version;
+    if (!ReadObjectTable()) return kLoadNotPdf;
+
+    TPDFObject* encrypt = Trailer->GetValue("Encrypt", false);
+    if (PDFCast<TPDFDictionary>(encrypt) != nullptr || PDFCast<TPDFIndRef>(encrypt) != nullptr) {
+        if (!Authenticate(password)) return kLoadBadPassword;
+        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) {
+            if (security_.EncryptionState() == kEncryptionSupported) RemoveEncryption();
+            EnsureID();
+        }
+    }
+
+    TPDFDictionary* root = GetPagesRoot();
+    if (root == nullptr) return kLoadNotPdf;
+    CreatePageTree(root);
+    EmptyLinearization();
+    return kLoadOk;
+}
+
+bool TPDFDocument::Authenticate(const std::u16string& password) {
+    security_.ReadEncryptDictionary(Trailer->GetValue("Encrypt", false), FileIdOf(Trailer));
+    // A reference to nothing: there is no encryption to apply.
+    if (security_.EncryptionState() == kEncryptionNone) return true;
+    // The given password alone decides; a file that also opens without one still needs it.
+    security_.Authenticate(u"");
+    const bool accepted = security_.Authenticate(password);
+    if (accepted) Password = password;
+    return accepted;
+}
+
+// An encrypted file without /ID cannot be saved encrypted the same way; it is decrypted
+// whole now and saved plain.
+void TPDFDocument::RemoveEncryption() {
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        if (Slots[i]->Compressed) continue;
+        try {
+            Slots[i]->FetchValue();
+        } catch (...) {
+            // A single object that cannot be read stays as it is.
+        }
+    }
+    TPDFObject* encrypt = Trailer->GetValue("Encrypt", false);
+    Trailer->RemoveKey("Encrypt");
+    if (auto* reference = PDFCast<TPDFIndRef>(encrypt)) {
+        const int32_t number = reference->RefObjectNumber;
+        Slots.erase(std::remove_if(Slots.begin(), Slots.end(),
+                                   [number](const std::unique_ptr<TPDFIndObj>& slot) {
+                                       return slot->ObjectNumber == number;
+                                   }),
+                    Slots.end());
+        RebuildIndex();
+    }
+    security_ = TPDFSecurityHandler(TPDFCryptVariant::Document);
+}
+
+// A linearized file's parameter dictionary describes the old layout; emptied, the saved
+// file no longer claims to be linearized.
+void TPDFDocument::EmptyLinearization() {
+    const std::string_view head = std::string_view(FileBytes).substr(0, kHeadBytes);
+    if (head.find("/Linearized") == std::string_view::npos) return;
+    const size_t keyword = head.find(" obj");
+    if (keyword == std::string_view::npos || keyword == 0) return;
+    int64_t i = static_cast<int64_t>(keyword) - 1;
+    auto digitAt = [&](int64_t k) { return k >= 0 && IsDigit(head[static_cast<size_t>(k)]); };
+    while (i >= 0 && !digitAt(i)) --i;
+    while (digitAt(i)) --i;
+    while (i >= 0 && !digitAt(i)) --i;
+    while (digitAt(i)) --i;
+    size_t p = static_cast<size_t>(i + 1);
+    const size_t numberStart = p;
+    while (p < keyword && IsDigit(head[p])) ++p;
+    int32_t number = 0;
+    if (p == numberStart || !ParseDigitsInt32(head.substr(numberStart, p - numberStart), number)) {
+        return;
+    }
+    TPDFIndObj* slot = FindObject(number);
+    if (slot == nullptr) return;
+    auto* dictionary = PDFCast<TPDFDictionary>(slot->FetchValue());
+    if (dictionary != nullptr && dictionary->IndexOf("Linearized") >= 0) dictionary->Clear();
+}
+
+}  // namespace tallowin

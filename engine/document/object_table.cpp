@@ -1,0 +1,147 @@
+// The document's object table: cross-reference reports become entries, entries become slots
+// sorted by file position, and an index by object number serves lookups.
+#include <algorithm>
+
+#include "engine/document/document.h"
+#include "engine/objects/object.h"
+#include "engine/structure/xref_reader.h"
+
+namespace tallowin {
+
+namespace {
+
+// A file names at most this many objects per byte it holds (plus a floor for tiny files):
+// even object streams, the densest form, need a few bytes per object after compression.
+// Hostile cross-reference streams that claim millions of entries stop here.
+constexpr int64_t kEntriesPerFileByte = 64;
+constexpr int64_t kEntryFloor = 100000;
+
+}  // namespace
+
+bool TPDFDocument::ReadCrossReference() {
+    const int64_t maxEntries = kEntryFloor + kEntriesPerFileByte * FileSize;
+    std::vector<bool> seen(static_cast<size_t>(kMaxXRefObjectNumber) + 1, false);
+    TPDFXRefReader reader(FileBytes.data(), static_cast<int64_t>(FileBytes.size()));
+    reader.OnEntry = [&](int32_t number, int32_t third, char kind, int64_t second) {
+        if (number > HighestNumber) HighestNumber = number;
+        if (number < 0 || number > kMaxXRefObjectNumber) return;
+        if (kind != 'n' && kind != 'c') return;
+        if (seen[static_cast<size_t>(number)]) return;
+        if (static_cast<int64_t>(Entries.size()) >= maxEntries) return;
+        seen[static_cast<size_t>(number)] = true;
+        TPDFXRefEntry entry;
+        entry.ObjectNumber = number;
+        if (kind == 'n') {
+            entry.Generation = third;
+            entry.Offset = second;
+        } else {
+            entry.Compressed = true;
+            entry.ObjectStream = static_cast<int32_t>(
+                std::clamp<int64_t>(second, INT32_MIN, INT32_MAX));
+            entry.Index = third;
+        }
+        Entries.push_back(entry);
+    };
+    reader.OnTrailer = [&](const std::string& text) {
+        if (Trailer != nullptr) return;
+        auto* dictionary = PDFCast<TPDFDictionary>(Objects.ParseText(text));
+        if (dictionary == nullptr) return;
+        for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) {
+            dictionary->RemoveKey(key);
+        }
+        Trailer = dictionary;
+    };
+    reader.OnSection = [&](int64_t offset) {
+        if (offset >= 0) {
+            SectionStarts.push_back(offset);
+        } else {
+            for (int64_t& start : SectionStarts) {
+                if (start == -offset) start = 0;
+            }
+        }
+    };
+    const bool ok = reader.ReadSection(reader.FindStartXRef());
+    Entries.shrink_to_fit();
+    return ok;
+}
+
+bool TPDFDocument::ReadObjectTable() {
+    Entries.clear();
+    SectionStarts.clear();
+    Trailer = nullptr;
+    HighestNumber = 0;
+    bool ok = ReadCrossReference();
+
+    // A table numbered one too high: its first entry says 2 where the file holds "1 0 obj".
+    if (!Entries.empty() && Entries[0].ObjectNumber == 2 && Trailer != nullptr) {
+        const auto* size = PDFCast<TPDFNumeric>(Trailer->GetValue("Size", false));
+        const int64_t offset = Entries[0].Offset;
+        if (size != nullptr && size->Value() == static_cast<double>(Entries.size()) + 1 &&
+            offset >= 0 && FileBytes.compare(static_cast<size_t>(std::min<int64_t>(
+                                                 offset, static_cast<int64_t>(FileBytes.size()))),
+                                             7, "1 0 obj") == 0) {
+            for (TPDFXRefEntry& entry : Entries) --entry.ObjectNumber;
+        }
+    }
+    BuildObjectTable();
+
+    const auto zeroOffsets = std::count_if(Entries.begin(), Entries.end(),
+                                           [](const TPDFXRefEntry& e) { return e.Offset == 0; });
+    if (zeroOffsets > 5 && zeroOffsets == static_cast<int64_t>(Entries.size())) ok = false;
+    if (!ok) {
+        ReconstructTable();
+        ok = Trailer != nullptr;
+    }
+    if (Trailer == nullptr) Trailer = Objects.NewDictionary();
+    return ok;
+}
+
+void TPDFDocument::BuildObjectTable() {
+    struct TKey {
+        int64_t offset;
+        int32_t number;  // -1 for a section start
+        size_t entry;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(Entries.size() + SectionStarts.size());
+    for (int64_t start : SectionStarts) keys.push_back({std::max<int64_t>(start, 0), -1, 0});
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        const TPDFXRefEntry& entry = Entries[i];
+        if (!entry.InUse) continue;
+        keys.push_back({std::max<int64_t>(entry.Offset, 0), entry.ObjectNumber, i});
+    }
+    // File order; objects at one offset (all compressed ones sit at 0) by number.
+    std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
+    });
+
+    // The next greater offset after each key bounds the object there.
+    const int64_t fileLength = static_cast<int64_t>(FileBytes.size());
+    std::vector<int64_t> nextOffset(keys.size(), fileLength);
+    for (size_t k = keys.size(); k-- > 1;) {
+        nextOffset[k - 1] = keys[k].offset > keys[k - 1].offset ? keys[k].offset : nextOffset[k];
+    }
+
+    Slots.clear();
+    Slots.reserve(Entries.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k].number < 0) continue;
+        const TPDFXRefEntry& entry = Entries[keys[k].entry];
+        if (entry.Generation < 0 || entry.ObjectNumber < 1 ||
+            entry.ObjectNumber > kMaxXRefObjectNumber) {
+            continue;
+        }
+        const int64_t next = nextOffset[k];
+        auto slot = std::make_unique<TPDFIndObj>(this, entry.ObjectNumber, entry.Generation);
+        slot->Offset = entry.Compressed ? 0 : entry.Offset;
+        slot->Span = std::max<int64_t>(0, next - keys[k].offset);
+        slot->Compressed = entry.Compressed;
+        slot->ObjectStream = entry.ObjectStream;
+        slot->Index = entry.Index;
+        slot->ParseMode = ParseMode;
+        Slots.push_back(std::move(slot));
+    }
+    RebuildIndex();
+}
+
+}  // namespace tallowin

@@ -1,0 +1,327 @@
+#include "engine/document/page_tree.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "engine/objects/object.h"
+#include "engine/objects/structure.h"
+
+namespace tallowin {
+
+namespace {
+
+// Chains of references longer than this are treated as broken (they can only be cycles or
+// hostile input: no producer writes a reference to a reference to ...).
+constexpr int kMaxReferenceChain = 32;
+
+double NumberOr0(const TPDFObject* value) {
+    const auto* number = PDFCast<TPDFNumeric>(value);
+    return number != nullptr ? number->Value() : 0.0;
+}
+
+bool IsName(const TPDFObject* value, const char* text) {
+    const auto* name = PDFCast<TPDFName>(value);
+    return name != nullptr && name->Value() == text;
+}
+
+}  // namespace
+
+TPDFPageTree::TPDFPageTree(TPDFDictionary* root) : root_(root) {
+    if (root_ != nullptr) {
+        objects_ = root_->Owner;
+        SelectPage(1);
+    }
+}
+
+TPDFObject* TPDFPageTree::Resolve(TPDFObject* value) const {
+    for (int i = 0; i < kMaxReferenceChain; ++i) {
+        auto* reference = PDFCast<TPDFIndRef>(value);
+        if (reference == nullptr) return value;
+        value = reference->Resolve();
+    }
+    return nullptr;
+}
+
+int32_t TPDFPageTree::PageCount() {
+    if (root_ == nullptr) return 0;
+    const auto* count = PDFCast<TPDFNumeric>(Resolve(root_->GetValue("Count", false)));
+    if (count == nullptr) return 0;
+    int32_t result = count->AsInteger();
+    return result < 0 ? 0 : result;
+}
+
+TPDFDictionary* TPDFPageTree::FindPage(int32_t n) {
+    const int32_t count = PageCount();
+    if (n < 1 || n > count) return nullptr;
+    currentParent_ = root_;
+    auto* kids = PDFCast<TPDFArray>(Resolve(root_->GetValue("Kids", false)));
+    TPDFDictionary* page = nullptr;
+    bool walk = true;
+    if (kids != nullptr && kids->Count() == count) {
+        // A flat tree: page n is member n - 1.
+        TPDFObject* member = kids->Item(n - 1);
+        if (auto* reference = PDFCast<TPDFIndRef>(member)) {
+            lastReference_ = reference;
+            referenceNumber_ = reference->RefObjectNumber;
+            referenceGeneration_ = reference->RefGenerationNumber;
+            currentKids_ = kids;
+        }
+        auto* dictionary = PDFCast<TPDFDictionary>(Resolve(member));
+        if (dictionary == nullptr) {
+            walk = false;
+        } else {
+            const std::string type = dictionary->TypeName();
+            if (type == "Page" || (type != "Page" && dictionary->IndexOf("Contents") >= 0)) {
+                page = dictionary;
+                walk = false;
+            }
+        }
+    }
+    if (walk && kids != nullptr) page = Walk(kids, n);
+    if (page != nullptr) {
+        pageCache_[n] = page;
+    } else {
+        pageCache_.erase(n);
+    }
+    return page;
+}
+
+// Finds page n below kids. Descending into a subtree replaces the array being walked (the
+// search never comes back up), so the walk needs no recursion and every /Kids array is
+// visited at most once: a cycle ends the search.
+TPDFDictionary* TPDFPageTree::Walk(TPDFArray* kids, int32_t n) {
+    std::unordered_set<const TPDFArray*> visited;
+    int64_t running = 0;
+    while (kids != nullptr) {
+        if (!visited.insert(kids).second) return nullptr;
+        TPDFArray* next = nullptr;
+        for (int32_t i = 0; i < kids->Count() && next == nullptr; ++i) {
+            auto* reference = PDFCast<TPDFIndRef>(kids->Item(i));
+            if (reference == nullptr) continue;
+            lastReference_ = reference;
+            referenceNumber_ = reference->RefObjectNumber;
+            referenceGeneration_ = reference->RefGenerationNumber;
+            currentKids_ = kids;
+            auto* node = PDFCast<TPDFDictionary>(Resolve(reference));
+            if (node == nullptr) {
+                RepairKid(kids, i);
+                continue;
+            }
+            std::string type = node->TypeName();
+            if (type.empty() && node->IndexOf("Kids") >= 0) type = "Pages";
+            if (type == "Pages") {
+                const auto* count = PDFCast<TPDFNumeric>(Resolve(node->GetValue("Count", false)));
+                const int64_t c = count != nullptr ? count->AsInteger() : 0;
+                if (running + c < n) {
+                    running += c;
+                    continue;
+                }
+                if (auto* subKids = PDFCast<TPDFArray>(Resolve(node->GetValue("Kids", false)))) {
+                    currentParent_ = node;
+                    next = subKids;
+                }
+            } else if (type == "Page") {
+                if (running + 1 == n) return node;
+                ++running;
+            }
+        }
+        kids = next;
+    }
+    return nullptr;
+}
+
+// A kid that does not lead to a dictionary becomes a blank letter-size page, so that the
+// tree stays usable and the saved file is valid.
+TPDFDictionary* TPDFPageTree::RepairKid(TPDFArray* kids, int32_t position) {
+    if (objects_ == nullptr) return nullptr;
+    TPDFDictionary* page = objects_->NewDictionary();
+    page->SetValue("Type", objects_->NewName("Page"));
+    if (currentParent_ != nullptr && currentParent_->IsIndirect) {
+        page->SetValue("Parent", objects_->NewReference(currentParent_->ObjectNumber,
+                                                        currentParent_->GenerationNumber));
+    }
+    page->SetValue("Resources", objects_->NewDictionary());
+    page->SetValue("MediaBox", objects_->NewArray(std::vector<double>{0.0, 0.0, 612.0, 792.0}));
+    page->SetValue("CropBox", objects_->NewArray(std::vector<double>{0.0, 0.0, 612.0, 792.0}));
+    page->SetValue("Rotate", objects_->NewNumber(0));
+    TPDFIndRef* reference = RegisterAsReference(page);
+    if (reference == nullptr) return page;
+    kids->Replace(position, reference);
+    lastReference_ = reference;
+    referenceNumber_ = reference->RefObjectNumber;
+    referenceGeneration_ = reference->RefGenerationNumber;
+    return page;
+}
+
+TPDFIndRef* TPDFPageTree::RegisterAsReference(TPDFObject* value) {
+    if (objects_ == nullptr || !objects_->OnLocate) return nullptr;
+    uint32_t number = 0;
+    uint32_t generation = 0;
+    objects_->OnLocate(this, value, number, generation);
+    if (number == 0) return nullptr;
+    return objects_->NewReference(static_cast<int32_t>(number), static_cast<int32_t>(generation));
+}
+
+TPDFStream* TPDFPageTree::NewMarkedStream() {
+    TPDFStream* stream = objects_->NewStream(std::string(), false);
+    stream->Dictionary()->SetValue(kMarkerKey, objects_->NewName(kMarkerName));
+    return stream;
+}
+
+void TPDFPageTree::SelectPage(int32_t n) {
+    sizeValid_ = false;
+    cachedWidth_ = 0;
+    cachedHeight_ = 0;
+    const int32_t target = (n >= 1 && n <= PageCount()) ? n : selectedNumber_;
+    prepared_ = false;
+    TPDFDictionary* page = nullptr;
+    if (auto it = pageCache_.find(target); it != pageCache_.end()) {
+        page = it->second;
+    } else {
+        page = FindPage(target);
+    }
+    selectedPage_ = page;
+    if (page == nullptr) return;
+    selectedNumber_ = target;
+    contentStreams_.clear();
+    if (auto* annots = PDFCast<TPDFArray>(Resolve(page->GetValue("Annots", false)))) {
+        annotations_.Load(annots);
+    } else {
+        annotations_.Clear();
+    }
+    PrepareContents();
+}
+
+void TPDFPageTree::PrepareContents() {
+    TPDFDictionary* page = selectedPage_;
+    TPDFObject* contents = page->GetValue("Contents", false);
+    TPDFArray* array = nullptr;
+    if (contents == nullptr) {
+        TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());
+        if (reference == nullptr) return;
+        array = objects_->NewArray(std::vector<TPDFObject*>{reference});
+        page->SetValue("Contents", array);
+    } else if (auto* reference = PDFCast<TPDFIndRef>(contents)) {
+        array = PDFCast<TPDFArray>(Resolve(reference));
+        if (array == nullptr) {
+            array = objects_->NewArray(std::vector<TPDFObject*>{reference});
+            page->SetValue("Contents", array);
+        }
+    } else {
+        array = PDFCast<TPDFArray>(contents);
+    }
+    // A direct stream or any other value: nothing is collected and the page stays unprepared.
+    if (array == nullptr) return;
+
+    auto* last = PDFCast<TPDFStream>(Resolve(array->Item(array->Count() - 1)));
+    bool addMarked = last == nullptr;
+    if (!addMarked && !KeepLastStream) {
+        addMarked = !IsName(last->Dictionary()->GetValue(kMarkerKey, false), kMarkerName);
+    }
+    if (!addMarked && !AllowLargeStream) {
+        addMarked = static_cast<int64_t>(last->RawData().size()) > kLargeStreamBytes;
+    }
+    if (addMarked) {
+        TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());
+        if (reference == nullptr) return;
+        array->Add(reference);
+    }
+    for (int32_t i = 0; i < array->Count(); ++i) {
+        auto* stream = PDFCast<TPDFStream>(Resolve(array->Item(i)));
+        if (stream == nullptr) {
+            stream = objects_->NewStream(std::string(), false);
+            TPDFIndRef* reference = RegisterAsReference(stream);
+            if (reference == nullptr) return;
+            array->Replace(i, reference);
+        }
+        contentStreams_.push_back(stream);
+    }
+    painter_.Reset();
+    if (!contentStreams_.empty()) painter_.SetContentText(contentStreams_.back()->Decode());
+    prepared_ = true;
+}
+
+void TPDFPageTree::MediaSize() {
+    if (sizeValid_ || selectedPage_ == nullptr) return;
+    std::unordered_set<const TPDFDictionary*> visited;
+    TPDFDictionary* node = selectedPage_;
+    TPDFArray* box = nullptr;
+    while (node != nullptr && visited.insert(node).second) {
+        box = PDFCast<TPDFArray>(Resolve(node->GetValue("MediaBox", false)));
+        if (box != nullptr) break;
+        node = PDFCast<TPDFDictionary>(Resolve(node->GetValue("Parent", false)));
+    }
+    if (box != nullptr) {
+        cachedWidth_ = std::fabs(NumberOr0(box->Item(2)) - NumberOr0(box->Item(0)));
+        cachedHeight_ = std::fabs(NumberOr0(box->Item(3)) - NumberOr0(box->Item(1)));
+    } else {
+        double width = 612;
+        double height = 792;
+        if (auto* rootBox = PDFCast<TPDFArray>(root_->GetValue("MediaBox", false))) {
+            width = std::fabs(NumberOr0(rootBox->Item(2)) - NumberOr0(rootBox->Item(0)));
+            height = std::fabs(NumberOr0(rootBox->Item(3)) - NumberOr0(rootBox->Item(1)));
+        }
+        selectedPage_->DeleteKey("MediaBox");
+        selectedPage_->SetValue("MediaBox",
+                                objects_->NewArray(std::vector<double>{0.0, 0.0, width, height}));
+        cachedWidth_ = width;
+        cachedHeight_ = height;
+    }
+    sizeValid_ = true;
+}
+
+double TPDFPageTree::MediaWidth() {
+    MediaSize();
+    return cachedWidth_;
+}
+
+double TPDFPageTree::MediaHeight() {
+    MediaSize();
+    return cachedHeight_;
+}
+
+TPDFDictionary* TPDFPageTree::PageResources() {
+    if (selectedPage_ == nullptr) return nullptr;
+    TPDFObject* resources = selectedPage_->GetValue("Resources", false);
+    if (resources == nullptr) {
+        FindPage(selectedNumber_);
+        if (currentParent_ != nullptr) resources = currentParent_->GetValue("Resources", false);
+    }
+    if (resources == nullptr) {
+        TPDFDictionary* created = objects_->NewDictionary();
+        selectedPage_->SetValue("Resources", created);
+        return created;
+    }
+    auto* dictionary = PDFCast<TPDFDictionary>(Resolve(resources));
+    if (dictionary == nullptr) {
+        selectedPage_->RemoveKey("Resources");
+        dictionary = objects_->NewDictionary();
+        selectedPage_->SetValue("Resources", dictionary);
+    }
+    return dictionary;
+}
+
+int32_t TPDFPageTree::PageNumberOf(TPDFIndRef* reference) {
+    if (root_ == nullptr || reference == nullptr) return 0;
+    auto* kids = PDFCast<TPDFArray>(Resolve(root_->GetValue("Kids", false)));
+    if (kids == nullptr) return 0;
+    if (kids->Count() == PageCount()) {
+        for (int32_t i = 0; i < kids->Count(); ++i) {
+            const auto* member = PDFCast<TPDFIndRef>(kids->Item(i));
+            if (member != nullptr && member->RefObjectNumber == reference->RefObjectNumber &&
+                member->RefGenerationNumber == reference->RefGenerationNumber) {
+                return i + 1;
+            }
+        }
+    }
+    return OnPageNumber ? OnPageNumber(reference) : 0;
+}
+
+TPDFIndRef* TPDFPageTree::PageReference(int32_t n) {
+    lastReference_ = nullptr;
+    TPDFIndRef* result = FindPage(n) != nullptr ? lastReference_ : nullptr;
+    FindPage(selectedNumber_);
+    return result;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,244 @@
+#include "engine/writer/document_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "engine/objects/file_stream.h"
+#include "engine/objects/object.h"
+#include "engine/writer/atomic_file.h"
+
+namespace tallowin {
+
+namespace {
+
+// The table gives every offset in ten digits; a file that would need more cannot be
+// described by it and is not written at all.
+constexpr int64_t kMaxTableOffset = 9999999999LL;
+constexpr size_t kChunkBytes = 1 << 18;
+
+// Sequential output with its own position count, so that offsets never depend on Seek.
+class TOutput {
+public:
+    TOutput(TPDFByteStream& target, int64_t start) : target_(target), position_(start) {}
+
+    void Put(const char* bytes, size_t count) {
+        if (!ok_ || count == 0) return;
+        if (chunk_.size() + count > kChunkBytes) {
+            Flush();
+            if (count >= kChunkBytes) {
+                Send(bytes, count);
+                position_ += static_cast<int64_t>(count);
+                return;
+            }
+        }
+        chunk_.append(bytes, count);
+        position_ += static_cast<int64_t>(count);
+    }
+    void Put(const std::string& text) { Put(text.data(), text.size()); }
+    void Flush() {
+        if (!chunk_.empty()) Send(chunk_.data(), chunk_.size());
+        chunk_.clear();
+    }
+    int64_t Position() const { return position_; }
+    bool Ok() const { return ok_; }
+    void Fail() { ok_ = false; }
+
+private:
+    void Send(const char* bytes, size_t count) {
+        if (!ok_) return;
+        const auto n = static_cast<int64_t>(count);
+        if (target_.Write(bytes, n) != n) ok_ = false;
+    }
+
+    TPDFByteStream& target_;
+    int64_t position_;
+    bool ok_ = true;
+    std::string chunk_;
+};
+
+struct TWritten {
+    int32_t number;
+    int32_t generation;
+    int64_t offset;
+};
+
+std::string TableLine(int64_t offset, int32_t generation, char kind) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010lld %05d %c \n", static_cast<long long>(offset),
+                  generation, kind);
+    return line;
+}
+
+// Stream data is written as stored; /Length must say how many bytes that is, also after
+// the data was encrypted (AES adds a vector and padding) or replaced.
+void SetExactLength(TPDFStream& stream) {
+    TPDFDictionary* dictionary = stream.Dictionary();
+    if (dictionary == nullptr) return;
+    const auto size = static_cast<double>(stream.RawData().size());
+    auto* length = PDFCast<TPDFNumeric>(dictionary->GetValue("Length", false));
+    if (length != nullptr) {
+        if (length->Value() != size) length->SetValue(size);
+    } else {
+        dictionary->SetValue("Length", stream.Owner->NewNumber(size));
+    }
+}
+
+void PutValue(TOutput& out, TPDFObject* value) {
+    if (auto* stream = PDFCast<TPDFStream>(value)) {
+        // The serializer's stream form, without first copying the data into one text.
+        SetExactLength(*stream);
+        out.Put(stream->Dictionary() != nullptr ? stream->Dictionary()->ToText() : "<<\n>>\n");
+        out.Put("stream\n", 7);
+        out.Put(stream->RawData());
+        out.Put("\nendstream\n", 11);
+        return;
+    }
+    const std::string text = value != nullptr ? value->ToText() : std::string("null");
+    out.Put(text);
+    if (text.empty() || text.back() != '\n') out.Put("\n", 1);
+}
+
+void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation) {
+    out.Put(std::to_string(slot.ObjectNumber) + " " + std::to_string(generation) + " obj\n");
+    if (slot.Damaged && !slot.RawBody.empty()) {
+        // Bytes that did not parse are kept as they were rather than lost.
+        out.Put(slot.RawBody);
+        if (slot.RawBody.back() != '\n') out.Put("\n", 1);
+    } else if (document.IsDecrypting()) {
+        // Every object under its own key, then back to plain bytes exactly as they were;
+        // the handler leaves the /Encrypt dictionary and exempt streams alone.
+        TPDFObject* value = slot.FetchValue();
+        if (auto* stream = PDFCast<TPDFStream>(value)) SetExactLength(*stream);
+        const TPDFSecurityHandler& security = document.Security();
+        const std::string key = security.ComputeObjectKey(slot.ObjectNumber, slot.Generation);
+        TPDFCryptUndo undo;
+        security.EncryptObject(key, value, &undo);
+        PutValue(out, value);
+        undo.Restore();
+    } else {
+        PutValue(out, slot.FetchValue());
+    }
+    out.Put("endobj\n", 7);
+}
+
+void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
+    // Keep the last object written for each number: its entry points there.
+    std::stable_sort(written.begin(), written.end(),
+                     [](const TWritten& a, const TWritten& b) { return a.number < b.number; });
+    std::vector<TWritten> unique;
+    unique.reserve(written.size());
+    for (const TWritten& entry : written) {
+        if (!unique.empty() && unique.back().number == entry.number) {
+            unique.back() = entry;
+        } else {
+            unique.push_back(entry);
+        }
+    }
+    const int64_t count = static_cast<int64_t>(highest) + 1;
+    out.Put("xref\n", 5);
+    // One subsection for every number up to the highest, unless the numbers are so sparse
+    // (a hostile or broken source) that the table would dwarf the objects.
+    if (count <= 8 * static_cast<int64_t>(unique.size()) + 100000) {
+        out.Put("0 " + std::to_string(count) + "\n");
+        size_t next = 0;
+        for (int64_t number = 0; number < count && out.Ok(); ++number) {
+            if (number == 0) {
+                out.Put(TableLine(0, 65535, 'f'));
+            } else if (next < unique.size() && unique[next].number == number) {
+                out.Put(TableLine(unique[next].offset, unique[next].generation, 'n'));
+                ++next;
+            } else {
+                out.Put(TableLine(0, 0, 'f'));
+            }
+        }
+        return;
+    }
+    out.Put("0 1\n");
+    out.Put(TableLine(0, 65535, 'f'));
+    size_t i = unique.empty() || unique[0].number != 0 ? 0 : 1;
+    while (i < unique.size()) {
+        size_t end = i + 1;
+        while (end < unique.size() && unique[end].number == unique[end - 1].number + 1) ++end;
+        out.Put(std::to_string(unique[i].number) + " " + std::to_string(end - i) + "\n");
+        for (size_t k = i; k < end; ++k) {
+            out.Put(TableLine(unique[k].offset, unique[k].generation, 'n'));
+        }
+        i = end;
+    }
+}
+
+bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
+    int64_t start = target.Position();
+    if (start < 0) start = 0;
+    TOutput out(target, start);
+    out.Put("%PDF-" + document.Version + "\n%\xE2\xE3\xCF\xD3\n");
+
+    int32_t highest = 0;
+    std::unordered_set<int32_t> objectStreams;
+    for (const auto& slot : document.Slots) {
+        highest = std::max(highest, slot->ObjectNumber);
+        if (slot->Compressed) objectStreams.insert(slot->ObjectStream);
+    }
+
+    std::vector<TWritten> written;
+    written.reserve(document.Slots.size());
+    // Objects may be appended while writing (never by the writer itself, but a repair
+    // during a load of a compressed object could); walk by position.
+    for (size_t i = 0; i < document.Slots.size() && out.Ok(); ++i) {
+        TPDFIndObj& slot = *document.Slots[i];
+        if (slot.ObjectNumber <= 0) continue;
+        if (objectStreams.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
+        const int32_t generation = std::clamp(slot.Generation, 0, 65535);
+        const int64_t offset = out.Position();
+        if (offset > kMaxTableOffset) {
+            out.Fail();
+            break;
+        }
+        PutObject(out, document, slot, generation);
+        written.push_back({slot.ObjectNumber, generation, offset});
+    }
+    if (!out.Ok()) return false;
+
+    const int64_t xrefPosition = out.Position();
+    if (xrefPosition > kMaxTableOffset) return false;
+    PutTable(out, written, highest);
+
+    TPDFDictionary* trailer = document.Trailer;
+    if (trailer == nullptr) return false;
+    trailer->RemoveKey("XRefStm");
+    // The table's length, whatever the source claimed.
+    trailer->SetValue("Size", document.Objects.NewNumber(static_cast<double>(highest) + 1));
+    out.Put("trailer\n");
+    out.Put(trailer->ToText());
+    out.Put("startxref\n" + std::to_string(xrefPosition) + "\n%%EOF\n");
+    out.Flush();
+    if (!out.Ok()) return false;
+    document.FileSize = out.Position() - start;
+    return true;
+}
+
+}  // namespace
+
+bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
+    try {
+        return WriteDocumentUnchecked(document, target);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
+    try {
+        TPDFAtomicFile file(PathToUtf8(path));
+        if (!file.IsOpen()) return false;
+        if (!WriteDocument(document, file)) return false;
+        return file.Commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace tallowin
