@@ -61,6 +61,23 @@ size_t FindIn(std::string_view bytes, std::string_view what, size_t from, size_t
     return at;
 }
 
+// The end of stream data that runs up to "endstream" at end: blanks and one line end
+// before the keyword are not data.
+size_t DataEnd(std::string_view bytes, size_t start, size_t end) {
+    size_t last = end;
+    while (last > start && (bytes[last - 1] == 0 || bytes[last - 1] == 9 ||
+                            bytes[last - 1] == 12 || bytes[last - 1] == 32)) {
+        --last;
+    }
+    if (last > start && bytes[last - 1] == '\n') {
+        --last;
+        if (last > start && bytes[last - 1] == '\r') --last;
+    } else if (last > start && bytes[last - 1] == '\r') {
+        --last;
+    }
+    return last;
+}
+
 }  // namespace
 
 TPDFIndObj::TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t generation)
@@ -138,13 +155,12 @@ void TPDFIndObj::LoadFromText(const std::string& text) {
 void TPDFIndObj::LoadFromFile() {
     const std::string& bytes = Document->FileBytes;
     const int64_t size = static_cast<int64_t>(bytes.size());
-    if (Offset >= size) return;
     size_t valueStart = 0;
-    bool found = ReadHeader(bytes, static_cast<size_t>(Offset - 1), ObjectNumber, Generation,
-                            valueStart);
+    bool found = Offset < size && ReadHeader(bytes, static_cast<size_t>(Offset - 1), ObjectNumber,
+                                             Generation, valueStart);
     // Offsets a few bytes off are common (a line end counted twice, a table written before
     // a last edit); the header is looked for around the stated offset.
-    for (int64_t delta = -7; !found && delta <= 4; ++delta) {
+    for (int64_t delta = -7; !found && delta <= 4 && Offset + delta < size; ++delta) {
         const int64_t start = std::max<int64_t>(0, Offset + delta);
         found = ReadHeader(bytes, static_cast<size_t>(start), ObjectNumber, Generation,
                            valueStart);
@@ -241,9 +257,10 @@ bool TPDFIndObj::ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary
         measure = true;
     }
     if (measure) {
+        // The line end before "endstream" belongs to the keyword, not to the data.
         const size_t end = Document->NextEndstream(start);
         if (end == std::string::npos) return false;
-        dataLength = static_cast<int64_t>(end - start);
+        dataLength = static_cast<int64_t>(DataEnd(bytes, start, end) - start);
         TPDFNumeric* stored = Document->Objects.NewNumber(static_cast<double>(dataLength));
         dictionary->SetValue("Length", stored);
         return true;
@@ -270,18 +287,7 @@ bool TPDFIndObj::ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary
         dataLength = 0;
         return true;
     }
-    size_t last = end;
-    while (last > start && (bytes[last - 1] == 0 || bytes[last - 1] == 9 ||
-                            bytes[last - 1] == 12 || bytes[last - 1] == 32)) {
-        --last;
-    }
-    if (last > start && bytes[last - 1] == '\n') {
-        --last;
-        if (last > start && bytes[last - 1] == '\r') --last;
-    } else if (last > start && bytes[last - 1] == '\r') {
-        --last;
-    }
-    dataLength = static_cast<int64_t>(last - start);
+    dataLength = static_cast<int64_t>(DataEnd(bytes, start, end) - start);
     return true;
 }
 

@@ -88,6 +88,12 @@ bool TPDFDocument::ReadObjectTable() {
     const auto zeroOffsets = std::count_if(Entries.begin(), Entries.end(),
                                            [](const TPDFXRefEntry& e) { return e.Offset == 0; });
     if (zeroOffsets > 5 && zeroOffsets == static_cast<int64_t>(Entries.size())) ok = false;
+    // A chain that reads but does not list the catalog is of no use either: the objects
+    // are in the file, the table is wrong.
+    if (ok && Trailer != nullptr) {
+        const auto* root = PDFCast<TPDFIndRef>(Trailer->GetValue("Root", false));
+        if (root != nullptr && FindObject(root->RefObjectNumber) == nullptr) ok = false;
+    }
     if (!ok) {
         ReconstructTable();
         ok = Trailer != nullptr;
