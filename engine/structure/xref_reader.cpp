@@ -184,7 +184,8 @@ int64_t TPDFXRefReader::FindStartXRef() {
 
 bool TPDFXRefReader::ReadSection(int64_t offset) {
     try {
-        return ReadSectionAt(offset, 0);
+        const bool ok = ReadSectionAt(offset, 0);
+        return ok && !revisited_;
     } catch (...) {
         return false;
     }
@@ -194,7 +195,10 @@ bool TPDFXRefReader::ReadSectionAt(int64_t offset, int32_t depth) {
     if (depth > kMaxXRefChainDepth) return false;
     // A chain that comes back to an offset already read would loop: it fails here, without
     // announcing (and later withdrawing) an offset whose first read stands.
-    if (!requestedOffsets_.insert(offset).second) return false;
+    if (!requestedOffsets_.insert(offset).second) {
+        revisited_ = true;
+        return false;
+    }
     if (OnSection) OnSection(offset);
     const bool ok = ReadSectionBody(offset, depth);
     if (!ok && OnSection) OnSection(Negate(offset));
@@ -250,7 +254,10 @@ void TPDFXRefReader::Report(int64_t objectNumber, int32_t third, char kind, int6
 
 bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
     // Two offsets that lead to the same table close a cycle as well.
-    if (!sectionStarts_.insert(position).second) return false;
+    if (!sectionStarts_.insert(position).second) {
+        revisited_ = true;
+        return false;
+    }
     int64_t cursor = position;
     int64_t first = 0;
     int64_t count = 0;
@@ -337,6 +344,9 @@ int64_t TPDFXRefReader::FindForward(const std::string& keyword, int64_t from) {
 }
 
 bool TPDFXRefReader::ReadTrailer(int64_t cursor, int32_t depth) {
+    // Sections this trailer already led to: a later try with a larger window does not read
+    // them again (the result would be the same), so that only a real cycle is a revisit.
+    std::set<int64_t> followed;
     for (int64_t attempt = 1; attempt <= 5; ++attempt) {
         std::string text = ReadAt(cursor, attempt * 2048);
         const size_t keyword = text.find("trailer");
@@ -346,17 +356,19 @@ bool TPDFXRefReader::ReadTrailer(int64_t cursor, int32_t depth) {
         }
         TPDFStructure pool;
         const auto* trailer = PDFCast<TPDFDictionary>(pool.ParseText(text));
-        if (trailer != nullptr && FollowTrailer(*trailer, depth)) return true;
+        if (trailer != nullptr && FollowTrailer(*trailer, depth, followed)) return true;
     }
     return false;
 }
 
-bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth) {
+bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth,
+                                   std::set<int64_t>& followed) {
     if (OnTrailer) OnTrailer(trailer.ToText());
     if (const auto* stream = NumericEntry(trailer, "XRefStm")) {
         // A hybrid file's stream: its entries come after this table's; its result is
         // ignored so that a broken stream leaves the table usable.
-        ReadSectionAt(ClampToInt64(stream->Value()), depth + 1);
+        const int64_t offset = ClampToInt64(stream->Value());
+        if (followed.insert(offset).second) ReadSectionAt(offset, depth + 1);
     }
     const auto* prevValue = NumericEntry(trailer, "Prev");
     if (prevValue == nullptr) return true;
@@ -364,11 +376,15 @@ bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth)
     if (prev == LastPrev) return false;
     LastPrev = prev;
     if (prev <= 0) return true;
+    if (!followed.insert(prev).second) return false;  // failed in an earlier try
     return ReadSectionAt(prev, depth + 1);
 }
 
 bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
-    if (!sectionStarts_.insert(position).second) return false;
+    if (!sectionStarts_.insert(position).second) {
+        revisited_ = true;
+        return false;
+    }
     std::string text;
     for (int64_t want = 20480;; want *= 2) {
         text = ReadAt(position, want);

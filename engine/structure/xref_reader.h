@@ -58,7 +58,8 @@ class TPDFXRefReader {
     int64_t FindStartXRef();
 
     // True when the section at offset and every section reached from it were read; the hooks
-    // fire during the call. A chain that comes back to a section already read fails.
+    // fire during the call. A chain that comes back to a section already read (through /Prev
+    // or /XRefStm, however long the cycle) fails as a whole.
     bool ReadSection(int64_t offset);
 
     // Added to every position before reading.
@@ -82,7 +83,7 @@ class TPDFXRefReader {
     void ReadSubsectionEntries(int64_t& cursor, int64_t first, int64_t count);
     int64_t FindForward(const std::string& keyword, int64_t from);
     bool ReadTrailer(int64_t cursor, int32_t depth);
-    bool FollowTrailer(const TPDFDictionary& trailer, int32_t depth);
+    bool FollowTrailer(const TPDFDictionary& trailer, int32_t depth, std::set<int64_t>& followed);
     bool ReadXRefStream(int64_t position, int32_t depth);
 
     void Report(int64_t objectNumber, int32_t third, char kind, int64_t second);
@@ -93,6 +94,7 @@ class TPDFXRefReader {
     int64_t budget_ = 0;
     std::set<int64_t> requestedOffsets_;
     std::set<int64_t> sectionStarts_;
+    bool revisited_ = false;
 };
 
 }  // namespace tallowin

@@ -1,0 +1,113 @@
+// Rebuilding a damaged file's object list from its object headers and last trailer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/structure/raw_analyser.h"
+#include "tests/support/pdf_builder.h"
+
+namespace tallowin {
+namespace {
+
+struct Header {
+    int32_t number;
+    int32_t generation;
+    int64_t location;
+    bool operator==(const Header&) const = default;
+};
+
+std::vector<Header> Headers(const TPDFRawAnalyser& scan) {
+    std::vector<Header> headers;
+    for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
+        headers.push_back({scan.ObjectNumber(i), scan.GenerationNumber(i), scan.Location(i)});
+    }
+    return headers;
+}
+
+void PrintTo(const Header& h, std::ostream* os) {
+    *os << "{" << h.number << ", " << h.generation << ", @" << h.location << "}";
+}
+
+struct ScanCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Header> headers;
+};
+
+class RawAnalyserHeaders : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(RawAnalyserHeaders, FindsExactlyTheHeaders) {
+    TPDFRawAnalyser scan;
+    scan.Scan(GetParam().bytes);
+    EXPECT_EQ(Headers(scan), GetParam().headers);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, RawAnalyserHeaders,
+    ::testing::Values(
+        ScanCase{"afterHeaderLine", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n", {{1, 0, 9}}},
+        ScanCase{"endobjThenHeader",
+                 "%PDF-1.4\n1 0 obj\nnull\nendobj\n5 2 obj\n(x)\nendobj\n",
+                 {{1, 0, 9}, {5, 2, 29}}},
+        ScanCase{"noBlankBeforeObj", "%PDF-1.4\n1 0obj\nnull\nendobj\n", {}},
+        ScanCase{"atFileStart", "1 0 obj\nnull\nendobj\n", {}},
+        ScanCase{"allWhiteSpaceKinds", "x\t12\r\n\f3\0obj"s, {{12, 3, 2}}},
+        ScanCase{"insideStreamData",
+                 "%PDF\n2 0 obj\n<</Length 9>>stream\n 7 0 obj\nendstream",
+                 {{2, 0, 5}, {7, 0, 34}}},
+        ScanCase{"letterBeforeNumber", "%PDF\nx1 0 obj\n", {}},
+        ScanCase{"cutAtEnd", "%PDF\n1 0 ob", {}},
+        ScanCase{"objAtVeryEnd", "%PDF\n1 0 obj", {{1, 0, 5}}},
+        ScanCase{"tooWideForWindow", "%PDF\n1" + std::string(45, ' ') + "0 obj\n", {}},
+        ScanCase{"justFitsWindow", "%PDF\n 1" + std::string(43, ' ') + "0 obj\n", {{1, 0, 6}}},
+        ScanCase{"numberTooLarge", "%PDF\n99999999999 0 obj\n", {{-1, 0, 5}}},
+        ScanCase{"duplicatesKept",
+                 "%PDF\n3 0 obj\nnull\nendobj\n3 0 obj\n(b)\nendobj\n",
+                 {{3, 0, 5}, {3, 0, 25}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RawAnalyser, LastTrailerUpToFirstClosingBrackets) {
+    TPDFRawAnalyser scan;
+    scan.Scan(
+        std::string("%PDF-1.4\ntrailer\n<< /Size 3 >>\nxx\ntrailer\n<< /Size 9 /Root 1 0 R "
+                    "/Info << /A 1 >> >>\n%%EOF\n"));
+    EXPECT_EQ(scan.Trailer(), "<< /Size 9 /Root 1 0 R /Info << /A 1 >>");
+}
+
+TEST(RawAnalyser, NoTrailerGivesEmptyText) {
+    TPDFRawAnalyser scan;
+    scan.Scan(std::string("%PDF-1.5\n1 0 obj\n<</Type/XRef>>\nendobj\n"));
+    EXPECT_EQ(scan.Trailer(), "");
+    scan.Scan(std::string("%PDF\ntrailer\n<< /Size 3 "));  // no closing brackets
+    EXPECT_EQ(scan.Trailer(), "");
+    EXPECT_EQ(scan.ObjectCount(), 0);
+}
+
+TEST(RawAnalyser, OutOfRangeReadsGiveZero) {
+    TPDFRawAnalyser scan;
+    scan.Scan(std::string("%PDF\n4 1 obj\n"));
+    ASSERT_EQ(scan.ObjectCount(), 1);
+    EXPECT_EQ(scan.ObjectNumber(1), 0);
+    EXPECT_EQ(scan.GenerationNumber(-1), 0);
+    EXPECT_EQ(scan.Location(5), 0);
+}
+
+TEST(RawAnalyser, FindsEveryObjectOfABuiltFile) {
+    testing::PdfBuilder pdf;
+    for (int n = 1; n <= 50; ++n) pdf.AddObject(n, "<< /N " + std::to_string(n) + " >>");
+    pdf.AddRaw("trailer\n<< /Size 51 /Root 1 0 R >>\nstartxref\n999999\n%%EOF\n");
+    TPDFRawAnalyser scan;
+    scan.Scan(pdf.Bytes());
+    ASSERT_EQ(scan.ObjectCount(), 50);
+    for (int32_t i = 0; i < 50; ++i) {
+        EXPECT_EQ(scan.ObjectNumber(i), i + 1);
+        EXPECT_EQ(scan.Location(i), pdf.Offset(i + 1));
+    }
+    EXPECT_EQ(scan.Trailer(), "<< /Size 51 /Root 1 0 R >>");
+}
+
+}  // namespace
+}  // namespace tallowin
