@@ -39,7 +39,7 @@ class TSmartPDFReader {
     static constexpr int32_t kMaxObjectNumber = 8388607;
     // The most bytes one object's text may take; a damaged offset must not make a fetch
     // allocate the rest of a huge file.
-    static constexpr int64_t kMaxObjectTextSize = int64_t{256} << 20;
+    static constexpr int64_t kMaxObjectTextSize = int64_t{64} << 20;
     // How deep fetches may nest (a /Length reference inside a fetch, an object stream ...).
     static constexpr int32_t kMaxFetchDepth = 32;
 
