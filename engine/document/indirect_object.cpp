@@ -179,7 +179,9 @@ void TPDFIndObj::LoadFromFile() {
     TPDFObject* value =
         Document->Objects.ParseAt(bytes, static_cast<int64_t>(valueStart) + 1, consumed);
     Span = consumed;
-    if (consumed <= 0) {
+    const bool failed = consumed <= 0 || (PDFCast<TPDFNull>(value) != nullptr &&
+                                          bytes.compare(valueStart, 4, "null") != 0);
+    if (failed) {
         // Keep the bytes up to "endobj" so that saving does not lose what could not be read.
         const size_t end = Document->NextEndobj(valueStart);
         if (end != std::string::npos && end > valueStart) {

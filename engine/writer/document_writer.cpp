@@ -103,6 +103,7 @@ void PutValue(TOutput& out, TPDFObject* value) {
 
 void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation) {
     out.Put(std::to_string(slot.ObjectNumber) + " " + std::to_string(generation) + " obj\n");
+    slot.FetchValue();
     if (slot.Damaged && !slot.RawBody.empty()) {
         // Bytes that did not parse are kept as they were rather than lost.
         out.Put(slot.RawBody);
