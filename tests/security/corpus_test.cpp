@@ -87,5 +87,38 @@ TEST(SecurityCorpusTest, EncryptedFilesAuthenticateAsTheManifestSays) {
     EXPECT_GT(checked, 30);
 }
 
+TEST(SecurityCorpusTest, InformationStringsDecryptAsTheManifestSays) {
+    const auto entries = test::EncryptedCorpusEntries();
+    if (entries.empty()) GTEST_SKIP() << "corpus missing at " << test::CorpusDir();
+    int compared = 0;
+    for (const auto& entry : entries) {
+        if (entry.info.empty() || kUnsupported.count(entry.file) ||
+            kMissingLength.count(entry.file))
+            continue;
+        SCOPED_TRACE(entry.file);
+        TPDFStructure pool;
+        const auto fixture = Load(entry, pool);
+        ASSERT_TRUE(fixture.ok) << fixture.error;
+        if (fixture.info == nullptr) continue;
+        // An /Info inside an object stream is decrypted with its stream, not here.
+        auto* info = PDFCast<TPDFDictionary>(fixture.info->Resolve());
+        if (info == nullptr) continue;
+        TPDFSecurityHandler handler;
+        handler.ReadEncryptDictionary(fixture.encrypt, fixture.fileId);
+        ASSERT_TRUE(handler.Authenticate(
+            Utf8ToUnicode(entry.userPassword.value_or(entry.ownerPassword.value_or("")))));
+        handler.DecryptObject(handler.ComputeObjectKey(fixture.info->RefObjectNumber,
+                                                       fixture.info->RefGenerationNumber),
+                              info);
+        for (const auto& [key, expected] : entry.info) {
+            const auto* value = PDFCast<TPDFString>(info->GetValue(key, false));
+            ASSERT_NE(value, nullptr) << key;
+            EXPECT_EQ(UnicodeToUtf8(DecodeTextString(value->Value())), expected) << key;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
 }  // namespace
 }  // namespace tallowin

@@ -35,7 +35,12 @@ test::EncryptFixture Make(const Generated& g, TPDFStructure& pool) {
     const std::string target = test::ScratchPath("generated-" + g.name + ".pdf");
     // RC4 needs the tool's consent, given before the encryption options.
     const std::string user = g.userAsWritten.empty() ? g.user : g.userAsWritten;
-    std::vector<std::string> args = {"--allow-weak-crypto", "--encrypt", user, g.owner};
+    std::vector<std::string> args = {"--allow-weak-crypto",
+                                     "--compress-streams=n",
+                                     "--object-streams=disable",
+                                     "--encrypt",
+                                     user,
+                                     g.owner};
     args.insert(args.end(), g.encryptArgs.begin(), g.encryptArgs.end());
     args.insert(args.end(), {"--", Source(), target});
     test::EncryptFixture fixture;
@@ -113,6 +118,20 @@ TEST_F(GeneratedFilesTest, EveryMethodAndScriptAuthenticates) {
             EXPECT_EQ(handler.FileKey(), userKey);  // both unlock the same file key
             EXPECT_FALSE(handler.Authenticate(u"wrong"));
         }
+        // The tool's encrypted page content decrypts under our per-object key to the
+        // source's bytes, and nothing else does.
+        TPDFSecurityHandler handler;
+        handler.ReadEncryptDictionary(fixture.encrypt, fixture.fileId);
+        ASSERT_TRUE(handler.Authenticate(user));
+        int found = 0;
+        for (int32_t number = 1; number < 20; ++number) {
+            TPDFStream* stream = test::ReadStreamObject(
+                test::ScratchPath("generated-" + g.name + ".pdf"), number, pool);
+            if (stream == nullptr) continue;
+            handler.DecryptObject(handler.ComputeObjectKey(number, 0), stream);
+            if (stream->RawData().find("(Potato) Tj") != std::string::npos) ++found;
+        }
+        EXPECT_EQ(found, 1);
     }
 }
 

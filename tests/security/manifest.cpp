@@ -67,6 +67,13 @@ std::vector<EncryptedEntry> EncryptedCorpusEntries() {
         entry.userPassword = StringField(line, "user_password");
         entry.ownerPassword = StringField(line, "owner_password");
         entry.revision = IntField(line, "R");
+        const size_t info = line.find("\"info\": {");
+        if (info != std::string::npos) {
+            const std::string part = line.substr(info, line.find('}', info) - info);
+            for (const char* key : {"Title", "Author", "Subject", "Keywords", "Creator", "Producer",
+                                    "CreationDate", "ModDate"})
+                if (auto value = StringField(part, key)) entry.info.emplace_back(key, *value);
+        }
         entries.push_back(entry);
     }
     return entries;

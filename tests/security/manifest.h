@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tallowin::test {
@@ -13,6 +14,8 @@ struct EncryptedEntry {
     std::optional<std::string> userPassword;  // UTF-8
     std::optional<std::string> ownerPassword;
     int revision = 0;
+    // The /Info strings the independent reader decoded (UTF-8), by key.
+    std::vector<std::pair<std::string, std::string>> info;
 };
 
 // Empty when the corpus is missing.

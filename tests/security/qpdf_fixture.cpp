@@ -69,11 +69,12 @@ EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool) {
     // text) holds the last "/Encrypt N G R" and "/ID [...]" of the file; the /Encrypt object
     // itself is never inside an object stream.
     std::string trailerText = "<<";
-    const size_t encryptAt = file.rfind("/Encrypt");
-    if (encryptAt != std::string::npos) {
-        const size_t end = file.find('R', encryptAt);
-        if (end != std::string::npos && end - encryptAt < 40)
-            trailerText += file.substr(encryptAt, end + 1 - encryptAt) + " ";
+    for (const std::string key : {"/Encrypt", "/Info"}) {
+        const size_t at = file.rfind(key + " ");
+        if (at == std::string::npos) continue;
+        const size_t end = file.find('R', at);
+        if (end != std::string::npos && end - at < 40)
+            trailerText += file.substr(at, end + 1 - at) + " ";
     }
     for (size_t at = file.size();
          at > 0 && (at = file.rfind("/ID", at - 1)) != std::string::npos;) {
@@ -101,9 +102,26 @@ EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool) {
         return fixture;
     }
     fixture.encrypt = fixture.trailer->GetValue("Encrypt", false);
+    fixture.info = PDFCast<TPDFIndRef>(fixture.trailer->GetValue("Info", false));
     fixture.fileId = FileIdOf(fixture.trailer);
     fixture.ok = true;
     return fixture;
+}
+
+TPDFStream* ReadStreamObject(const std::string& path, int32_t number, TPDFStructure& pool) {
+    const std::string text = ObjectText(ReadFile(path), number);
+    const size_t keyword = text.find("stream");
+    if (keyword == std::string::npos) return nullptr;
+    auto* dict = PDFCast<TPDFDictionary>(pool.ParseText(text.substr(0, keyword)));
+    if (dict == nullptr) return nullptr;
+    size_t start = keyword + 6;
+    if (text.compare(start, 2, "\r\n") == 0)
+        start += 2;
+    else
+        start += 1;
+    const int32_t length = dict->GetInteger("Length", -1);
+    if (length < 0 || start + static_cast<size_t>(length) > text.size()) return nullptr;
+    return pool.NewStream(dict, text.substr(start, static_cast<size_t>(length)));
 }
 
 EncryptFixture ExtractEncryption(const std::string& source, const std::string& password,

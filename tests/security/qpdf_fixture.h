@@ -25,12 +25,17 @@ struct EncryptFixture {
     TPDFDictionary* trailer = nullptr;
     TPDFObject* encrypt = nullptr;  // the /Encrypt value, a reference resolvable in pool
     std::string fileId;
+    TPDFIndRef* info = nullptr;  // the trailer's /Info reference, when it has one
 };
 
 // Reads a file with a classic table (as qpdf writes it without object streams): the last
 // trailer, its /ID and the /Encrypt object, parsed into pool. References resolve by scanning
 // for "N G obj".
 EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool);
+
+// Indirect object `number` of a file with its stream data as stored, or nullptr when it is
+// not a stream written with a direct /Length.
+TPDFStream* ReadStreamObject(const std::string& path, int32_t number, TPDFStructure& pool);
 
 // Rewrites an encrypted source with qpdf, keeping its encryption, so that ReadEncryptionOf can
 // read it whatever its cross-reference form; then reads it.
