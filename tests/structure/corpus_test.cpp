@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +90,64 @@ TEST_F(Corpus, SoundFilesGiveAChainWithRoot) {
         EXPECT_TRUE(TrailerNamesRoot(recorder.trailers.front())) << file.path;
     }
     EXPECT_GT(sound, 0);
+}
+
+// What an independent reader's table says: number -> (compressed, offset or stream, index).
+struct PeerEntry {
+    bool compressed = false;
+    int64_t second = 0;
+    int32_t third = 0;
+};
+
+bool PeerTable(const fs::path& path, std::map<int32_t, PeerEntry>& table) {
+    const std::string command = "qpdf --show-xref '" + path.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    char line[512];
+    const std::regex plain("^(\\d+)/\\d+: uncompressed; offset = (\\d+)");
+    const std::regex packed("^(\\d+)/\\d+: compressed; stream = (\\d+), index = (\\d+)");
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::cmatch m;
+        if (std::regex_search(line, m, plain)) {
+            table[std::stoi(m[1].str())] = {false, std::stoll(m[2].str()), 0};
+        } else if (std::regex_search(line, m, packed)) {
+            table[std::stoi(m[1].str())] = {true, std::stoll(m[2].str()), std::stoi(m[3].str())};
+        }
+    }
+    return pclose(pipe) == 0;
+}
+
+// For sound files our first-report-wins table matches the independent reader's entry for
+// every object it lists. The exceptions are files whose table breaks the fixed entry layout
+// in a way the reader does not repair (the peer rebuilds those from the objects).
+TEST_F(Corpus, SoundFilesMatchThePeerTable) {
+    if (std::system("qpdf --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf missing";
+    const std::set<std::string> known = {
+        "qpdf/bad-xref.pdf",  // words after the type letter of each entry
+    };
+    int compared = 0;
+    std::set<std::string> differing;
+    for (const CorpusFile& file : ManifestFiles()) {
+        if (!file.peerOk) continue;
+        const fs::path path = fs::path(TALLOWIN_CORPUS_DIR) / file.path;
+        std::map<int32_t, PeerEntry> peer;
+        if (!PeerTable(path, peer)) continue;
+        XRefRecorder recorder;
+        recorder.Read(ReadWhole(path));
+        ++compared;
+        for (const auto& [number, entry] : peer) {
+            const auto it = recorder.kept.find(number);
+            if (it == recorder.kept.end() || (it->second.kind == 'c') != entry.compressed ||
+                it->second.second != entry.second ||
+                (entry.compressed && it->second.third != entry.third)) {
+                differing.insert(file.path);
+                if (!known.count(file.path)) ADD_FAILURE() << file.path << " object " << number;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(differing, known);
 }
 
 // Every file, whatever it holds: memory and file reads agree, the scanner runs, and nothing
