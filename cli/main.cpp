@@ -44,10 +44,7 @@ const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const s
 int main(int argc, char** argv) {
     using namespace tallowin::cli;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        PrintOverview(std::cerr);
-        return kExitUsage;
-    }
+    if (args.empty()) return UsageError("", "no command given");
     const std::vector<TCliCommand> commands = RegisteredCommands();
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
         if (args.size() > 1) {

@@ -1,0 +1,103 @@
+// Runs the built tallowin-cli with arguments, environment, and standard input, and collects
+// its exit status and output.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/quick/pdf_fixture.h"
+
+namespace tallowin::testing {
+
+struct TCliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string CliPath() {
+    if (const char* path = std::getenv("TALLOWIN_CLI")) return path;
+    return std::string(TALLOWIN_BINARY_DIR) + "/cli/tallowin-cli";
+}
+
+inline std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// environment: "NAME=value" pairs set for the run only; TALLOWIN_PASSWORD is cleared unless
+// given.
+inline TCliResult RunCli(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment = {},
+                         const std::string& input = "") {
+    TTempFile in(input, ".in");
+    TTempFile out("", ".out");
+    TTempFile err("", ".err");
+    std::string command = "env -u TALLOWIN_PASSWORD";
+    for (const std::string& variable : environment) command += " " + ShellQuote(variable);
+    command += " " + ShellQuote(CliPath());
+    for (const std::string& arg : args) command += " " + ShellQuote(arg);
+    command += " <" + ShellQuote(in.Path()) + " >" + ShellQuote(out.Path()) + " 2>" +
+               ShellQuote(err.Path());
+    const int raw = std::system(command.c_str());
+    TCliResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.out = ReadAll(out.Path());
+    result.err = ReadAll(err.Path());
+    return result;
+}
+
+// "N<TAB>text" lines into a key -> text map (text still escaped).
+inline std::vector<std::string> KeyLines(const std::string& out) {
+    std::vector<std::string> keys;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.substr(0, tab) != std::to_string(keys.size())) {
+            return {};
+        }
+        keys.push_back(line.substr(tab + 1));
+    }
+    return keys;
+}
+
+// The tool's escaping of a text, so that expected texts compare with its lines.
+inline std::string EscapedLine(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static const char* const kHex = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace tallowin::testing
