@@ -1,0 +1,76 @@
+#include "app/qt/password_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/qt/qt_text.h"
+#include "app/qt/window_style.h"
+
+namespace tallowin::qt {
+
+using Texts = app::TfrmPasswordTexts;
+
+TPasswordDialog::TPasswordDialog(QWidget* parent) : QDialog(parent), logic_(*this) {
+    setObjectName(QStringLiteral("frmPassword"));
+    setWindowTitle(Utf8ToQString(Texts::Caption));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Texts::ClientWidth, Texts::ClientHeight);
+    setFont(WindowFont());
+
+    auto* fileIcon = IconLabel(this, QStringLiteral(":/tallowin/images/file.svg"));
+    fileIcon->move(16, 18);
+    Label1 = new QLabel(Utf8ToQString(Texts::Label1), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(38, 16, 230, 20);
+    EFile = new QLineEdit(this);
+    EFile->setObjectName(QStringLiteral("EFile"));
+    EFile->setReadOnly(true);
+    EFile->setGeometry(16, 38, 259, 22);
+
+    auto* keyIcon = IconLabel(this, QStringLiteral(":/tallowin/images/key.svg"));
+    keyIcon->move(16, 72);
+    Label2 = new QLabel(Utf8ToQString(Texts::Label2), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(38, 70, 230, 20);
+    EPwd = new QLineEdit(this);
+    EPwd->setObjectName(QStringLiteral("EPwd"));
+    EPwd->setGeometry(16, 92, 259, 22);  // plain entry: shown as typed
+
+    Button1 = new QPushButton(Utf8ToQString(Texts::Button1), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(112, 126, 75, 25);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(Utf8ToQString(Texts::Button2), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(200, 126, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(EPwd, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, EFile);
+    EPwd->setFocus();
+}
+
+void TPasswordDialog::SetFileText(const std::u16string& path) {
+    EFile->setText(ToQString(path));
+}
+
+std::u16string TPasswordDialog::PasswordText() const {
+    return FromQString(EPwd->text());
+}
+
+void TPasswordDialog::FocusPassword() {
+    EPwd->setFocus();
+}
+
+void TPasswordDialog::done(int result) {
+    bool canClose = true;
+    logic_.FormClose(
+        result == QDialog::Accepted ? app::TModalResult::OK : app::TModalResult::Cancel, canClose);
+    if (canClose) QDialog::done(result);
+}
+
+}  // namespace tallowin::qt

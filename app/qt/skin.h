@@ -1,0 +1,15 @@
+// The window's skin: the style sheet <name>.qss in a folder (the executable's folder at run
+// time). Without it the window keeps the plain style.
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+namespace tallowin::qt {
+
+// Returns whether the skin was found and switched on for the whole application (so message
+// boxes and dialogs share it).
+bool ApplySkin(QApplication& application, const QString& skinName, const QString& folder);
+
+}  // namespace tallowin::qt
