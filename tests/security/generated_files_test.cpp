@@ -123,6 +123,19 @@ TEST_F(GeneratedFilesTest, EveryMethodAndScriptAuthenticates) {
         TPDFSecurityHandler handler;
         handler.ReadEncryptDictionary(fixture.encrypt, fixture.fileId);
         ASSERT_TRUE(handler.Authenticate(user));
+        // Object keys: n + 5 bytes (at most 16) of a digest, the file key itself for
+        // AES-256, and none for the /Encrypt object.
+        const size_t keyLength = std::min<size_t>(handler.FileKey().size() + 5, 16);
+        if (IsAES256Method(handler.EncryptionMethod())) {
+            EXPECT_EQ(handler.ComputeObjectKey(1, 0), handler.FileKey());
+        } else {
+            EXPECT_EQ(handler.ComputeObjectKey(1, 0).size(), keyLength);
+            EXPECT_NE(handler.ComputeObjectKey(1, 0), handler.ComputeObjectKey(2, 0));
+            EXPECT_NE(handler.ComputeObjectKey(1, 0), handler.ComputeObjectKey(1, 1));
+        }
+        ASSERT_NE(handler.EncryptObjectNumber(), 0u);
+        EXPECT_EQ(handler.ComputeObjectKey(static_cast<int32_t>(handler.EncryptObjectNumber()), 0),
+                  "");
         int found = 0;
         for (int32_t number = 1; number < 20; ++number) {
             TPDFStream* stream = test::ReadStreamObject(

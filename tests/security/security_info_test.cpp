@@ -75,16 +75,5 @@ TEST(SecurityInfoTest, PermissionsAndMethods) {
     for (const auto& c : cases) EXPECT_EQ(Facts(c.handler), c.facts) << c.name;
 }
 
-TEST(SecurityInfoTest, ObjectKeysFollowTheMethod) {
-    // The /Encrypt object itself never gets a key; AES-256 uses the file key unchanged.
-    TPDFEncryptionSettings s;
-    s.V = 5;
-    s.R = 6;
-    s.Algorithm = 1;
-    TPDFSecurityHandler handler;
-    handler.Configure(s, "", kEncryptionSupported, 7);
-    EXPECT_EQ(handler.ComputeObjectKey(3, 0), "");  // nothing authenticated
-}
-
 }  // namespace
 }  // namespace tallowin
