@@ -13,4 +13,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display is available. Use the command-line tool instead: build/cli/tallowin-cli --help" >&2
   exit 1
 fi
-exec build/app/qt/tallowin "$@"
+# A relative FILE names a file in the caller's folder (OLDPWD, before the cd above).
+args=()
+for arg in "$@"; do
+  if [ -n "$arg" ] && [ "${arg#/}" = "$arg" ] && [ "${arg#-}" = "$arg" ]; then
+    arg="${OLDPWD:-$PWD}/$arg"
+  fi
+  args+=("$arg")
+done
+exec build/app/qt/tallowin "${args[@]}"

@@ -40,6 +40,7 @@ TClickLabel* LinkLabel(QWidget* parent, const char* name, const char* text, int 
 }  // namespace
 
 TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent), logic_(*this) {
+    LoadResources();
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(Utf8ToQString(Texts::Caption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -75,6 +75,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption, int 
 }  // namespace
 
 TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent), logic_(*this, LocaleNumberFormat()) {
+    LoadResources();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Utf8ToQString(Texts::Caption));
     // Single fixed border with system menu and minimise box.

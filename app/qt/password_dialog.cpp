@@ -12,6 +12,7 @@ namespace tallowin::qt {
 using Texts = app::TfrmPasswordTexts;
 
 TPasswordDialog::TPasswordDialog(QWidget* parent) : QDialog(parent), logic_(*this) {
+    LoadResources();
     setObjectName(QStringLiteral("frmPassword"));
     setWindowTitle(Utf8ToQString(Texts::Caption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -15,6 +15,7 @@ QString ToNameFilters(const std::string& filter) {
             if (pattern.trimmed().toUpper() != pattern.trimmed())
                 patterns << pattern.trimmed().toUpper();
         }
+        patterns.removeDuplicates();
         // Qt takes the patterns from the last parentheses of each filter.
         const qsizetype open = description.lastIndexOf(QLatin1Char('('));
         if (open >= 0) description = description.left(open).trimmed();
