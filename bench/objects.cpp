@@ -2,6 +2,7 @@
 // registering and releasing values in a large pool.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@ namespace {
 std::string SyntheticText(size_t bytes) {
     std::string text = "[\n";
     for (int i = 0; text.size() < bytes; ++i) {
+        // Appends only: operator+ chains trip a false -Wrestrict of GCC 12 at -O3.
         text += "<< /Type /Page /Parent 3 0 R /MediaBox [ 0 0 612 792.5 ] /Rotate 0\n";
-        text += "/Resources << /Font << /F1 " + std::to_string(i % 97) +
-                " 0 R >> /ProcSet [ /PDF /Text ] >>\n";
-        text += "/Title (Chapter \\(" + std::to_string(i) + "\\) caf\\351 line\\n) /ID <" +
-                std::string("0123456789ABCDEF") + ">\n";
+        text += "/Resources << /Font << /F1 ";
+        text += std::to_string(i % 97);
+        text += " 0 R >> /ProcSet [ /PDF /Text ] >>\n/Title (Chapter \\(";
+        text += std::to_string(i);
+        text += "\\) caf\\351 line\\n) /ID <0123456789ABCDEF>\n";
         text += "/Kids [ 1 0 R 2 0 R 3 0 R 4 0 R ] /Scale -1.25 /Weird#20Name true /N null >>\n";
     }
     text += "]";
@@ -35,14 +38,30 @@ const std::string& Text50MB() {
 void BM_Parse50MB(benchmark::State& state) {
     const std::string& text = Text50MB();
     for (auto _ : state) {
-        TPDFStructure pool;
-        TPDFObject* value = pool.ParseText(text);
+        auto pool = std::make_unique<TPDFStructure>();
+        TPDFObject* value = pool->ParseText(text);
         benchmark::DoNotOptimize(value);
-        state.counters["values"] = static_cast<double>(pool.LiveCount());
+        state.counters["values"] = static_cast<double>(pool->LiveCount());
+        // Freeing the pool is measured on its own below.
+        state.PauseTiming();
+        pool.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_Parse50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_FreePoolOf50MB(benchmark::State& state) {
+    const std::string& text = Text50MB();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pool = std::make_unique<TPDFStructure>();
+        pool->ParseText(text);
+        state.ResumeTiming();
+        pool.reset();
+    }
+}
+BENCHMARK(BM_FreePoolOf50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Write50MB(benchmark::State& state) {
     const std::string& text = Text50MB();
@@ -84,8 +103,8 @@ BENCHMARK(BM_DeleteKeyInLargePool);
 
 void BM_FindNameInLargePool(benchmark::State& state) {
     TPDFStructure pool;
-    for (int i = 0; i < 1'000'000; ++i) pool.NewName("N" + std::to_string(i));
-    for (auto _ : state) benchmark::DoNotOptimize(pool.FindName("N777777"));
+    for (int i = 0; i < 1'000'000; ++i) pool.NewName(std::to_string(i));
+    for (auto _ : state) benchmark::DoNotOptimize(pool.FindName("777777"));
 }
 BENCHMARK(BM_FindNameInLargePool);
 

@@ -50,6 +50,8 @@ private:
     friend class TPDFStructure;
     // How many pooled containers hold this value directly (kept by the pool).
     uint32_t heldCount_ = 0;
+    // Position in the pool's creation-ordered table.
+    uint32_t poolSlot_ = 0;
 };
 
 // Checked downcast: the value as T when it is of T's kind, else nullptr.
@@ -136,6 +138,8 @@ private:
     std::string value_;
     // Creation order in the pool (0 until registered); FindName prefers the oldest.
     uint64_t poolSeq_ = 0;
+    // Position in the pool's heap of names with the same bytes.
+    size_t heapPos_ = 0;
 };
 
 class TPDFArray : public TPDFObject {

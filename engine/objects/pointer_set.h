@@ -70,22 +70,15 @@ class PointerSet {
         }
     }
 
-    // Moves every member out (the set is empty afterwards).
-    std::vector<T*> TakeAll() {
-        std::vector<T*> all;
-        all.reserve(size_);
-        for (T* p : slots_)
-            if (p != nullptr) all.push_back(p);
-        slots_.clear();
-        slots_.shrink_to_fit();
+    void Clear() {
+        std::vector<T*>().swap(slots_);
         size_ = 0;
         mask_ = 0;
-        return all;
     }
 
   private:
     size_t Home(const void* p) const {
-        uint64_t x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+        auto x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
         x ^= x >> 33;
         x *= 0xff51afd7ed558ccdULL;
         x ^= x >> 33;

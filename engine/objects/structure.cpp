@@ -31,19 +31,19 @@ bool TPDFStructure::IsSharedKeyText(const std::string& text) {
 }
 
 struct TPDFStructure::Impl {
-    // Name index entry: a name and its creation order when it was filed under some bytes.
-    struct NameEntry {
-        uint64_t seq;
-        TPDFName* name;
-    };
-    // Min-heap by creation order; stale entries (freed or renamed names) are dropped lazily.
-    struct NameBucket {
-        std::vector<NameEntry> heap;
-        size_t live = 0;
-    };
+    // Names with the same bytes, as a binary min-heap by creation order; every name knows its
+    // position (heapPos_), so a freed or renamed name leaves at once and the top is always
+    // the oldest live one.
+    using NameHeap = std::vector<TPDFName*>;
 
-    PointerSet<TPDFObject> values;
-    std::unordered_map<std::string, NameBucket> names;
+    // Every live value in creation order; freed values leave a nullptr until compaction.
+    std::vector<TPDFObject*> table;
+    size_t holes = 0;
+    // Membership by address, for pointers that may already be freed. Built on the first
+    // question only, so that pools that never release anything do not pay for it.
+    PointerSet<TPDFObject> members;
+    bool membersBuilt = false;
+    std::unordered_map<std::string, NameHeap> names;
     uint64_t nextSeq = 1;
     uint64_t nameEpoch = 0;
     // While the pool frees everything, values must not report back to it.
@@ -51,37 +51,93 @@ struct TPDFStructure::Impl {
     std::unordered_set<const TPDFObject*> releasing;
     int releaseDepth = 0;
 
-    static bool Later(const NameEntry& a, const NameEntry& b) { return a.seq > b.seq; }
+    bool IsMember(const TPDFObject* value) {
+        if (value == nullptr) return false;
+        if (!membersBuilt) {
+            members.Reserve(table.size() - holes);
+            for (TPDFObject* v : table)
+                if (v != nullptr) members.Insert(v);
+            membersBuilt = true;
+        }
+        return members.Contains(value);
+    }
 
-    bool Valid(const NameEntry& e, const std::string& bytes) const {
-        if (!values.Contains(e.name)) return false;
-        return e.name->Kind() == TPDFKind::Name && e.name->poolSeq_ == e.seq &&
-               e.name->Value() == bytes;
+    void Register(TPDFObject* value) {
+        if (table.size() >= UINT32_MAX) Compact();
+        value->poolSlot_ = static_cast<uint32_t>(table.size());
+        table.push_back(value);
+        if (membersBuilt) members.Insert(value);
+    }
+
+    void Unregister(TPDFObject* value) {
+        table[value->poolSlot_] = nullptr;
+        ++holes;
+        if (membersBuilt) members.Erase(value);
+        if (holes > 1024 && holes > table.size() / 2) Compact();
+    }
+
+    void Compact() {
+        size_t used = 0;
+        for (TPDFObject* v : table) {
+            if (v == nullptr) continue;
+            v->poolSlot_ = static_cast<uint32_t>(used);
+            table[used++] = v;
+        }
+        table.resize(used);
+        holes = 0;
+    }
+
+    static bool Older(const TPDFName* a, const TPDFName* b) { return a->poolSeq_ < b->poolSeq_; }
+
+    static void Place(NameHeap& heap, size_t i, TPDFName* name) {
+        heap[i] = name;
+        name->heapPos_ = i;
+    }
+
+    static void SiftUp(NameHeap& heap, size_t i) {
+        TPDFName* name = heap[i];
+        while (i > 0) {
+            size_t parent = (i - 1) / 2;
+            if (!Older(name, heap[parent])) break;
+            Place(heap, i, heap[parent]);
+            i = parent;
+        }
+        Place(heap, i, name);
+    }
+
+    static void SiftDown(NameHeap& heap, size_t i) {
+        TPDFName* name = heap[i];
+        for (;;) {
+            size_t child = 2 * i + 1;
+            if (child >= heap.size()) break;
+            if (child + 1 < heap.size() && Older(heap[child + 1], heap[child])) ++child;
+            if (!Older(heap[child], name)) break;
+            Place(heap, i, heap[child]);
+            i = child;
+        }
+        Place(heap, i, name);
     }
 
     void File(const std::string& bytes, TPDFName* name) {
-        NameBucket& bucket = names[bytes];
-        bucket.heap.push_back({name->poolSeq_, name});
-        std::push_heap(bucket.heap.begin(), bucket.heap.end(), Later);
-        ++bucket.live;
+        NameHeap& heap = names[bytes];
+        heap.push_back(name);
+        SiftUp(heap, heap.size() - 1);
     }
 
-    // The name leaves the bucket of these bytes (freed or renamed); `gone` is excluded when
-    // compacting because it may still carry the bytes at this moment.
-    void Unfile(const std::string& bytes, const TPDFName* gone) {
+    void Unfile(const std::string& bytes, TPDFName* name) {
         auto it = names.find(bytes);
         if (it == names.end()) return;
-        NameBucket& bucket = it->second;
-        if (bucket.live > 0) --bucket.live;
-        if (bucket.live == 0) {
-            names.erase(it);
-            return;
+        NameHeap& heap = it->second;
+        size_t i = name->heapPos_;
+        if (i >= heap.size() || heap[i] != name) return;
+        TPDFName* last = heap.back();
+        heap.pop_back();
+        if (last != name) {
+            Place(heap, i, last);
+            SiftUp(heap, i);
+            SiftDown(heap, last->heapPos_);
         }
-        if (bucket.heap.size() > 2 * bucket.live + 8) {
-            std::erase_if(bucket.heap,
-                          [&](const NameEntry& e) { return e.name == gone || !Valid(e, bytes); });
-            std::make_heap(bucket.heap.begin(), bucket.heap.end(), Later);
-        }
+        if (heap.empty()) names.erase(it);
     }
 };
 
@@ -96,9 +152,14 @@ TPDFStructure::~TPDFStructure() {
 void TPDFStructure::Clear() {
     NumberPrecision = 4;
     impl_->tearingDown = true;
-    std::vector<TPDFObject*> all = impl_->values.TakeAll();
-    for (TPDFObject* value : all) delete value;
+    std::vector<TPDFObject*> all;
+    all.swap(impl_->table);
+    impl_->holes = 0;
+    impl_->members.Clear();
+    impl_->membersBuilt = false;
     impl_->names.clear();
+    // Creation order keeps the frees close to sequential in memory.
+    for (TPDFObject* value : all) delete value;
     impl_->releasing.clear();
     impl_->releaseDepth = 0;
     impl_->tearingDown = false;
@@ -106,9 +167,8 @@ void TPDFStructure::Clear() {
 
 TPDFObject* TPDFStructure::StoreObject(std::unique_ptr<TPDFObject> value) {
     if (value == nullptr || value->Owner != this) return nullptr;
-    TPDFObject* raw = value.get();
-    if (impl_->values.Contains(raw)) return value.release();
-    impl_->values.Insert(value.release());
+    TPDFObject* raw = value.release();
+    impl_->Register(raw);
     if (auto* name = PDFCast<TPDFName>(raw)) {
         name->poolSeq_ = impl_->nextSeq++;
         impl_->File(name->Value(), name);
@@ -117,24 +177,24 @@ TPDFObject* TPDFStructure::StoreObject(std::unique_ptr<TPDFObject> value) {
 }
 
 void TPDFStructure::ReserveSlots(int32_t n) {
-    if (n > 0) impl_->values.Reserve(impl_->values.Size() + static_cast<size_t>(n));
+    if (n > 0) impl_->table.reserve(impl_->table.size() + static_cast<size_t>(n));
 }
 
 void TPDFStructure::ReleaseObject(TPDFObject* value) {
-    if (impl_->tearingDown || !impl_->values.Contains(value)) return;
+    if (impl_->tearingDown || !impl_->IsMember(value)) return;
     if (auto* name = PDFCast<TPDFName>(value); name != nullptr && name->Shared) return;
     if (value->heldCount_ > 0) return;
-    impl_->values.Erase(value);
+    impl_->Unregister(value);
     if (auto* name = PDFCast<TPDFName>(value)) impl_->Unfile(name->Value(), name);
     delete value;
 }
 
 int64_t TPDFStructure::LiveCount() const {
-    return static_cast<int64_t>(impl_->values.Size());
+    return static_cast<int64_t>(impl_->table.size() - impl_->holes);
 }
 
 bool TPDFStructure::Contains(const TPDFObject* value) const {
-    return impl_->values.Contains(value);
+    return impl_->IsMember(value);
 }
 
 void TPDFStructure::NoteHeld(TPDFObject* value) {
@@ -176,14 +236,7 @@ void TPDFStructure::LeaveRelease(const TPDFObject* /*value*/) {
 
 TPDFName* TPDFStructure::FindName(const std::string& bytes) const {
     auto it = impl_->names.find(bytes);
-    if (it == impl_->names.end()) return nullptr;
-    auto& heap = it->second.heap;
-    while (!heap.empty()) {
-        if (impl_->Valid(heap.front(), bytes)) return heap.front().name;
-        std::pop_heap(heap.begin(), heap.end(), Impl::Later);
-        heap.pop_back();
-    }
-    return nullptr;
+    return it == impl_->names.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 TPDFName* TPDFStructure::KeyName(const std::string& text) {
