@@ -78,6 +78,7 @@ void TPDFDocument::Reset() {
     endPositionsBuilt_ = false;
     scannedHeaders_.clear();
     headersScanned_ = false;
+    reconstructed_ = false;
     LoadDepth = 0;
 }
 

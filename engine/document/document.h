@@ -166,6 +166,7 @@ private:
     bool endPositionsBuilt_ = false;
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
+    bool reconstructed_ = false;
 };
 
 }  // namespace tallowin

@@ -95,7 +95,21 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
         }
     }
 
-    TPDFDictionary* root = GetPagesRoot();
+    // Checked without creating a catalog, so that a rebuilt table can still supply one.
+    auto findRoot = [this]() -> TPDFDictionary* {
+        if (PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false))) == nullptr) {
+            return nullptr;
+        }
+        return GetPagesRoot();
+    };
+    TPDFDictionary* root = findRoot();
+    if (root == nullptr && !reconstructed_) {
+        // A chain that reads but misses the catalog or page tree (shifted table columns,
+        // offsets into nowhere): the objects are in the file, so rebuild by scanning.
+        ReconstructTable();
+        if (Trailer == nullptr) Trailer = Objects.NewDictionary();
+        root = findRoot();
+    }
     if (root == nullptr) return kLoadNotPdf;
     CreatePageTree(root);
     EmptyLinearization();

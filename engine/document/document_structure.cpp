@@ -42,6 +42,7 @@ std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
 }
 
 void TPDFDocument::ReconstructTable() {
+    reconstructed_ = true;
     TPDFRawAnalyser scan;
     scan.Scan(FileBytes);
     Entries.clear();

@@ -1,0 +1,27 @@
+// Runs the peer tools (qpdf, pikepdf through python3) that check what the writer writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tallowin::testtools {
+
+struct RunResult {
+    int status = -1;  // exit status, -1 when the program could not run
+    std::string output;
+};
+
+// Runs the program with the arguments (no shell), stdout and stderr captured together.
+RunResult Run(const std::vector<std::string>& args);
+
+bool HaveQpdf();
+// The python3 that has pikepdf, or empty.
+std::string PikepdfPython();
+
+// qpdf --check with the password: true when qpdf finds no errors (warnings allowed).
+bool QpdfCheckClean(const std::string& path, const std::string& password, std::string* output);
+
+// A fresh scratch folder in the build tree.
+std::string ScratchFolder(const std::string& name);
+
+}  // namespace tallowin::testtools
