@@ -78,7 +78,7 @@ class TfrmMain {
     // handle holds the facts, false when `full` holds the loaded document.
     bool OpenForShowing(TPDFLibrary& quick, int32_t& handle, TPDFLibrary& full,
                         const std::u16string& path, const std::u16string& firstPassword);
-    void ReportUnreadable(const std::u16string& path, int32_t errorCode);
+    void ReportUnreadable(const std::u16string& path);
     void ResetFields();
     void FillFromQuickHandle(TPDFLibrary& quick, int32_t handle);
     void FillFromDocument(TPDFLibrary& full, const std::u16string& path);

@@ -97,7 +97,7 @@ bool TfrmMain::OpenForShowing(TPDFLibrary& quick, int32_t& handle, TPDFLibrary& 
         }
         // Only a refused password brings the prompt (back); other failures are explained once.
         if (error != kErrorPassword) {
-            ReportUnreadable(path, error);
+            ReportUnreadable(path);
             throw EAbortSilently();
         }
         const auto typed = view_.RunPasswordPrompt(path);
@@ -109,15 +109,13 @@ bool TfrmMain::OpenForShowing(TPDFLibrary& quick, int32_t& handle, TPDFLibrary& 
     return !useFullLoader;
 }
 
-void TfrmMain::ReportUnreadable(const std::u16string& path, int32_t errorCode) {
+void TfrmMain::ReportUnreadable(const std::u16string& path) {
     std::error_code error;
     std::string text;
     if (!std::filesystem::exists(ToPath(path), error)) {
         text = Quoted(path) + " does not exist.";
     } else if (const std::string reason = OpenFailureReason(path); !reason.empty()) {
         text = Quoted(path) + " cannot be read: " + reason + ".";
-    } else if (errorCode == kErrorPassword) {
-        text = Quoted(path) + " uses an encryption that cannot be opened.";
     } else {
         text = Quoted(path) + " is not a PDF file, or it is too damaged to be read.";
     }

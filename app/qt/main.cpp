@@ -1,6 +1,7 @@
 // Tallowin's window. `tallowin FILE.pdf` opens FILE at start as if it had been dropped.
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/qt/main_window.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("tallowin"));
 
     tallowin::qt::TMainWindow window;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
 
     const QStringList arguments = QApplication::arguments();
