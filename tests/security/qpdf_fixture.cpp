@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/objects/object.h"
 #include "engine/security/security_handler.h"
+#include "engine/structure/xref_reader.h"
 
 namespace tallowin::test {
 
@@ -33,6 +35,43 @@ std::string ObjectText(const std::string& file, int32_t number) {
     const size_t start = at + header.size();
     const size_t end = file.find("endobj", start);
     return file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The newest trailer text and the first-reported offset of every object, read by the
+// engine's cross-reference reader.
+struct XRefView {
+    bool ok = false;
+    std::string trailer;
+    std::map<int32_t, int64_t> offsets;  // -1: not a plain in-use entry
+};
+
+XRefView ReadXRef(const std::string& file) {
+    XRefView view;
+    TPDFXRefReader reader(file.data(), static_cast<int64_t>(file.size()));
+    reader.OnEntry = [&view](int32_t number, int32_t, char kind, int64_t second) {
+        view.offsets.emplace(number, kind == 'n' ? second : -1);
+    };
+    reader.OnTrailer = [&view](const std::string& text) {
+        if (view.trailer.empty()) view.trailer = text;
+    };
+    const int64_t start = reader.FindStartXRef();
+    view.ok = start > 0 && reader.ReadSection(start) && !view.trailer.empty();
+    return view;
+}
+
+// The text of object `number` at a table offset, after its "obj" keyword; empty when the
+// offset does not lead to that object's header.
+std::string ObjectTextAt(const std::string& file, int32_t number, int64_t offset) {
+    if (offset < 0 || static_cast<size_t>(offset) >= file.size()) return std::string();
+    size_t at = static_cast<size_t>(offset);
+    while (at < file.size() && std::isspace(static_cast<unsigned char>(file[at]))) ++at;
+    const std::string digits = std::to_string(number) + " ";
+    if (file.compare(at, digits.size(), digits) != 0) return std::string();
+    const size_t keyword = file.find("obj", at);
+    if (keyword == std::string::npos || keyword - at > 32) return std::string();
+    const size_t end = file.find("endobj", keyword);
+    return file.substr(keyword + 3,
+                       end == std::string::npos ? std::string::npos : end - keyword - 3);
 }
 
 }  // namespace
@@ -65,9 +104,33 @@ bool RunQpdf(const std::vector<std::string>& args) {
 EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool) {
     EncryptFixture fixture;
     const std::string file = ReadFile(path);
-    // The newest trailer (a table's or a cross-reference stream's dictionary, both plain
-    // text) holds the last "/Encrypt N G R" and "/ID [...]" of the file; the /Encrypt object
-    // itself is never inside an object stream.
+    const XRefView xref = ReadXRef(file);
+    if (xref.ok) {
+        pool.OnResolve = [&pool, file, xref](TPDFIndRef*, int32_t number, int32_t) -> TPDFObject* {
+            const auto found = xref.offsets.find(number);
+            std::string text = found == xref.offsets.end()
+                                   ? std::string()
+                                   : ObjectTextAt(file, number, found->second);
+            // Offsets shifted by bytes before the header: search for the object instead.
+            if (text.empty()) text = ObjectText(file, number);
+            if (text.empty()) return nullptr;
+            TPDFObject* value = pool.ParseText(text);
+            value->MarkIndirect(static_cast<uint32_t>(number), 0);
+            return value;
+        };
+        fixture.trailer = PDFCast<TPDFDictionary>(pool.ParseText(xref.trailer));
+        if (fixture.trailer != nullptr) {
+            fixture.encrypt = fixture.trailer->GetValue("Encrypt", false);
+            fixture.info = PDFCast<TPDFIndRef>(fixture.trailer->GetValue("Info", false));
+            fixture.fileId = FileIdOf(fixture.trailer);
+            fixture.ok = true;
+            return fixture;
+        }
+    }
+    // Without a readable chain (offsets shifted by leading bytes, say): the newest trailer (a
+    // table's or a cross-reference stream's dictionary, both plain text) holds the last
+    // "/Encrypt N G R" and "/ID [...]" of the file; the /Encrypt object itself is never
+    // inside an object stream.
     std::string trailerText = "<<";
     for (const std::string key : {"/Encrypt", "/Info"}) {
         const size_t at = file.rfind(key + " ");
