@@ -141,10 +141,10 @@ int32_t TPDFSecurityHandler::MethodCode() const {
     }
 }
 
-// Answers of the file-information list. Codes: 0/1 no/yes (encrypted), 2/3 not needed/needed
-// or no/yes for the password questions, 4 allowed, 5 not allowed, 6 allowed (change rights),
-// 9 unsupported encryption, 10 low-resolution printing, 11 unknown question; 7 to 15 name the
-// method (MethodCode).
+// The answer codes of the file-information list: type 0 encrypted (1), types 1 and 2 whether
+// a password is needed (2 no, 3 yes), types 3 to 9 the permissions, type 10 the method
+// (MethodCode), types 11 and 12 what the stored password is (3 yes, 2 no), type 13 the key
+// length; 9 for every type of an unsupported encryption, 11 for unknown types.
 int32_t TPDFSecurityHandler::SecurityInfo(int32_t type) const {
     if (state_ == kEncryptionNone) {
         if (type == 0) return 0;
