@@ -1,0 +1,115 @@
+#include "engine/document/document_information.h"
+
+#include "engine/document/document.h"
+#include "engine/document/xmp_metadata.h"
+#include "engine/objects/object.h"
+#include "engine/objects/text_string.h"
+
+namespace tallowin {
+
+namespace {
+
+// Stream data written by us is stored as given: no filter, no filter parameters.
+void StorePlain(TPDFStream& stream, const std::string& bytes) {
+    stream.SetStreamData(bytes, false);
+    stream.Dictionary()->DeleteKey("DecodeParms");
+}
+
+bool IsName(TPDFObject* value, const char* text) {
+    const auto* name = PDFCast<TPDFName>(value);
+    return name != nullptr && name->Value() == text;
+}
+
+}  // namespace
+
+TPDFDictionary* TPDFDocument::GetInfo() {
+    if (auto* information = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Info", false))))
+        return information;
+    TPDFDictionary* information = Objects.NewDictionary();
+    Trailer->SetValue("Info", AddIndirect(information));
+    return information;
+}
+
+std::u16string TPDFDocument::GetInfoText(const std::string& key) {
+    TPDFObject* value = Resolve(GetInfo()->GetValue(key, false));
+    if (const auto* text = PDFCast<TPDFString>(value)) return DecodeTextString(text->Value());
+    if (const auto* stream = PDFCast<TPDFStream>(value)) return DecodeTextString(stream->Decode());
+    return {};
+}
+
+void SetInfoEntry(TPDFDocument& document, const std::string& key, const std::string& bytes) {
+    TPDFDictionary* information = document.GetInfo();
+    TPDFObject* value = document.Resolve(information->GetValue(key, false));
+    if (auto* text = PDFCast<TPDFString>(value)) {
+        text->SetValue(bytes);
+        return;
+    }
+    if (auto* stream = PDFCast<TPDFStream>(value)) StorePlain(*stream, std::string());
+    information->SetValue(key, document.Objects.NewString(bytes, false));
+}
+
+void SyncMetadata(TPDFDocument& document) {
+    if (!document.XMP) return;
+    const std::string packet = document.XMP->SavePacket();
+    // No text means nothing trustworthy to write: emptying the stream would lose metadata.
+    if (!packet.empty()) document.SetMetadataText(packet);
+}
+
+void TPDFDocument::SetInfoText(const std::string& key, const std::u16string& text) {
+    const bool xmpOnly = key == "dc:subject" || key == "xmpMM:subject";
+    if (!xmpOnly) SetInfoEntry(*this, key, EncodeTextString(text));
+    if (TPDFLibraryXMP* xmp = XMP.get()) {
+        if (key == "Title")
+            xmp->SetTitle(text);
+        else if (key == "Author")
+            xmp->SetAuthor(text);
+        else if (key == "Subject")
+            xmp->SetSubject(text);
+        else if (key == "Keywords")
+            xmp->SetKeywords(text);
+        else if (key == "Creator")
+            xmp->SetCreator(text);
+        else if (key == "Producer")
+            xmp->SetProducer(text);
+        else if (key == "CreationDate")
+            xmp->SetCreationDate(text);
+        else if (key == "ModDate")
+            xmp->SetModDate(text);
+        else if (key == "dc:subject")
+            xmp->SetDCSubject(text);
+        else if (key == "xmpMM:subject")
+            xmp->SetXMPMMSubject(text);
+    }
+    SyncMetadata(*this);
+}
+
+std::string TPDFDocument::GetMetadataText() {
+    // Reading never creates a catalog.
+    auto* catalog = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false)));
+    if (catalog == nullptr) return {};
+    auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
+    if (stream == nullptr) return {};
+    TPDFDictionary* dictionary = stream->Dictionary();
+    if (!IsName(Resolve(dictionary->GetValue("Type", false)), "Metadata")) return {};
+    if (!IsName(Resolve(dictionary->GetValue("Subtype", false)), "XML") &&
+        !IsName(Resolve(dictionary->GetValue("SubType", false)), "XML"))
+        return {};
+    return stream->Decode();
+}
+
+// Encrypted documents are written too: the writer encrypts every object under the
+// document's key (and leaves /Type /Metadata streams plain when /EncryptMetadata is false).
+void TPDFDocument::SetMetadataText(const std::string& bytes) {
+    TPDFDictionary* catalog = GetCatalog();
+    auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
+    if (stream == nullptr) {
+        stream = Objects.NewStream(std::string(), false);
+        catalog->SetValue("Metadata", AddIndirect(stream));
+    }
+    TPDFDictionary* dictionary = stream->Dictionary();
+    dictionary->SetValue("Type", Objects.NewName("Metadata"));
+    dictionary->SetValue("Subtype", Objects.NewName("XML"));
+    StorePlain(*stream, bytes);
+}
+
+}  // namespace tallowin

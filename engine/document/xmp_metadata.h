@@ -1,0 +1,84 @@
+// The XMP packet of a document: an XML element tree kept in step with the document
+// information entries and serialized back into the catalog's /Metadata stream.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace tallowin {
+
+class TPDFLibraryXMP {
+  public:
+    // Packets above this size are not parsed (an XML tree costs many times its text); the
+    // packet then stays out of reach and SavePacket gives nothing, so the stream is kept.
+    static constexpr size_t kMaxPacketSize = size_t{8} << 20;
+
+    // Starts with the empty packet; Error() when no XML document could be made.
+    TPDFLibraryXMP();
+    ~TPDFLibraryXMP();
+    TPDFLibraryXMP(const TPDFLibraryXMP&) = delete;
+    TPDFLibraryXMP& operator=(const TPDFLibraryXMP&) = delete;
+
+    bool Error() const { return error_; }
+
+    // Replaces the tree by the packet in the bytes. Empty bytes, text that does not parse as
+    // XML or holds a DTD, and XML without rdf:RDF give the empty packet with empty values.
+    void LoadPacket(const std::string& bytes);
+    // The packet as UTF-8 text: "<?xpacket begin=...", x:xmpmeta, the padding block, the end
+    // instruction; no XML declaration. Empty when no text can be produced.
+    std::string SavePacket() const;
+
+    void SetTitle(const std::u16string& text);
+    void SetAuthor(const std::u16string& text);
+    void SetSubject(const std::u16string& text);
+    void SetKeywords(const std::u16string& text);
+    void SetCreator(const std::u16string& text);
+    void SetProducer(const std::u16string& text);
+    // PDF dates are written in the XMP form (XmpDate).
+    void SetCreationDate(const std::u16string& text);
+    void SetModDate(const std::u16string& text);
+    void SetDCSubject(const std::u16string& text);
+    void SetXMPMMSubject(const std::u16string& text);
+
+    // Values as last read from or written to the packet.
+    const std::u16string& Title() const { return title_; }
+    const std::u16string& Author() const { return author_; }
+    const std::u16string& Subject() const { return subject_; }
+    const std::u16string& Keywords() const { return keywords_; }
+    const std::u16string& Creator() const { return creator_; }
+    const std::u16string& Producer() const { return producer_; }
+    const std::u16string& CreationDate() const { return creationDate_; }
+    const std::u16string& ModDate() const { return modDate_; }
+    const std::u16string& DCSubject() const { return dcSubject_; }
+    const std::u16string& XMPMMSubject() const { return xmpMMSubject_; }
+
+  private:
+    enum class TPropertyForm { Simple, Seq, Alt, BagUnlessEmpty, SeqUnlessEmpty };
+
+    void FreeDocument();
+    void ClearValues();
+    void NewPacket();
+    void WriteDefaults();
+    bool TakeDocument(_xmlDoc* parsed);
+    void EnsureWrapper();
+    void ReadValues();
+    bool Update(std::u16string& cached, const std::u16string& text);
+    _xmlNode* FindDescription(const char* namespaceName) const;
+    _xmlNode* NewDescription(const char* prefix, const char* namespaceName);
+    void RemoveProperty(const char* namespaceName, const char* name);
+    void ReplaceProperty(const char* prefix, const char* name, TPropertyForm form,
+                         const std::u16string& text);
+
+    _xmlDoc* document_ = nullptr;
+    _xmlNode* packetRoot_ = nullptr;
+    _xmlNode* rdfNode_ = nullptr;
+    bool error_ = false;
+    bool keepStream_ = false;
+    std::u16string title_, author_, subject_, keywords_, creator_, producer_;
+    std::u16string creationDate_, modDate_, dcSubject_, xmpMMSubject_;
+};
+
+}  // namespace tallowin
