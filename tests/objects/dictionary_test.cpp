@@ -249,5 +249,13 @@ TEST(Array, AddItemReplaceAndChanged) {
     EXPECT_EQ(a->ToText(), "[ null 2 true ]");
 }
 
+TEST(Stream, DecodeAndTextGoThroughTheFilterChain) {
+    TPDFStructure pool;
+    TPDFStream* s = pool.NewStream(std::string("\xFE\xFF\x00H\x00i", 6), true);
+    EXPECT_EQ(s->Decode(), std::string("\xFE\xFF\x00H\x00i", 6));
+    EXPECT_EQ(s->AsUnicode(), u"Hi");
+    EXPECT_EQ(pool.NewString("caf\xE9", false)->AsUnicode(), u"caf\u00E9");
+}
+
 }  // namespace
 }  // namespace tallowin
