@@ -254,6 +254,12 @@ TEST(Parser, LargeDictionaryParsesInLinearTime) {
     EXPECT_EQ(d->GetInteger("K49999", 0), 49999);
     EXPECT_EQ(d->GetInteger("K7", 0), -1);
     EXPECT_EQ(d->IndexOf("K7"), 7);
+    // Renaming a key in place is seen by the lookup of a large dictionary too.
+    d->Entry(7).key->SetValue("Renamed");
+    EXPECT_EQ(d->IndexOf("Renamed"), 7);
+    EXPECT_EQ(d->IndexOf("K7"), -1);
+    d->RemoveKey("K0");
+    EXPECT_EQ(d->IndexOf("Renamed"), 6);
 }
 
 }  // namespace
