@@ -29,7 +29,7 @@ void PrintOverview(std::ostream& out) {
            "  -h, --help    show this help (with a COMMAND: that command's help)\n"
            "\n"
            "Exit status: 0 success; 1 wrong usage; 2 the file is missing, unreadable or not a\n"
-           "PDF file; 3 a password is needed or the given password is wrong.\n";
+           "PDF file; 3 a password is needed or the given password is wrong; 4 saving failed.\n";
 }
 
 const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const std::string& name) {

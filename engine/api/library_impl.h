@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/api/handle_table.h"
 #include "engine/api/pdf_library.h"
+#include "engine/document/document.h"
 #include "engine/objects/string_list.h"
 
 namespace tallowin {
@@ -19,11 +21,20 @@ struct TPDFLibrary::Impl {
     // One list of 44 UTF-8 texts per open quick handle.
     std::vector<std::unique_ptr<TPDFStringList>> quickInformationLists;
 
-    // ---- Documents (the document operations) -------------------------------------------
-    // The owning list of documents in creation order, the selected document (never none once
-    // the blank document exists) and the parse mode (2) given to every loaded document
-    // belong here.
-    // ----------------------------------------------------------------------------------------
+    // ---- Documents (document_operations.cpp) ------------------------------------------
+    // Every document of the instance in creation order; freed only with the instance.
+    std::vector<std::unique_ptr<TPDFDocument>> documents;
+    // The document the document operations work on; the blank document from creation on.
+    TPDFDocument* selectedDocument = nullptr;
+    // Given to every document this instance loads.
+    int32_t parseMode = 2;
+    // Documents whose ModDate was set through SetInformation key 8: saving keeps that date.
+    std::unordered_set<const TPDFDocument*> explicitModDate;
+
+    // Makes the blank document (creation); never throws.
+    void CreateBlankDocument();
+    // Appends a document, names it by a handle and selects it.
+    void AddAndSelect(std::unique_ptr<TPDFDocument> document);
 
     // Frees one quick information list and empties its handle slot; false when the handle
     // names none.

@@ -22,7 +22,11 @@ constexpr int32_t kErrorNoStructure = 409;
 
 }  // namespace
 
-TPDFLibrary::TPDFLibrary() : impl_(std::make_unique<Impl>()) {}
+// A new instance holds one blank document, selected, with page 1 selected
+// (document_operations.cpp).
+TPDFLibrary::TPDFLibrary() : impl_(std::make_unique<Impl>()) {
+    impl_->CreateBlankDocument();
+}
 
 TPDFLibrary::~TPDFLibrary() = default;
 

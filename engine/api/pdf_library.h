@@ -33,6 +33,9 @@ public:
     int32_t QuickCloseFile(int32_t handle);
 
 private:
+    // Reads facts of the selected document that these operations do not give
+    // (document_facts.h).
+    friend struct TPDFLibraryAccess;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,269 @@
+// The document operations of an engine instance: the blank document made at creation, loading,
+// saving, the information entries, the page size and the display settings of the selected
+// document. Every operation catches what the document model raises, so nothing leaves here.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/api/library_impl.h"
+#include "engine/document/page_tree.h"
+#include "engine/objects/file_stream.h"
+#include "engine/objects/text_string.h"
+
+// TEMPORARY until the information entries of the document model are in the tree.
+#if !__has_include("engine/document/document_information.cpp")
+namespace tallowin {
+inline std::u16string TPDFDocument::GetInfoText(const std::string&) {
+    return {};
+}
+inline void TPDFDocument::SetInfoText(const std::string&, const std::u16string&) {}
+}  // namespace tallowin
+#endif
+
+namespace tallowin {
+
+namespace {
+
+constexpr int32_t kErrorKeyRange = 202;
+constexpr int32_t kErrorNotLoadable = 401;
+constexpr int32_t kErrorPassword = 404;
+constexpr int32_t kErrorBadDate = 999;
+
+// Names the engine in the blank document's Producer and Creator.
+constexpr const char16_t* kEngineIdentification = u"Tallowin PDF engine 0.1";
+
+// Entry names of the information keys 0..10; key 0 (the version) has none.
+constexpr std::array<const char*, 11> kInformationKeys = {
+    "",         "Author",       "Title",   "Subject",    "Keywords",     "Creator",
+    "Producer", "CreationDate", "ModDate", "dc:subject", "xmpMM:subject"};
+
+constexpr int32_t kKeyCreationDate = 7;
+constexpr int32_t kKeyModDate = 8;
+constexpr int32_t kLastReadableKey = 8;
+constexpr int32_t kLastKey = 10;
+
+bool IsKnownVersion(const std::u16string& text) {
+    for (const char16_t* version :
+         {u"1.0", u"1.1", u"1.2", u"1.3", u"1.4", u"1.5", u"1.6", u"1.7", u"2.0"}) {
+        if (text == version) return true;
+    }
+    return false;
+}
+
+// A date entry padded to the full 23 characters ("D:" yyyymmddhhmmss and a zone), or nothing
+// when it cannot be made that long.
+std::optional<std::u16string> NormalisedDate(std::u16string text) {
+    if (text.compare(0, 2, u"D:") != 0) text.insert(0, u"D:");
+    static const std::u16string kPadding = u"0101000000-00'00'";
+    if (text.size() > 5 && text.size() < 23) text += kPadding.substr(text.size() - 6);
+    if (text.size() != 23) return std::nullopt;
+    return text;
+}
+
+// The entry's text; dates normalised (nothing when that fails). Reads only.
+std::optional<std::u16string> InformationText(TPDFDocument& document, int32_t key) {
+    if (key == 0) return AsciiToUnicode(document.Version);
+    if (key < 1 || key > kLastReadableKey) return std::u16string();
+    std::u16string text = document.GetInfoText(kInformationKeys[key]);
+    if (key == kKeyCreationDate || key == kKeyModDate) return NormalisedDate(std::move(text));
+    return text;
+}
+
+}  // namespace
+
+// ---- creation ----------------------------------------------------------------------------
+
+void TPDFLibrary::Impl::AddAndSelect(std::unique_ptr<TPDFDocument> document) {
+    TPDFDocument* added = document.get();
+    documents.push_back(std::move(document));
+    handles.HandleOf(added, THandleKind::Document);
+    selectedDocument = added;
+}
+
+void TPDFLibrary::Impl::CreateBlankDocument() {
+    auto document = std::make_unique<TPDFDocument>();
+    document->ParseMode = parseMode;
+    try {
+        document->NewDocument();
+        const std::u16string now = AsciiToUnicode(CurrentPdfDate());
+        document->SetInfoText("Producer", kEngineIdentification);
+        document->SetInfoText("Creator", kEngineIdentification);
+        document->SetInfoText("CreationDate", now);
+        document->SetInfoText("ModDate", now);
+    } catch (...) {
+        // Out of memory while building a one-page document: the instance still has a
+        // document to select, however bare.
+    }
+    AddAndSelect(std::move(document));
+    try {
+        if (selectedDocument->PageTree() != nullptr) selectedDocument->PageTree()->SelectPage(1);
+    } catch (...) {
+    }
+}
+
+// ---- loading and saving --------------------------------------------------------------------
+
+int32_t TPDFLibrary::LoadFromFile(const std::u16string& path, const std::u16string& password) {
+    Impl& impl = *impl_;
+    impl.errorCode = 0;
+    int32_t result = 0;
+    try {
+        if (WideFileExists(path)) {
+            // Others may read but not write while the bytes are taken in; the stream closes
+            // at the end of the block, so the document keeps no file handle.
+            auto document = std::make_unique<TPDFDocument>();
+            document->ParseMode = impl.parseMode;
+            int32_t loaded = kLoadNotPdf;
+            {
+                TPDFWideFileStream stream(path, kFileModeReadShareRead);
+                loaded = document->LoadFromStream(stream, password);
+            }
+            if (loaded == kLoadOk) {
+                document->FileName = path;
+                impl.AddAndSelect(std::move(document));
+                result = 1;
+            } else {
+                impl.errorCode = loaded == kLoadBadPassword ? kErrorPassword : kErrorNotLoadable;
+            }
+        }
+    } catch (...) {
+        impl.errorCode = kErrorNotLoadable;
+        result = 0;
+    }
+    if (result == 0 && impl.errorCode == 0) impl.errorCode = kErrorNotLoadable;
+    return result;
+}
+
+int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
+    Impl& impl = *impl_;
+    impl.errorCode = 0;
+    try {
+        TPDFDocument& document = *impl.selectedDocument;
+        if (impl.explicitModDate.count(&document) == 0) {
+            document.SetInfoText("ModDate", AsciiToUnicode(CurrentPdfDate()));
+        }
+        // The writer puts a temporary file in the target's folder and renames it over the
+        // target only when complete, so a failure leaves an existing target as it was.
+        return document.WriteToPath(path) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// ---- information entries ---------------------------------------------------------------------
+
+std::u16string TPDFLibrary::GetInformation(int32_t key) {
+    Impl& impl = *impl_;
+    impl.errorCode = 0;
+    try {
+        std::optional<std::u16string> text = InformationText(*impl.selectedDocument, key);
+        if (text) return *text;
+    } catch (...) {
+        // Reading is tolerant: what cannot be read is missing.
+        if (key != kKeyCreationDate && key != kKeyModDate) return std::u16string();
+    }
+    impl.errorCode = kErrorBadDate;
+    return std::u16string();
+}
+
+int32_t TPDFLibrary::SetInformation(int32_t key, const std::u16string& text) {
+    Impl& impl = *impl_;
+    impl.errorCode = 0;
+    if (key < 0 || key > kLastKey) {
+        impl.errorCode = kErrorKeyRange;
+        return 0;
+    }
+    try {
+        TPDFDocument& document = *impl.selectedDocument;
+        if (key == 0) {
+            if (IsKnownVersion(text)) document.SetVersion(UnicodeToUtf8(text));
+        } else {
+            document.SetInfoText(kInformationKeys[key], text);
+            if (key == kKeyModDate) impl.explicitModDate.insert(&document);
+        }
+        if (key > kLastReadableKey) return 1;
+        // Read back as GetInformation would, without making the date check an error of
+        // the setter: a date stored in a shorter form reports 0 but stays stored.
+        const std::optional<std::u16string> stored = InformationText(document, key);
+        return stored && *stored == text ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// ---- page geometry and selection ------------------------------------------------------------
+
+int32_t TPDFLibrary::SetLengthUnit(int32_t unit) {
+    double factor = 1.0;
+    if (unit == 1) factor = 25.4 / 72.0;
+    if (unit == 2) factor = 1.0 / 72.0;
+    impl_->selectedDocument->LengthUnitFactor = factor;
+    return 1;
+}
+
+double TPDFLibrary::PageWidth() {
+    try {
+        TPDFDocument& document = *impl_->selectedDocument;
+        if (document.PageTree() == nullptr) return 0;
+        return document.PageTree()->MediaWidth() * document.LengthUnitFactor;
+    } catch (...) {
+        return 0;
+    }
+}
+
+double TPDFLibrary::PageHeight() {
+    try {
+        TPDFDocument& document = *impl_->selectedDocument;
+        if (document.PageTree() == nullptr) return 0;
+        return document.PageTree()->MediaHeight() * document.LengthUnitFactor;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t TPDFLibrary::SelectDocument(int32_t handle) {
+    Impl& impl = *impl_;
+    auto* document = impl.handles.TypedObject<TPDFDocument>(handle, THandleKind::Document);
+    if (document == nullptr) return 0;
+    impl.selectedDocument = document;
+    return 1;
+}
+
+int32_t TPDFLibrary::SelectPage(int32_t page) {
+    try {
+        TPDFPageTree* tree = impl_->selectedDocument->PageTree();
+        if (tree == nullptr) return 0;
+        tree->SelectPage(page);
+        return tree->SelectedNumber() == page ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// ---- display settings ---------------------------------------------------------------------
+
+int32_t TPDFLibrary::GetPageLayout() {
+    try {
+        return impl_->selectedDocument->ReadPageLayout() & 0x7F;
+    } catch (...) {
+        return 6;
+    }
+}
+
+int32_t TPDFLibrary::GetPageMode() {
+    try {
+        return impl_->selectedDocument->ReadPageMode() & 0x7F;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t TPDFLibrary::GetViewerPreference(int32_t option) {
+    try {
+        return impl_->selectedDocument->ViewerPreferenceOption(option);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace tallowin
