@@ -121,4 +121,12 @@ std::string ObjectStreamBytes(const std::string& decodedData, int32_t first, int
     return decodedData.substr(static_cast<size_t>(start), static_cast<size_t>(stop - start));
 }
 
+std::string ObjectStreamBytes(const TPDFStream* decodedStream, int32_t objectNumber,
+                              int32_t index) {
+    if (!IsObjectStream(decodedStream)) return {};
+    const TPDFDictionary& dictionary = *decodedStream->Dictionary();
+    return ObjectStreamBytes(decodedStream->RawData(), NumberEntry(dictionary, "First"),
+                             NumberEntry(dictionary, "N"), objectNumber, index);
+}
+
 }  // namespace tallowin

@@ -76,4 +76,9 @@ class TPDFObjectStream {
 std::string ObjectStreamBytes(const std::string& decodedData, int32_t first, int32_t count,
                               int32_t objectNumber, int32_t index);
 
+// The same for a stream whose data the caller has already replaced by its decoded bytes (the
+// quick reader's cache): checks /Type /ObjStm and reads /N and /First (not a number reads
+// as 0) from its dictionary.
+std::string ObjectStreamBytes(const TPDFStream* decodedStream, int32_t objectNumber, int32_t index);
+
 }  // namespace tallowin

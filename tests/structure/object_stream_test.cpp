@@ -90,6 +90,12 @@ TEST(ObjectStream, FromStreamDecodesOnceAndParsesObjects) {
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->GetInteger("A", 0), 1);
     EXPECT_EQ(cache->ParseObject(pool, 99, 0), nullptr);
+
+    // The quick reader's form: the stream's data replaced by its decoded bytes.
+    stream->SetRawData(kData);
+    EXPECT_EQ(ObjectStreamBytes(stream, 11, 1), kObject11);
+    EXPECT_EQ(ObjectStreamBytes(stream, 12, 1), "");
+    EXPECT_EQ(ObjectStreamBytes(pool.NewStream(pool.NewDictionary(), kData), 11, 1), "");
 }
 
 TEST(ObjectStream, OnlyObjStmStreamsAreAccepted) {
