@@ -10,16 +10,6 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
 
-// TEMPORARY until the information entries of the document model are in the tree.
-#if !__has_include("engine/document/document_information.cpp")
-namespace tallowin {
-inline std::u16string TPDFDocument::GetInfoText(const std::string&) {
-    return {};
-}
-inline void TPDFDocument::SetInfoText(const std::string&, const std::u16string&) {}
-}  // namespace tallowin
-#endif
-
 namespace tallowin {
 
 namespace {

@@ -1,0 +1,91 @@
+// Files for the engine instance's document tests: small documents built in code, written to a
+// scratch folder, and encrypted copies made by qpdf.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/objects/file_stream.h"
+#include "tests/document/fixture.h"
+
+namespace tallowin::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::u16string Wide(const fs::path& path) {
+    return PathFromUtf8(path.string());
+}
+
+// A one-page document: catalog 1 with extra entries, pages 2, page 3 with the media box,
+// information dictionary 4 with the given entries.
+inline std::string OnePageFile(const std::string& catalogExtra = "",
+                               const std::string& information = "",
+                               const std::string& mediaBox = "[0 0 595.276 841.89]",
+                               const std::vector<std::pair<int, std::string>>& more = {}) {
+    std::vector<std::pair<int, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " >>"},
+        {4, "<< " + information + " >>"},
+    };
+    objects.insert(objects.end(), more.begin(), more.end());
+    return testfixture::FileWith(objects,
+                                 " /Info 4 0 R /ID [<0123456789abcdef0123456789abcdef>"
+                                 " <0123456789abcdef0123456789abcdef>]");
+}
+
+// A scratch folder removed with the object.
+class TScratchFolder {
+  public:
+    TScratchFolder() {
+        char pattern[] = "/tmp/tallowin-apidoc-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+inline bool HaveQpdf() {
+    return std::system("qpdf --version >/dev/null 2>&1") == 0;
+}
+
+// qpdf's copy of `source` encrypted with the passwords and key length (40, 128, 256).
+inline bool EncryptWithQpdf(const fs::path& source, const fs::path& target, const std::string& user,
+                            const std::string& owner, int bits) {
+    const std::string weak = bits < 256 ? "--allow-weak-crypto " : "";
+    const std::string command = "qpdf " + weak + "--encrypt '" + user + "' '" + owner + "' " +
+                                std::to_string(bits) + " -- '" + source.string() + "' '" +
+                                target.string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+}
+
+}  // namespace tallowin::testing
