@@ -9,6 +9,7 @@
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
 #include "app/utf_text.h"
+#include "engine/api/document_facts.h"
 #include "engine/api/pdf_library.h"
 
 namespace tallowin::app {
@@ -162,8 +163,9 @@ void TfrmMain::FillFromDocument(TPDFLibrary& full, const std::u16string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(ToPath(path), error);
     if (!error) SetText(TControl::Label12, FileSizeText(static_cast<int64_t>(size), numberFormat_));
-    // The engine has no page count or encryption fact for a loaded document: Label14 and
-    // Label18 keep "n/a".
+    const TDocumentFacts facts = SelectedDocumentFacts(full);
+    SetText(TControl::Label14, PageCountText(std::to_string(facts.pageCount)));
+    SetText(TControl::Label18, EncryptionText(facts.encryptionState, facts.encryptionMethodCode));
 }
 
 void TfrmMain::FillDisplaySettings(TPDFLibrary& full) {

@@ -1,0 +1,48 @@
+// The main window's logic over a recording view, with a temporary folder for files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/frm_Main.h"
+#include "tests/app/fake_main_view.h"
+#include "tests/app/pdf_fixture.h"
+
+namespace tallowin::app::testing {
+
+class MainFormTest : public ::testing::Test {
+  protected:
+    MainFormTest() { view.form = &form; }
+
+    std::u16string MakeFile(const std::string& name, const TPdfSpec& spec = {}) {
+        WriteFile(folder / name, BuildPdf(spec));
+        return Path(name);
+    }
+    std::u16string Path(const std::string& name) const { return ToUtf16((folder / name).string()); }
+
+    void Open(const std::u16string& path) {
+        view.openAnswers.push_back(path);
+        form.btnOpenClick();
+    }
+    void Drop(std::vector<std::u16string> paths) { form.FileNameEditWndProc({std::move(paths)}); }
+
+    TFakeMainView view;
+    TfrmMain form{view};
+    TTempFolder folder;
+};
+
+inline TPdfSpec SampleSpec() {
+    TPdfSpec spec;
+    spec.version = "1.6";
+    spec.pageCount = 3;
+    spec.info = {{"Title", "(Harbour Survey)"},     {"Subject", "(Tides)"},
+                 {"Author", "(Ines M\xFCller)"},  // PDFDocEncoding u-umlaut
+                 {"Keywords", "(sea, tide)"},       {"Creator", "(Writer)"},
+                 {"Producer", "(Press 2)"},         {"CreationDate", "(D:20230115123456+01'00')"},
+                 {"ModDate", "(D:19991231235959Z)"}};
+    spec.catalogExtra =
+        "/PageLayout /TwoColumnLeft /PageMode /UseOutlines "
+        "/ViewerPreferences << /HideToolbar true /CenterWindow true /DisplayDocTitle true >>";
+    return spec;
+}
+
+}  // namespace tallowin::app::testing

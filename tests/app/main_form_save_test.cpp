@@ -1,0 +1,169 @@
+// Save and Save As: what is written, what the window shows afterwards, and failed saves.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/app/main_form_fixture.h"
+
+namespace tallowin::app {
+namespace {
+
+using testing::MainFormTest;
+using testing::Quote;
+using testing::RunCommand;
+using testing::SampleSpec;
+
+// An independent reader's view of a saved file.
+std::string PdfInfo(const std::filesystem::path& path, const std::string& password = "") {
+    std::string command = "pdfinfo -enc UTF-8 ";
+    if (!password.empty()) command += "-upw " + Quote(password) + " ";
+    const auto [status, output] = RunCommand(command + Quote(path.string()));
+    EXPECT_EQ(status, 0) << output;
+    return output;
+}
+
+void ExpectQpdfCheckPasses(const std::filesystem::path& path, const std::string& password = "") {
+    std::string command = "qpdf --check ";
+    if (!password.empty()) command += "--password=" + Quote(password) + " ";
+    const auto [status, output] = RunCommand(command + Quote(path.string()));
+    EXPECT_EQ(status, 0) << output;
+}
+
+TEST_F(MainFormTest, SaveWritesTheSixStringsAndShowsTheFileAgain) {
+    const auto path = MakeFile("survey.pdf", SampleSpec());
+    Open(path);
+    view.Type(TControl::Edit2, "New Title");
+    view.Type(TControl::Edit4, "Zoë Ångström");
+    view.Type(TControl::Edit7, "");
+    view.Type(TControl::Edit8, "9.9");  // the version is never written
+    view.edit1History.clear();
+
+    form.btnSaveClick();
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Successfully saved."}));
+    EXPECT_EQ(view.messages.boxes[0].flags, MB_ICONINFORMATION);
+    // Shown again from the written file, with the save's modification date.
+    EXPECT_EQ(view.edit1History, (std::vector<std::string>{"n/a", ToUtf8(path)}));
+    EXPECT_EQ(view.Text(TControl::Edit2), "New Title");
+    EXPECT_EQ(view.Text(TControl::Edit4), "Zoë Ångström");
+    EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
+    EXPECT_NE(view.Text(TControl::Label22), "1999/12/31 23:59:59");
+
+    const std::string info = PdfInfo(folder / "survey.pdf");
+    EXPECT_NE(info.find("Title:           New Title"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          Zoë Ångström"), std::string::npos) << info;
+    EXPECT_NE(info.find("Subject:         Tides"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Press 2"), std::string::npos) << info;
+    ExpectQpdfCheckPasses(folder / "survey.pdf");
+}
+
+TEST_F(MainFormTest, SaveAsWritesTheCopyAndStaysOnTheFile) {
+    const auto path = MakeFile("survey.pdf", SampleSpec());
+    Open(path);
+    const std::string before = testing::ReadFile(folder / "survey.pdf");
+    view.Type(TControl::Edit3, "Copied subject");
+    view.edit1History.clear();
+    view.filters.clear();
+    view.saveAnswers = {Path("copy.pdf")};
+
+    form.btnSaveAsClick();
+    EXPECT_EQ(view.filters, (std::vector<std::string>{"Adobe PDF Files (*.pdf)|*.pdf"}));
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Successfully saved."}));
+    EXPECT_EQ(form.CurrentFileName(), path);
+    EXPECT_TRUE(view.edit1History.empty());  // not shown again
+    EXPECT_EQ(view.Text(TControl::Edit3), "Copied subject");
+    EXPECT_EQ(testing::ReadFile(folder / "survey.pdf"), before);
+    EXPECT_NE(PdfInfo(folder / "copy.pdf").find("Subject:         Copied subject"),
+              std::string::npos);
+}
+
+TEST_F(MainFormTest, CancelledSaveAsWritesNothing) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    form.btnSaveAsClick();
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(MainFormTest, SaveOfAVanishedFileFailsAndKeepsTheEdits) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    std::filesystem::rename(folder / "survey.pdf", folder / "moved.pdf");
+    view.Type(TControl::Edit2, "Unsaved");
+
+    form.btnSaveClick();
+    view.saveAnswers = {Path("elsewhere.pdf")};
+    form.btnSaveAsClick();
+
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed .", "Save failed ."}));
+    EXPECT_EQ(view.Text(TControl::Edit2), "Unsaved");
+    EXPECT_FALSE(std::filesystem::exists(folder / "survey.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.pdf"));
+}
+
+TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    // A folder where the file should go: nothing can replace it.
+    std::filesystem::create_directories(folder / "target.pdf");
+    testing::WriteFile(folder / "target.pdf" / "inside.txt", "kept");
+    view.saveAnswers = {Path("target.pdf")};
+    form.btnSaveAsClick();
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
+    EXPECT_EQ(testing::ReadFile(folder / "target.pdf" / "inside.txt"), "kept");
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"survey.pdf", "target.pdf"}));  // no leftovers
+}
+
+TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    std::filesystem::create_directory(folder / "readonly");
+    testing::WriteFile(folder / "readonly" / "target.pdf", "old contents");
+    std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+    if (::access((folder / "readonly").c_str(), W_OK) == 0) {
+        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "permissions do not bind this user";
+    }
+    view.saveAnswers = {ToUtf16((folder / "readonly" / "target.pdf").string())};
+    form.btnSaveAsClick();
+    std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
+    EXPECT_EQ(testing::ReadFile(folder / "readonly" / "target.pdf"), "old contents");
+}
+
+TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {
+    MakeFile("plain.pdf", SampleSpec());
+    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "user pw", "owner pw", 128, true);
+    view.passwordAnswers = {u"user pw"};
+    Open(Path("locked.pdf"));
+    view.Type(TControl::Edit5, "saved, encrypted");
+
+    form.btnSaveClick();
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Successfully saved."}));
+    EXPECT_EQ(view.promptedFiles.size(), 1u);  // the redisplay reuses the password
+    EXPECT_EQ(view.Text(TControl::Edit5), "saved, encrypted");
+    EXPECT_EQ(view.Text(TControl::Label18), "128-bit AES (Acrobat 7)");
+
+    const auto [status, output] = RunCommand("qpdf --show-encryption --password='user pw' " +
+                                             Quote((folder / "locked.pdf").string()));
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("AESv2"), std::string::npos) << output;
+    EXPECT_NE(PdfInfo(folder / "locked.pdf", "user pw").find("Keywords:        saved, encrypted"),
+              std::string::npos);
+}
+
+TEST_F(MainFormTest, SavingADamagedFileWritesARepairedOne) {
+    auto spec = SampleSpec();
+    spec.badStartXref = true;
+    Open(MakeFile("damaged.pdf", spec));
+    view.Type(TControl::Edit2, "Repaired");
+    form.btnSaveClick();
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Successfully saved."}));
+    ExpectQpdfCheckPasses(folder / "damaged.pdf");
+    EXPECT_EQ(view.Text(TControl::Label14), "3 pages");  // the quick reader reads it now
+    EXPECT_EQ(view.Text(TControl::Edit2), "Repaired");
+}
+
+}  // namespace
+}  // namespace tallowin::app

@@ -1,0 +1,240 @@
+// Showing a file: quick facts, the full document's display settings, passwords, failures.
+#include "tests/app/main_form_fixture.h"
+
+namespace tallowin::app {
+namespace {
+
+using testing::MainFormTest;
+using testing::SampleSpec;
+using testing::TPdfSpec;
+
+constexpr const char* kNotice =
+    "Tallowin can not modify this property. However, you can use Brisquet to make the change.";
+
+TEST_F(MainFormTest, ShowsTheFactsOfAnUnencryptedFile) {
+    const auto path = MakeFile("survey.pdf", SampleSpec());
+    const auto size = std::filesystem::file_size(folder / "survey.pdf");
+    Open(path);
+
+    EXPECT_TRUE(view.promptedFiles.empty());
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(form.CurrentFileName(), path);
+    EXPECT_TRUE(form.CurrentPassword().empty());
+    EXPECT_EQ(view.GetText(TControl::Edit1), path);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
+    EXPECT_EQ(view.Text(TControl::Edit3), "Tides");
+    EXPECT_EQ(view.Text(TControl::Edit4), "Ines Müller");
+    EXPECT_EQ(view.Text(TControl::Edit5), "sea, tide");
+    EXPECT_EQ(view.Text(TControl::Edit6), "Writer");
+    EXPECT_EQ(view.Text(TControl::Edit7), "Press 2");
+    EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56");
+    EXPECT_EQ(view.Text(TControl::Label22), "1999/12/31 23:59:59");
+    EXPECT_EQ(view.Text(TControl::Label12), FileSizeText(static_cast<int64_t>(size)));
+    EXPECT_EQ(view.Text(TControl::Label14), "3 pages");
+    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pixel");
+    EXPECT_EQ(view.Text(TControl::Label18), "Not encrypted");
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 2);  // TwoColumnLeft
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // UseOutlines
+    EXPECT_TRUE(view.checked[TControl::CheckBox1]);     // HideToolbar
+    EXPECT_FALSE(view.checked[TControl::CheckBox2]);
+    EXPECT_FALSE(view.checked[TControl::CheckBox3]);
+    EXPECT_TRUE(view.checked[TControl::CheckBox4]);  // DisplayDocTitle
+    EXPECT_FALSE(view.checked[TControl::CheckBox5]);
+    EXPECT_TRUE(view.checked[TControl::CheckBox6]);  // CenterWindow
+}
+
+TEST_F(MainFormTest, LayoutNoticeOnlyAfterTheFieldsAreFilled) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    EXPECT_TRUE(view.messages.boxes.empty());  // filling touched boxes and lists silently
+    for (TControl control :
+         {TControl::CheckBox1, TControl::CheckBox2, TControl::CheckBox3, TControl::CheckBox4,
+          TControl::CheckBox5, TControl::CheckBox6, TControl::ComboBox1, TControl::ComboBox2})
+        EXPECT_TRUE(view.attached[control]) << int(control);
+
+    view.SetChecked(TControl::CheckBox2, true);  // the user ticks a box
+    view.SetItemIndex(TControl::ComboBox2, 3);   // and picks a mode
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{kNotice, kNotice}));
+    EXPECT_EQ(view.messages.boxes[0].flags, MB_ICONINFORMATION);
+    EXPECT_EQ(view.webAddresses.size(), 2u);
+    EXPECT_TRUE(view.checked[TControl::CheckBox2]);  // the control keeps the user's state
+}
+
+TEST_F(MainFormTest, PageModeAndLayoutChoices) {
+    struct Case {
+        const char* catalog;
+        int32_t layout;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"/PageMode /UseOutlines", 6, 1},
+        {"/PageMode /UseThumbs /PageLayout /SinglePage", 0, 2},
+        {"/PageMode /FullScreen /PageLayout /TwoPageRight", 5, 3},
+        {"/PageMode /UseOC", 6, 0},
+        {"/PageMode /UseAttachments /PageLayout /OneColumn", 1, 0},
+        {"", 6, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TPdfSpec spec;
+        spec.catalogExtra = c.catalog;
+        Open(MakeFile("mode" + std::to_string(n++) + ".pdf", spec));
+        EXPECT_EQ(view.itemIndex[TControl::ComboBox1], c.layout) << c.catalog;
+        EXPECT_EQ(view.itemIndex[TControl::ComboBox2], c.mode) << c.catalog;
+    }
+    EXPECT_TRUE(view.messages.boxes.empty());
+}
+
+TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
+    MakeFile("plain.pdf", SampleSpec());
+    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "user pw", "owner pw", 256);
+    const auto locked = Path("locked.pdf");
+    view.passwordAnswers = {u"wrong", u"user pw"};
+    Open(locked);
+
+    const std::string name = ToUtf8(locked);
+    EXPECT_EQ(view.promptedFiles, (std::vector<std::string>{name, name}));
+    EXPECT_EQ(form.CurrentPassword(), u"user pw");
+    EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
+    EXPECT_EQ(view.Text(TControl::Label18), "256-bit AES (Acrobat X)");
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // the full load used the password
+    EXPECT_TRUE(view.messages.boxes.empty());
+}
+
+TEST_F(MainFormTest, OwnerPasswordOpensToo) {
+    MakeFile("plain.pdf", SampleSpec());
+    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "u", "owner", 128, true);
+    view.passwordAnswers = {u"owner"};
+    Open(Path("locked.pdf"));
+    EXPECT_EQ(view.Text(TControl::Edit3), "Tides");
+    EXPECT_EQ(view.Text(TControl::Label18), "128-bit AES (Acrobat 7)");
+}
+
+TEST_F(MainFormTest, EmptyUserPasswordOpensWithoutPrompt) {
+    MakeFile("plain.pdf", SampleSpec());
+    testing::Encrypt(folder / "plain.pdf", folder / "open.pdf", "", "owner", 128);
+    Open(Path("open.pdf"));
+    EXPECT_TRUE(view.promptedFiles.empty());
+    EXPECT_EQ(view.Text(TControl::Label18), "128-bit RC4 (Acrobat 5.x)");
+    EXPECT_EQ(view.Text(TControl::Edit4), "Ines Müller");
+}
+
+TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
+    const auto first = MakeFile("first.pdf", SampleSpec());
+    Open(first);
+    const auto shown = view.texts;
+    testing::Encrypt(folder / "first.pdf", folder / "locked.pdf", "secret", "owner", 256);
+    const auto checkedBefore = view.checked;
+
+    view.passwordAnswers = {u"nope", std::nullopt};
+    Drop({Path("locked.pdf"), Path("first.pdf")});  // the cancel also ends the drop
+
+    EXPECT_EQ(view.promptedFiles.size(), 2u);
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(view.texts, shown);
+    EXPECT_EQ(view.checked, checkedBefore);
+    EXPECT_EQ(form.CurrentFileName(), first);
+    EXPECT_TRUE(form.CurrentPassword().empty());
+}
+
+TEST_F(MainFormTest, UnreadableFilesAreExplainedOnceAndNothingChanges) {
+    Open(MakeFile("first.pdf", SampleSpec()));
+    const auto shown = view.texts;
+    testing::WriteFile(folder / "notes.pdf", "These are plain notes, not a PDF file.\n");
+
+    Open(Path("gone.pdf"));
+    Open(Path("notes.pdf"));
+    EXPECT_TRUE(view.promptedFiles.empty());
+    ASSERT_EQ(view.messages.boxes.size(), 2u);
+    const std::string gone = ToUtf8(Path("gone.pdf"));
+    const std::string notes = ToUtf8(Path("notes.pdf"));
+    EXPECT_EQ(view.messages.boxes[0].text, "\"" + gone + "\" does not exist.");
+    EXPECT_NE(view.messages.boxes[1].text.find("\"" + notes + "\" is not a PDF file"),
+              std::string::npos);
+    EXPECT_EQ(view.texts, shown);
+    EXPECT_EQ(form.CurrentFileName(), Path("first.pdf"));
+}
+
+TEST_F(MainFormTest, DropsShowEachPdfInTurn) {
+    const auto a = MakeFile("a.pdf", SampleSpec());
+    TPdfSpec second;
+    second.info = {{"Title", "(Second)"}};
+    MakeFile("B.PDF", second);
+    testing::WriteFile(folder / "c.pdf.bak", testing::BuildPdf({}));
+    std::filesystem::create_directory(folder / "dir.pdf");
+
+    form.FormCreate();
+    Drop({Path("c.pdf.bak"), a, Path("dir.pdf"), Path("missing.pdf"), Path("B.PDF")});
+
+    EXPECT_TRUE(view.messages.boxes.empty());
+    // Each shown file first resets Edit1 to "n/a", then shows its name.
+    EXPECT_EQ(view.edit1History,
+              (std::vector<std::string>{"n/a", ToUtf8(a), "n/a", ToUtf8(Path("B.PDF"))}));
+    EXPECT_EQ(form.CurrentFileName(), Path("B.PDF"));
+    EXPECT_EQ(view.Text(TControl::Edit2), "Second");
+    EXPECT_EQ(view.Text(TControl::Edit3), "");  // nothing left over from the first file
+}
+
+TEST_F(MainFormTest, NonAsciiPathsWork) {
+    const auto path = MakeFile("Größe – 名前.pdf", SampleSpec());
+    Drop({path});
+    EXPECT_EQ(form.CurrentFileName(), path);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
+}
+
+TEST_F(MainFormTest, FailedFullLoadShowsTheBlankDocumentsValues) {
+    TPdfSpec spec = SampleSpec();
+    spec.withPageTree = false;  // the quick reader answers; the full loader needs a page tree
+    Open(MakeFile("nopages.pdf", spec));
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
+    EXPECT_EQ(view.Text(TControl::Label16), "612.00 x 792.00 pixel");
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 6);
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 0);
+    for (TControl box : {TControl::CheckBox1, TControl::CheckBox2, TControl::CheckBox3,
+                         TControl::CheckBox4, TControl::CheckBox5, TControl::CheckBox6})
+        EXPECT_FALSE(view.checked[box]) << int(box);
+}
+
+TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
+    TPdfSpec spec = SampleSpec();
+    spec.badStartXref = true;
+    const auto path = MakeFile("damaged.pdf", spec);
+    Open(path);
+
+    EXPECT_TRUE(view.messages.boxes.empty()) << view.messages.Texts()[0];
+    EXPECT_EQ(form.CurrentFileName(), path);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
+    EXPECT_EQ(view.Text(TControl::Edit4), "Ines Müller");
+    EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56");
+    EXPECT_EQ(
+        view.Text(TControl::Label12),
+        FileSizeText(static_cast<int64_t>(std::filesystem::file_size(folder / "damaged.pdf"))));
+    EXPECT_EQ(view.Text(TControl::Label14), "3 pages");
+    EXPECT_EQ(view.Text(TControl::Label18), "Not encrypted");
+    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pixel");
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);
+}
+
+TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
+    MakeFile("plain.pdf", SampleSpec());
+    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner", 128, true);
+    // Break the way to the cross-reference data: only a rebuild by scanning finds the objects.
+    std::string bytes = testing::ReadFile(folder / "locked.pdf");
+    const size_t at = bytes.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    bytes = bytes.substr(0, at) + "startxref\n999999999\n%%EOF\n";
+    testing::WriteFile(folder / "locked.pdf", bytes);
+
+    view.passwordAnswers = {u"wrong", u"pw"};
+    Open(Path("locked.pdf"));
+    EXPECT_EQ(view.promptedFiles.size(), 2u);
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(form.CurrentPassword(), u"pw");
+    EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
+    EXPECT_EQ(view.Text(TControl::Label18), "128-bit AES (Acrobat 7)");
+}
+
+}  // namespace
+}  // namespace tallowin::app

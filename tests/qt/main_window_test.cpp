@@ -1,0 +1,219 @@
+// The Qt main window: its controls as the form has them, and a real file shown through the
+// window logic.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/qt/click_label.h"
+#include "app/qt/file_name_edit.h"
+#include "app/qt/main_window.h"
+#include "app/qt/qt_text.h"
+#include "tests/qt/qt_application.h"
+
+namespace tallowin::qt {
+namespace {
+
+using testing::Application;
+using testing::CorpusFile;
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    MainWindowTest() { Application(); }
+};
+
+QStringList LabelTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>()) texts << label->text();
+    return texts;
+}
+
+QStringList Items(const QComboBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    return items;
+}
+
+TEST_F(MainWindowTest, HasTheFormsControls) {
+    TMainWindow window;
+    EXPECT_EQ(window.windowTitle(), "Tallowin");
+    EXPECT_EQ(window.minimumSize(), QSize(569, 523));
+    EXPECT_EQ(window.maximumSize(), QSize(569, 523));
+    EXPECT_EQ(window.font().pixelSize(), 12);
+    EXPECT_EQ(window.font().family(), "Tahoma");
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const QStringList labels = LabelTexts(window);
+    for (const char* caption :
+         {"File Name", "Title", "Subject", "Author", "Keywords", "Creator", "Producer",
+          "PDF Version", "CreateDate", "ModifyDate", "File Size", "Pages", "Paper Size",
+          "Encryption", "Page Layout", "Page Mode", "Help"})
+        EXPECT_TRUE(labels.contains(caption)) << caption;
+    for (QLabel* value : {window.Label21, window.Label22, window.Label12, window.Label14,
+                          window.Label16, window.Label18})
+        EXPECT_EQ(value->text(), "n/a") << value->objectName().toStdString();
+
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(window.Edit1), window.Edit2, window.Edit3,
+                            window.Edit4, window.Edit5, window.Edit6, window.Edit7, window.Edit8})
+        EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(window.Edit1->isReadOnly());
+    EXPECT_TRUE(window.Edit8->isReadOnly());
+    EXPECT_FALSE(window.Edit2->isReadOnly());
+    EXPECT_TRUE(window.Edit1->acceptDrops());
+
+    EXPECT_EQ(Items(window.ComboBox1),
+              QStringList({"Single page", "One column", "Two columns, odd on left",
+                           "Two columns, odd on right", "Two pages, odd on left",
+                           "Two pages, odd on right", "No preference"}));
+    EXPECT_EQ(Items(window.ComboBox2),
+              QStringList({"Normal", "Outlines", "Thumbnails", "Full screen"}));
+    EXPECT_EQ(window.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(window.ComboBox2->currentIndex(), 0);
+
+    const std::pair<QCheckBox*, const char*> boxes[] = {
+        {window.CheckBox1, "Hide Toolbar"},
+        {window.CheckBox2, "Hide Menubar"},
+        {window.CheckBox3, "Hide window user interface"},
+        {window.CheckBox4, "Display document title"},
+        {window.CheckBox5, "Resize window to first page size"},
+        {window.CheckBox6, "Center window"}};
+    for (const auto& [box, caption] : boxes) {
+        EXPECT_EQ(box->text(), caption);
+        EXPECT_FALSE(box->isChecked());
+    }
+
+    const std::tuple<QPushButton*, const char*, const char*> buttons[] = {
+        {window.btnOpen, "&Open File ...", "Open a pdf file"},
+        {window.btnSave, "&Save", "Save"},
+        {window.btnSaveAs, "Save &As ...", "Save As ..."},
+        {window.btnExit, "E&xit", "Exit"}};
+    for (const auto& [button, caption, hint] : buttons) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_EQ(button->toolTip(), hint);
+    }
+
+    const QList<QAction*> items = window.pmHelp->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "Online Help");
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), "About");
+    EXPECT_EQ(window.imgHelp->size(), QSize(16, 16));
+}
+
+TEST_F(MainWindowTest, ShowsARealFileThroughTheWindowLogic) {
+    const auto path = CorpusFile("pypdf/GeoTopo-komprimiert.pdf");
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing: " << path;
+    TMainWindow window;
+    window.Logic().FileNameEditWndProc({{path.u16string()}});
+
+    EXPECT_EQ(window.Edit1->text().toStdString(), path.string());
+    EXPECT_EQ(window.Edit2->text(), "Geometrie und Topologie");
+    EXPECT_EQ(window.Edit4->text(), "Martin Thoma");
+    EXPECT_EQ(window.Edit5->text(), "Geometrie, Topologie");
+    EXPECT_EQ(window.Edit6->text(), "LaTeX with hyperref package");
+    EXPECT_EQ(window.Edit8->text(), "1.5");
+    EXPECT_EQ(window.Label21->text(), "2016/12/31 18:43:23");
+    EXPECT_EQ(window.Label22->text(), "2023/06/23 06:39:33");
+    EXPECT_EQ(window.Label12->text(), "1.71 MB");
+    EXPECT_EQ(window.Label14->text(), "117 pages");
+    EXPECT_EQ(window.Label16->text(), "595.28 x 841.89 pixel");
+    EXPECT_EQ(window.Label18->text(), "Not encrypted");
+}
+
+TEST_F(MainWindowTest, DroppedLocalFilesReachTheWindowLogic) {
+    const auto path = CorpusFile("pypdf/annotated_pdf.pdf");
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing: " << path;
+    TMainWindow window;
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf")),
+                  QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+    EXPECT_EQ(TFileNameEdit::LocalPaths(&data),
+              QStringList({QString::fromStdString(path.string())}));
+
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the field, as the drag-and-drop machinery hands a drop over.
+    static_cast<QObject*>(window.Edit1)->event(&drop);
+    EXPECT_EQ(window.Edit2->text(), "Annotated PDF");
+    EXPECT_EQ(window.Label14->text(), "1 pages");
+}
+
+TEST_F(MainWindowTest, EnterMovesToTheNextField) {
+    TMainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(window.windowTitle(), "Tallowin - Freeware");
+    window.Edit2->setFocus();
+    QTest::keyClick(window.Edit2, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.Edit3);
+    EXPECT_TRUE(window.Edit2->text().isEmpty());
+}
+
+// Answers the next modal message box with `button` and records how it looked.
+struct TBoxAnswer {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString title;
+};
+
+void AnswerNextBox(QMessageBox::StandardButton button, TBoxAnswer& seen) {
+    QTimer::singleShot(0, [button, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.defaultButton = box->standardButton(box->defaultButton());
+        seen.title = box->windowTitle();
+        box->button(button)->click();
+    });
+}
+
+TEST_F(MainWindowTest, MessageBoxesHaveTheKindsIconsAndButtons) {
+    TMainWindow window;
+    TBoxAnswer seen;
+    AnswerNextBox(QMessageBox::Cancel, seen);
+    EXPECT_EQ(app::ShowMessageBox("Proceed?", app::kMessageQuestion), app::IDCANCEL);
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(seen.title, "Tallowin");
+
+    AnswerNextBox(QMessageBox::Ok, seen);
+    EXPECT_EQ(app::ShowMessageBox("Plain", 7), app::IDOK);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+
+    AnswerNextBox(QMessageBox::Ok, seen);
+    app::ShowMessageBox("Broken", app::kMessageError);
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    AnswerNextBox(QMessageBox::Ok, seen);
+    app::ShowMessageBox("Careful", app::kMessageWarning);
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+
+    AnswerNextBox(QMessageBox::No, seen);
+    EXPECT_FALSE(app::AskYesNo("Are you sure you want to quit?", "Tallowin"));
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+    AnswerNextBox(QMessageBox::Yes, seen);
+    EXPECT_TRUE(app::AskYesNo("Are you sure you want to quit?", "Tallowin"));
+}
+
+TEST(NameFilters, FromTheDialogFilterText) {
+    EXPECT_EQ(ToNameFilters("Adobe PDF Files (*.pdf)|*.pdf"), "Adobe PDF Files (*.pdf *.PDF)");
+    EXPECT_EQ(ToNameFilters("Text|*.txt;*.TXT|All files|*"), "Text (*.txt *.TXT);;All files (*)");
+}
+
+}  // namespace
+}  // namespace tallowin::qt
