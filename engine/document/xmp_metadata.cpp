@@ -314,7 +314,8 @@ _xmlNode* TPDFLibraryXMP::FindDescription(const char* namespaceName) const {
 }
 
 _xmlNode* TPDFLibraryXMP::NewDescription(const char* prefix, const char* namespaceName) {
-    // Every description of a packet describes the same resource: keep its rdf:about.
+    // Every description of a packet describes the same resource: take over the rdf:about of
+    // the others, or write the empty one (readers skip descriptions without rdf:about).
     xmlChar* about = nullptr;
     for (xmlNodePtr existing : xmp::Select(document_, nullptr, kDescriptions)) {
         about = xmlGetNsProp(existing, Xml("about"), Xml(kRdfNamespace));
@@ -324,8 +325,8 @@ _xmlNode* TPDFLibraryXMP::NewDescription(const char* prefix, const char* namespa
     if (description != nullptr) {
         xmlNsPtr rdf = xmp::EnsureNamespace(description, kRdfNamespace, "rdf");
         xmlSetNs(description, rdf);
-        if (about != nullptr && rdf != nullptr && rdf->prefix != nullptr)
-            xmlSetNsProp(description, rdf, Xml("about"), about);
+        if (rdf != nullptr && rdf->prefix != nullptr)
+            xmlSetNsProp(description, rdf, Xml("about"), about != nullptr ? about : Xml(""));
         xmlNewNs(description, Xml(namespaceName), Xml(prefix));
     }
     if (about != nullptr) xmlFree(about);

@@ -1,0 +1,127 @@
+#include "tests/xmp/peer.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tallowin::xmptest {
+
+namespace {
+
+constexpr const char* kListingScript = R"PY(
+import sys, xml.etree.ElementTree as ET
+names = {
+    'http://www.w3.org/1999/02/22-rdf-syntax-ns#': 'rdf:',
+    'http://purl.org/dc/elements/1.1/': 'dc:',
+    'http://ns.adobe.com/xap/1.0/': 'xmp:',
+    'http://ns.adobe.com/pdf/1.3/': 'pdf:',
+    'http://ns.adobe.com/xap/1.0/mm/': 'xmpMM:',
+    'http://www.w3.org/XML/1998/namespace': 'xml:',
+}
+def short(tag):
+    if tag.startswith('{'):
+        uri, local = tag[1:].split('}', 1)
+        return names.get(uri, '{' + uri + '}') + local
+    return tag
+try:
+    root = ET.fromstring(open(sys.argv[1], 'rb').read())
+except Exception as error:
+    print('ERROR', error); sys.exit(0)
+if root.tag != '{adobe:ns:meta/}xmpmeta':
+    print('ERROR root', root.tag); sys.exit(0)
+lines = []
+for rdf in root.findall('{http://www.w3.org/1999/02/22-rdf-syntax-ns#}RDF'):
+    for i, d in enumerate(rdf.findall('{http://www.w3.org/1999/02/22-rdf-syntax-ns#}Description')):
+        for k, v in d.attrib.items():
+            if short(k) == 'rdf:about' and v == '':
+                continue
+            lines.append('%d @%s=%s' % (i, short(k), v))
+        for p in d:
+            kids = list(p)
+            if kids:
+                li = kids[0].find('{http://www.w3.org/1999/02/22-rdf-syntax-ns#}li')
+                lang = li.get('{http://www.w3.org/XML/1998/namespace}lang') if li is not None else None
+                text = (li.text or '') if li is not None else ''
+                lines.append('%d %s %s %s%s' % (i, short(p.tag), short(kids[0].tag)[4:], text,
+                                                 ' [' + lang + ']' if lang else ''))
+            else:
+                lines.append('%d %s = %s' % (i, short(p.tag), p.text or ''))
+sys.stdout.write('\n'.join(lines) + '\n')
+)PY";
+
+}  // namespace
+
+TRun Run(const std::vector<std::string>& args) {
+    TRun result;
+    int fds[2];
+    if (args.empty() || pipe(fds) != 0) return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (result.status == 127) result.status = -1;
+    return result;
+}
+
+std::string ScratchFolder(const std::string& name) {
+    const std::filesystem::path folder =
+        std::filesystem::path(TALLOWIN_BINARY_DIR) / "test-scratch" / "xmp" / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string ElementTreeListing(const std::string& packet) {
+    // One folder per call and process: tests may run side by side.
+    static int calls = 0;
+    const std::string folder =
+        ScratchFolder("listing-" + std::to_string(getpid()) + "-" + std::to_string(++calls));
+    WriteFile(folder + "/packet.xml", packet);
+    TRun run = Run({"python3", "-c", kListingScript, folder + "/packet.xml"});
+    if (run.status != 0) return "ERROR python3: " + run.output;
+    return run.output;
+}
+
+std::string PikepdfPython() {
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (Run({python, "-c", "import pikepdf"}).status == 0) return python;
+    return {};
+}
+
+bool HaveQpdf() {
+    return Run({"qpdf", "--version"}).status == 0;
+}
+
+}  // namespace tallowin::xmptest

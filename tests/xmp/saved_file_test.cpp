@@ -1,0 +1,103 @@
+// Saved files read by pikepdf: the information dictionary and the XMP packet agree, in
+// plain and encrypted documents alike (the packet is encrypted with everything else, or
+// left in clear text when the document says so).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/document/document.h"
+#include "engine/objects/file_stream.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/xmp/peer.h"
+
+namespace tallowin {
+namespace {
+
+constexpr const char* kReadBack = R"PY(
+import sys, pikepdf
+with pikepdf.open(sys.argv[1], password=sys.argv[2]) as pdf:
+    meta = pdf.open_metadata(set_pikepdf_as_editor=False, update_docinfo=False)
+    print('info', str(pdf.docinfo.get('/Title', '')), str(pdf.docinfo.get('/Author', '')))
+    print('xmp', meta.get('dc:title', ''), meta.get('dc:creator', ''), meta.get('xmp:ModifyDate', ''))
+)PY";
+
+std::string PlainFile(bool withMetadata) {
+    testing::PdfBuilder pdf("%PDF-1.6\n");
+    pdf.AddObject(1, std::string("<< /Type /Catalog /Pages 2 0 R") +
+                         (withMetadata ? " /Metadata 5 0 R" : "") + " >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    pdf.AddObject(4, "<< /Title (Old) /Author (Old author) >>");
+    if (withMetadata)
+        pdf.AddStream(5, "/Type /Metadata /Subtype /XML",
+                      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org"
+                      "/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:dc=\"http"
+                      "://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-de"
+                      "fault\">Old</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
+                      "</x:xmpmeta>");
+    testing::PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R /Info 4 0 R";
+    const int64_t xref = pdf.WriteXRefTable(options);
+    pdf.WriteStartXRef(xref);
+    return pdf.Bytes();
+}
+
+TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
+    const std::string python = xmptest::PikepdfPython();
+    if (python.empty()) GTEST_SKIP() << "pikepdf missing: saved metadata NOT checked";
+    if (!xmptest::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted metadata NOT checked";
+    const std::string folder = xmptest::ScratchFolder("saved");
+    const struct {
+        const char* name;
+        bool withMetadata;
+        std::vector<std::string> encrypt;  // qpdf arguments after user and owner; empty: plain
+        bool packetInClear;
+    } cases[] = {
+        {"plain-without-metadata", false, {}, true},
+        {"plain-with-metadata", true, {}, true},
+        {"rc4-128", true, {"128", "--use-aes=n", "--"}, false},
+        {"aes-256", true, {"256", "--"}, false},
+        {"aes-128-clear-metadata",
+         true,
+         {"128", "--use-aes=y", "--cleartext-metadata", "--"},
+         true},
+    };
+    for (const auto& c : cases) {
+        const std::string plain = folder + "/" + c.name + "-plain.pdf";
+        xmptest::WriteFile(plain, PlainFile(c.withMetadata));
+        std::string source = plain;
+        std::string password;
+        if (!c.encrypt.empty()) {
+            source = folder + "/" + c.name + "-source.pdf";
+            password = "user";
+            std::vector<std::string> args = {"qpdf", "--allow-weak-crypto", "--encrypt", "user",
+                                             "owner"};
+            args.insert(args.end(), c.encrypt.begin(), c.encrypt.end());
+            args.push_back(plain);
+            args.push_back(source);
+            const xmptest::TRun made = xmptest::Run(args);
+            ASSERT_TRUE(made.status == 0 || made.status == 3) << c.name << made.output;
+        }
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFile(source), PathFromUtf8(password)),
+                  kLoadOk)
+            << c.name;
+        document.SetInfoText("Title", u"Fresh \u00C9t\u00E9 \u0416");
+        document.SetInfoText("Author", u"Ann");
+        document.SetInfoText("ModDate", u"D:20240102030405+01'00'");
+        const std::string saved = folder + "/" + c.name + "-saved.pdf";
+        ASSERT_TRUE(document.WriteToPath(PathFromUtf8(saved))) << c.name;
+
+        const xmptest::TRun read = xmptest::Run({python, "-c", kReadBack, saved, password});
+        EXPECT_EQ(read.status, 0) << c.name << read.output;
+        EXPECT_EQ(read.output,
+                  "info Fresh \xC3\x89t\xC3\xA9 \xD0\x96 Ann\n"
+                  "xmp Fresh \xC3\x89t\xC3\xA9 \xD0\x96 ['Ann'] 2024-01-02T03:04:05+01:00\n")
+            << c.name;
+        const bool clear = xmptest::ReadFile(saved).find("<?xpacket begin=") != std::string::npos;
+        EXPECT_EQ(clear, c.packetInClear) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tallowin
