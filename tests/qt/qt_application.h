@@ -13,8 +13,9 @@ inline QApplication& Application() {
     static char name[] = "test_qt";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: tearing Qt down among the static destructors at exit crashes.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 inline std::filesystem::path CorpusFile(const std::string& name) {
