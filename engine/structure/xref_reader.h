@@ -9,6 +9,13 @@
 // Use: create over a stream or a buffer, set the hooks (and BaseOffset for a retry that
 // counts offsets from "%PDF-"), call FindStartXRef, call ReadSection with its result, free.
 // One reader serves one chain read. No operation throws.
+//
+// Tolerated: offsets up to 10 bytes past or 26 bytes before their keyword, runs of NUL/LF
+// filler before a section, 19- to 21-byte (and longer) table entries, a table numbered from 1
+// that starts with the free-list head, a cut "%%EO" end marker, hybrid files, /Prev chains,
+// stream sections with /Index, /W and predictors. Entries reported before a section fails
+// stay reported; the owner decides what a failed read means (rebuild, or no table). The
+// owners' own fix-ups (tables numbered one too high, bytes before "%PDF-") stay with them.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +49,8 @@ class TPDFXRefReader {
     // A trailer dictionary, or a whole cross-reference stream dictionary, as PDF text.
     using TrailerHook = std::function<void(const std::string& text)>;
     // The offset given to a section read when it begins; the negated offset when it fails.
+    // An offset the chain comes back to is neither announced nor withdrawn again, so the
+    // announcement of its first read stands.
     using SectionHook = std::function<void(int64_t offset)>;
 
     // Over a stream (not owned; read in windows, never whole). Nothing is read yet.
