@@ -55,8 +55,8 @@ std::string Generate(int pages, int imageCount, size_t imageBytes) {
         std::string resources;
         std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(p + 1) + ") Tj ET";
         if (p < imageCount) {
-            resources = " /Resources << /XObject << /Im0 " + std::to_string(firstImage + p) +
-                        " 0 R >> >>";
+            resources =
+                " /Resources << /XObject << /Im0 " + std::to_string(firstImage + p) + " 0 R >> >>";
             content += " q 612 0 0 792 0 0 cm /Im0 Do Q";
         }
         add(page, "<< /Type /Page /Parent " + std::to_string(group) + " 0 R /Contents " +
@@ -86,8 +86,8 @@ std::string Generate(int pages, int imageCount, size_t imageBytes) {
 }
 
 std::string FixturePath(int pages, int images, size_t imageBytes) {
-    const std::string path = "/tmp/tallowin-bench-" + std::to_string(pages) + "p-" +
-                             std::to_string(images) + "i.pdf";
+    const std::string path =
+        "/tmp/tallowin-bench-" + std::to_string(pages) + "p-" + std::to_string(images) + "i.pdf";
     if (access(path.c_str(), R_OK) != 0) {
         std::ofstream(path, std::ios::binary) << Generate(pages, images, imageBytes);
     }

@@ -9,12 +9,12 @@ namespace tallowin {
 class TPDFArray;
 
 class TPDFAnnotationList {
-public:
+  public:
     void Load(TPDFArray* annotations) { annotations_ = annotations; }
     void Clear() { annotations_ = nullptr; }
     TPDFArray* Annotations() const { return annotations_; }
 
-private:
+  private:
     TPDFArray* annotations_ = nullptr;  // owned by the document's pool
 };
 

@@ -8,12 +8,12 @@
 namespace tallowin {
 
 class TPDFContentPainter {
-public:
+  public:
     void Reset() { contentText_.clear(); }
     void SetContentText(std::string text) { contentText_ = std::move(text); }
     const std::string& ContentText() const { return contentText_; }
 
-private:
+  private:
     std::string contentText_;
 };
 

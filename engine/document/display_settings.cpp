@@ -32,8 +32,7 @@ struct TViewerOption {
     std::vector<std::string> names;
 };
 
-const std::vector<std::string> kBoxNames = {"MediaBox", "CropBox", "BleedBox",
-                                                      "TrimBox", "ArtBox"};
+const std::vector<std::string> kBoxNames = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
 const std::array<TViewerOption, 16> kViewerOptions = {{
     {"HideToolbar", TOptionKind::Boolean, {}},
@@ -58,18 +57,16 @@ const std::array<TViewerOption, 16> kViewerOptions = {{
 
 int32_t TPDFDocument::ReadPageLayout() {
     // A reference is not followed here: only a direct name counts.
-    const int32_t position =
-        NamePosition(GetCatalog()->GetValue("PageLayout", false),
-                     {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight", "TwoPageLeft",
-                      "TwoPageRight"});
+    const int32_t position = NamePosition(GetCatalog()->GetValue("PageLayout", false),
+                                          {"SinglePage", "OneColumn", "TwoColumnLeft",
+                                           "TwoColumnRight", "TwoPageLeft", "TwoPageRight"});
     return position < 0 ? 6 : position;
 }
 
 int32_t TPDFDocument::ReadPageMode() {
-    const int32_t position =
-        NamePosition(GetCatalog()->GetValue("PageMode", false),
-                     {"UseNone", "UseOutlines", "UseThumbs", "FullScreen", "UseOC",
-                      "UseAttachments"});
+    const int32_t position = NamePosition(
+        GetCatalog()->GetValue("PageMode", false),
+        {"UseNone", "UseOutlines", "UseThumbs", "FullScreen", "UseOC", "UseAttachments"});
     return position < 0 ? 0 : position;
 }
 

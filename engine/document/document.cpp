@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "engine/document/page_tree.h"
-#include "engine/structure/object_stream.h"
 #include "engine/objects/object.h"
 #include "engine/security/crypto.h"
+#include "engine/structure/object_stream.h"
 #include "engine/structure/xref_reader.h"
 #include "engine/writer/document_writer.h"
 
@@ -97,8 +97,8 @@ void TPDFDocument::RebuildIndex() {
 TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {
     // Of several slots with one number (a rebuilt table of a file with incremental updates)
     // the one latest in the file wins, as an update replaces what came before it.
-    auto it = std::upper_bound(index_.begin(), index_.end(),
-                               std::make_pair(objectNumber, INT32_MAX));
+    auto it =
+        std::upper_bound(index_.begin(), index_.end(), std::make_pair(objectNumber, INT32_MAX));
     if (it == index_.begin()) return nullptr;
     --it;
     if (it->first != objectNumber) return nullptr;
@@ -152,8 +152,8 @@ TPDFObject* TPDFDocument::Resolve(TPDFObject* value) {
     for (int i = 0; i < kMaxReferenceChain; ++i) {
         auto* reference = PDFCast<TPDFIndRef>(value);
         if (reference == nullptr) return value;
-        value = ResolveObject(reference, reference->RefObjectNumber,
-                              reference->RefGenerationNumber);
+        value =
+            ResolveObject(reference, reference->RefObjectNumber, reference->RefGenerationNumber);
     }
     return nullptr;
 }
@@ -202,7 +202,9 @@ TPDFArray* TPDFDocument::EnsureID() {
     return id;
 }
 
-bool TPDFDocument::IsDecrypting() const { return security_.IsDecrypting(); }
+bool TPDFDocument::IsDecrypting() const {
+    return security_.IsDecrypting();
+}
 
 bool TPDFDocument::WriteToPath(const std::u16string& path) {
     try {
@@ -222,13 +224,15 @@ void TPDFDocument::CreatePageTree(TPDFDictionary* root) {
     };
 }
 
-int32_t TPDFDocument::PageCount() const { return pageTree_ ? pageTree_->PageCount() : 0; }
+int32_t TPDFDocument::PageCount() const {
+    return pageTree_ ? pageTree_->PageCount() : 0;
+}
 
 int32_t TPDFDocument::PageNumberOfReference(TPDFIndRef* reference) {
     if (reference == nullptr || !pageTree_) return 0;
     // Every page is an object of its own, so no document has more pages than slots.
-    const int64_t limit = std::min<int64_t>(pageTree_->PageCount(),
-                                            static_cast<int64_t>(Slots.size()));
+    const int64_t limit =
+        std::min<int64_t>(pageTree_->PageCount(), static_cast<int64_t>(Slots.size()));
     for (int32_t i = 1; i <= limit; ++i) {
         const TPDFIndRef* candidate = pageTree_->PageReference(i);
         if (candidate != nullptr && candidate->RefObjectNumber == reference->RefObjectNumber &&

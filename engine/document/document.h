@@ -55,7 +55,7 @@ constexpr int32_t kLoadBadPassword = 1;
 constexpr int32_t kLoadNotPdf = 2;
 
 class TPDFDocument {
-public:
+  public:
     TPDFDocument();
     ~TPDFDocument();
     TPDFDocument(const TPDFDocument&) = delete;
@@ -145,7 +145,7 @@ public:
     // Depth of nested value loads (a /Length reference inside a stream being loaded ...).
     int32_t LoadDepth = 0;
 
-private:
+  private:
     int32_t ParseDocument(const std::u16string& password);
     bool ReadObjectTable();
     bool ReadCrossReference();

@@ -20,7 +20,9 @@ constexpr size_t kMaxHeaderSkip = 256;
 // How far after a dictionary its "stream" keyword is looked for.
 constexpr size_t kMaxStreamKeywordDistance = 65536;
 
-bool IsNumberByte(unsigned char c) { return IsDigit(c) || c == '.'; }
+bool IsNumberByte(unsigned char c) {
+    return IsDigit(c) || c == '.';
+}
 
 // "N G obj" read forward from start: the numbers are the first runs of digits (and dots)
 // after any other bytes, the keyword follows white space. valueStart is where the value
@@ -65,8 +67,8 @@ size_t FindIn(std::string_view bytes, std::string_view what, size_t from, size_t
 // before the keyword are not data.
 size_t DataEnd(std::string_view bytes, size_t start, size_t end) {
     size_t last = end;
-    while (last > start && (bytes[last - 1] == 0 || bytes[last - 1] == 9 ||
-                            bytes[last - 1] == 12 || bytes[last - 1] == 32)) {
+    while (last > start && (bytes[last - 1] == 0 || bytes[last - 1] == 9 || bytes[last - 1] == 12 ||
+                            bytes[last - 1] == 32)) {
         --last;
     }
     if (last > start && bytes[last - 1] == '\n') {
@@ -162,8 +164,7 @@ void TPDFIndObj::LoadFromFile() {
     // a last edit); the header is looked for around the stated offset.
     for (int64_t delta = -7; !found && delta <= 4 && Offset + delta < size; ++delta) {
         const int64_t start = std::max<int64_t>(0, Offset + delta);
-        found = ReadHeader(bytes, static_cast<size_t>(start), ObjectNumber, Generation,
-                           valueStart);
+        found = ReadHeader(bytes, static_cast<size_t>(start), ObjectNumber, Generation, valueStart);
     }
     if (!found) {
         // An offset far off: the object may still be in the file under its header.
@@ -198,8 +199,8 @@ void TPDFIndObj::LoadFromFile() {
     }
     int64_t dataStart = 0;
     int64_t dataLength = 0;
-    if (!ReadStreamBody(static_cast<size_t>(valueStart) + static_cast<size_t>(consumed),
-                        dictionary, dataStart, dataLength)) {
+    if (!ReadStreamBody(static_cast<size_t>(valueStart) + static_cast<size_t>(consumed), dictionary,
+                        dataStart, dataLength)) {
         Value = value;
         return;
     }
@@ -272,8 +273,8 @@ bool TPDFIndObj::ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary
         if (q < n && bytes[q] == '\n') ++q;
         if (q < n && bytes[q] == '\r') ++q;
         if (q < n && bytes[q] == '\n') ++q;
-        for (int i = 0; i < 50 && q < n && (bytes[q] == 0 || bytes[q] == 9 || bytes[q] == 12 ||
-                                            bytes[q] == 32);
+        for (int i = 0; i < 50 && q < n &&
+                        (bytes[q] == 0 || bytes[q] == 9 || bytes[q] == 12 || bytes[q] == 32);
              ++i) {
             ++q;
         }

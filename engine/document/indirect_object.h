@@ -13,7 +13,7 @@ class TPDFDocument;
 class TPDFObject;
 
 class TPDFIndObj {
-public:
+  public:
     TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t generation);
 
     // The value, loaded on first call and decrypted once when the document decrypts. Never
@@ -44,7 +44,7 @@ public:
     // The bytes between the header and "endobj" of a damaged object, when they were found.
     std::string RawBody;
 
-private:
+  private:
     void LoadFromFile();
     void LoadFromText(const std::string& text);
     bool ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary, int64_t& dataStart,

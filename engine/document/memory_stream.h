@@ -9,7 +9,7 @@
 namespace tallowin {
 
 class TPDFMemoryStream : public TPDFByteStream {
-public:
+  public:
     TPDFMemoryStream() = default;
     explicit TPDFMemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
 
@@ -21,7 +21,7 @@ public:
     const std::string& Bytes() const { return bytes_; }
     std::string TakeBytes() { return std::move(bytes_); }
 
-private:
+  private:
     std::string bytes_;
     int64_t position_ = 0;
 };

@@ -36,8 +36,8 @@ bool TPDFDocument::ReadCrossReference() {
             entry.Offset = second;
         } else {
             entry.Compressed = true;
-            entry.ObjectStream = static_cast<int32_t>(
-                std::clamp<int64_t>(second, INT32_MIN, INT32_MAX));
+            entry.ObjectStream =
+                static_cast<int32_t>(std::clamp<int64_t>(second, INT32_MIN, INT32_MAX));
             entry.Index = third;
         }
         Entries.push_back(entry);
@@ -77,9 +77,10 @@ bool TPDFDocument::ReadObjectTable() {
         const auto* size = PDFCast<TPDFNumeric>(Trailer->GetValue("Size", false));
         const int64_t offset = Entries[0].Offset;
         if (size != nullptr && size->Value() == static_cast<double>(Entries.size()) + 1 &&
-            offset >= 0 && FileBytes.compare(static_cast<size_t>(std::min<int64_t>(
-                                                 offset, static_cast<int64_t>(FileBytes.size()))),
-                                             7, "1 0 obj") == 0) {
+            offset >= 0 &&
+            FileBytes.compare(static_cast<size_t>(std::min<int64_t>(
+                                  offset, static_cast<int64_t>(FileBytes.size()))),
+                              7, "1 0 obj") == 0) {
             for (TPDFXRefEntry& entry : Entries) --entry.ObjectNumber;
         }
     }

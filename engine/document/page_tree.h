@@ -23,7 +23,7 @@ class TPDFStream;
 class TPDFStructure;
 
 class TPDFPageTree {
-public:
+  public:
     using PageNumberHook = std::function<int32_t(TPDFIndRef*)>;
 
     // Selects page 1 when a root is given.
@@ -55,7 +55,7 @@ public:
     static constexpr const char* kMarkerName = "iTWK";
     static constexpr int64_t kLargeStreamBytes = 500000;
 
-private:
+  private:
     TPDFDictionary* Walk(TPDFArray* kids, int32_t n);
     TPDFDictionary* RepairKid(TPDFArray* kids, int32_t position);
     TPDFStream* NewMarkedStream();

@@ -58,7 +58,9 @@ TPDFAtomicFile::TPDFAtomicFile(const std::string& path) : target_(ResolveTarget(
     if (handle_ < 0) temporary_.clear();
 }
 
-TPDFAtomicFile::~TPDFAtomicFile() { Discard(); }
+TPDFAtomicFile::~TPDFAtomicFile() {
+    Discard();
+}
 
 void TPDFAtomicFile::Discard() {
     if (handle_ >= 0) {
@@ -71,7 +73,9 @@ void TPDFAtomicFile::Discard() {
     }
 }
 
-int64_t TPDFAtomicFile::Read(void*, int64_t) { return 0; }
+int64_t TPDFAtomicFile::Read(void*, int64_t) {
+    return 0;
+}
 
 int64_t TPDFAtomicFile::Write(const void* buffer, int64_t count) {
     if (handle_ < 0 || failed_ || count <= 0 || buffer == nullptr) return 0;

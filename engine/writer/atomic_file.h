@@ -12,7 +12,7 @@
 namespace tallowin {
 
 class TPDFAtomicFile : public TPDFByteStream {
-public:
+  public:
     // path is UTF-8. Opening fails (IsOpen false) when no temporary file can be created.
     explicit TPDFAtomicFile(const std::string& path);
     ~TPDFAtomicFile() override;
@@ -30,7 +30,7 @@ public:
     // any step failed; the temporary file is then gone and the target untouched.
     bool Commit();
 
-private:
+  private:
     bool Flush();
     void Discard();
 

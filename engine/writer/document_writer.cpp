@@ -21,7 +21,7 @@ constexpr size_t kChunkBytes = 1 << 18;
 
 // Sequential output with its own position count, so that offsets never depend on Seek.
 class TOutput {
-public:
+  public:
     TOutput(TPDFByteStream& target, int64_t start) : target_(target), position_(start) {}
 
     void Put(const char* bytes, size_t count) {
@@ -46,7 +46,7 @@ public:
     bool Ok() const { return ok_; }
     void Fail() { ok_ = false; }
 
-private:
+  private:
     void Send(const char* bytes, size_t count) {
         if (!ok_) return;
         const auto n = static_cast<int64_t>(count);

@@ -48,9 +48,9 @@ TEST(DisplaySettings, ViewerPreferenceOptions) {
         "/Direction /R2L /PrintArea /TrimBox /PrintScaling /Other /DisplayDocTitle 4 0 R >>";
     TPDFDocument document;
     Load(document, preferences, "true");
-    const std::pair<int, int> expected[] = {{1, 1},  {2, 0},  {3, 0},  {4, 0},  {5, 0},
-                                            {6, 1},  {7, 3},  {8, 1},  {11, 3}, {13, 0},
-                                            {14, 2}, {16, 2}, {0, 0},  {17, 0}, {15, 0}};
+    const std::pair<int, int> expected[] = {{1, 1},  {2, 0},  {3, 0}, {4, 0},  {5, 0},
+                                            {6, 1},  {7, 3},  {8, 1}, {11, 3}, {13, 0},
+                                            {14, 2}, {16, 2}, {0, 0}, {17, 0}, {15, 0}};
     for (const auto& [option, value] : expected) {
         EXPECT_EQ(document.ViewerPreferenceOption(option), value) << option;
     }

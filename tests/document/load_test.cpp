@@ -222,8 +222,8 @@ TEST(DocumentLoad, StreamBodiesWithWrongOrMissingLength) {
         pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
         pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
-        pdf.AddObject(4, "<<" + c.dictionary + ">>\nstream" + c.afterKeyword + c.data +
-                             "\nendstream");
+        pdf.AddObject(4,
+                      "<<" + c.dictionary + ">>\nstream" + c.afterKeyword + c.data + "\nendstream");
         pdf.AddObject(5, "8");
         PdfBuilder::TableOptions options;
         options.trailerEntries = "/Root 1 0 R";
@@ -300,8 +300,9 @@ TEST(DocumentLoad, HostileSizesDoNotExhaustMemory) {
     pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 2000000000 >>");
     pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
     const int64_t xref = pdf.Size();
-    pdf.AddRaw("9 0 obj\n<< /Type /XRef /Size 8388607 /W [0 0 0] /Root 1 0 R /Length 0 >>\n"
-               "stream\n\nendstream\nendobj\n");
+    pdf.AddRaw(
+        "9 0 obj\n<< /Type /XRef /Size 8388607 /W [0 0 0] /Root 1 0 R /Length 0 >>\n"
+        "stream\n\nendstream\nendobj\n");
     pdf.WriteStartXRef(xref);
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
@@ -317,8 +318,7 @@ TEST(DocumentLoad, NewDocumentHasFourObjectsAndOnePage) {
     EXPECT_EQ(document.Version, "1.4");
     for (int n = 1; n <= 4; ++n) ASSERT_NE(document.FindObject(n), nullptr) << n;
     EXPECT_EQ(PDFCast<TPDFDictionary>(document.FindObject(1)->FetchValue())->TypeName(), "Pages");
-    EXPECT_EQ(PDFCast<TPDFDictionary>(document.FindObject(3)->FetchValue())->TypeName(),
-              "Catalog");
+    EXPECT_EQ(PDFCast<TPDFDictionary>(document.FindObject(3)->FetchValue())->TypeName(), "Catalog");
     EXPECT_EQ(document.PageCount(), 1);
     EXPECT_DOUBLE_EQ(document.PageTree()->MediaWidth(), 612);
     EXPECT_NE(PDFCast<TPDFArray>(document.Trailer->GetValue("ID", false)), nullptr);

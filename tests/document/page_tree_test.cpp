@@ -28,36 +28,50 @@ TEST(PageTree, FindsPagesByNumber) {
         {"flat, direct path",
          {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"},
-          {3, Page(2)}, {4, Page(2)}, {5, Page(2)}},
-         2, 4},
+          {3, Page(2)},
+          {4, Page(2)},
+          {5, Page(2)}},
+         2,
+         4},
         {"two levels, first kid skipped by its count",
          {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 >>"},
           {3, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>"},
           {4, "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R] /Count 2 >>"},
-          {5, Page(3)}, {6, Page(3)}, {7, Page(4)}, {8, Page(4)}},
-         3, 7},
+          {5, Page(3)},
+          {6, Page(3)},
+          {7, Page(4)},
+          {8, Page(4)}},
+         3,
+         7},
         {"node without /Type but with /Kids",
          {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>"},
           {3, "<< /Kids [5 0 R 6 0 R] /Count 2 >>"},
-          {4, Page(2)}, {5, Page(3)}, {6, Page(3)}},
-         2, 6},
+          {4, Page(2)},
+          {5, Page(3)},
+          {6, Page(3)}},
+         2,
+         6},
         {"direct dictionary member ignored",
          {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [<< /Type /Page >> 3 0 R 4 0 R] /Count 2 >>"},
-          {3, Page(2)}, {4, Page(2)}},
-         2, 4},
+          {3, Page(2)},
+          {4, Page(2)}},
+         2,
+         4},
         {"cycle of /Kids",
          {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [3 0 R] /Count 5 >>"},
           {3, "<< /Type /Pages /Kids [2 0 R] /Count 5 >>"}},
-         3, 0},
+         3,
+         0},
         {"out of range",
          {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
           {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
           {3, Page(2)}},
-         2, 0},
+         2,
+         0},
     };
     for (const TreeCase& c : cases) {
         TPDFDocument document;
@@ -75,11 +89,12 @@ TEST(PageTree, FindsPagesByNumber) {
 TEST(PageTree, KidLeadingNowhereIsRepairedAsABlankPage) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                               {2, "<< /Type /Pages /Kids [3 0 R 9 0 R 4 0 R] "
-                                                   "/Count 2 >>"},
+                                               {2,
+                                                "<< /Type /Pages /Kids [3 0 R 9 0 R 4 0 R] "
+                                                "/Count 2 >>"},
                                                {3, Page(2)},
                                                {4, Page(2)}}),
-                                      u""),
+                                     u""),
               kLoadOk);
     // The walk for page 2 meets the missing object 9 and repairs it; the repaired page is
     // not counted in that walk, so object 4 is page 2 there.
@@ -132,23 +147,23 @@ TEST(PageTree, MediaSizeInheritsAndDefaults) {
 TEST(PageTree, ParentCycleEndsTheMediaBoxSearch) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                               {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 "
-                                                   "/Parent 4 0 R >>"},
+                                               {2,
+                                                "<< /Type /Pages /Kids [3 0 R] /Count 1 "
+                                                "/Parent 4 0 R >>"},
                                                {3, Page(2)},
                                                {4, "<< /Type /Pages /Parent 2 0 R >>"}}),
-                                      u""),
+                                     u""),
               kLoadOk);
     EXPECT_DOUBLE_EQ(document.PageTree()->MediaWidth(), 612);
 }
 
 TEST(PageTree, SelectionAddsOneMarkedContentStream) {
     TPDFDocument document;
-    ASSERT_EQ(document.LoadFromBytes(
-                  FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                            {3, Page(2, " /Contents 4 0 R")},
-                            {4, "<< /Length 3 >>\nstream\nq Q\nendstream"}}),
-                  u""),
+    ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                               {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                               {3, Page(2, " /Contents 4 0 R")},
+                                               {4, "<< /Length 3 >>\nstream\nq Q\nendstream"}}),
+                                     u""),
               kLoadOk);
     auto* page = PDFCast<TPDFDictionary>(document.FindObject(3)->FetchValue());
     auto* contents = PDFCast<TPDFArray>(page->GetValue("Contents", false));
@@ -170,7 +185,7 @@ TEST(PageTree, ZeroPagesLoadsWithoutSelection) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                                {2, "<< /Type /Pages /Kids [] /Count 0 >>"}}),
-                                      u""),
+                                     u""),
               kLoadOk);
     EXPECT_EQ(document.PageCount(), 0);
     EXPECT_EQ(document.PageTree()->SelectedPage(), nullptr);
@@ -179,13 +194,15 @@ TEST(PageTree, ZeroPagesLoadsWithoutSelection) {
 
 TEST(PageTree, PageNumberOfReference) {
     TPDFDocument document;
-    ASSERT_EQ(document.LoadFromBytes(
-                  FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                            {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>"},
-                            {3, "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 >>"},
-                            {4, Page(2)}, {5, Page(3)}, {6, Page(3)}}),
-                  u""),
-              kLoadOk);
+    ASSERT_EQ(
+        document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                         {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>"},
+                                         {3, "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 >>"},
+                                         {4, Page(2)},
+                                         {5, Page(3)},
+                                         {6, Page(3)}}),
+                               u""),
+        kLoadOk);
     TPDFIndRef* reference = document.Objects.NewReference(6, 0);
     EXPECT_EQ(document.PageTree()->PageNumberOf(reference), 2);
     EXPECT_EQ(document.PageTree()->PageNumberOf(document.Objects.NewReference(4, 0)), 3);

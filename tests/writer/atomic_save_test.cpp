@@ -35,7 +35,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 class AtomicSave : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/tallowin-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -90,8 +90,8 @@ TEST_F(AtomicSave, UnwritableTargetsFailAndLeaveNothing) {
     const fs::path directory = folder_ / "a-directory";
     fs::create_directory(directory);
     WriteFile(directory / "inside", "x");
-    const fs::path targets[] = {folder_ / "missing-folder" / "out.pdf", directory,
-                                "/proc/version", "/sys/kernel/tallowin.pdf", ""};
+    const fs::path targets[] = {folder_ / "missing-folder" / "out.pdf", directory, "/proc/version",
+                                "/sys/kernel/tallowin.pdf", ""};
     for (const fs::path& target : targets) {
         EXPECT_FALSE(SaveDocumentToFile(document_, Path(target))) << target;
     }
@@ -102,7 +102,8 @@ TEST_F(AtomicSave, UnwritableTargetsFailAndLeaveNothing) {
 
 // Runs the save in a child process so that limits and identity changes stay there; the
 // child's exit code is 0 when the save reported success.
-int SaveInChild(TPDFDocument& document, const fs::path& target, const std::function<void()>& setup) {
+int SaveInChild(TPDFDocument& document, const fs::path& target,
+                const std::function<void()>& setup) {
     const pid_t child = fork();
     if (child == 0) {
         setup();

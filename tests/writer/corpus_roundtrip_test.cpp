@@ -49,7 +49,8 @@ std::optional<std::string> StringField(const std::string& line, const std::strin
         if (line[at] == '\\' && at + 1 < line.size()) {
             const char e = line[++at];
             if (e == 'u' && at + 4 < line.size()) {
-                uint32_t cp = static_cast<uint32_t>(std::stoul(line.substr(at + 1, 4), nullptr, 16));
+                uint32_t cp =
+                    static_cast<uint32_t>(std::stoul(line.substr(at + 1, 4), nullptr, 16));
                 at += 4;
                 if (cp >= 0xD800 && cp < 0xDC00 && line.compare(at + 1, 2, "\\u") == 0) {
                     const auto low =
@@ -105,8 +106,8 @@ TEST(CorpusRoundTrip, EveryLoadedFileSavesAndReadsBackElsewhere) {
         const auto file = StringField(line, "file");
         if (!file) continue;
         ++files;
-        std::string password = StringField(line, "user_password").value_or(
-            StringField(line, "owner_password").value_or(""));
+        std::string password = StringField(line, "user_password")
+                                   .value_or(StringField(line, "owner_password").value_or(""));
         TPDFDocument document;
         const int32_t result =
             document.LoadFromBytes(ReadFile(corpus / *file), Utf8ToUnicode(password));

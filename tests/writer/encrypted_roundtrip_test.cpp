@@ -47,7 +47,10 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
 
     const Method methods[] = {
         {"rc4-40", {"40", "--"}, "owner"},
-        {"rc4-128", {"128", "--use-aes=n", "--"}, "\xC3\x9C" "ber"},
+        {"rc4-128",
+         {"128", "--use-aes=n", "--"},
+         "\xC3\x9C"
+         "ber"},
         {"aes-128", {"128", "--use-aes=y", "--"}, "owner"},
         // Unicode passwords of any script only where the method defines them (UTF-8).
         {"aes-256", {"256", "--"}, "\xD0\xB2\xD0\xBB\xD0\xB0\xD0\xB4\xE6\x97\xA5"},
@@ -73,7 +76,8 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
             TPDFDocument document;
             ASSERT_EQ(document.LoadFromBytes(bytes, PathFromUtf8(password)), kLoadOk)
                 << method.name << " " << password;
-            auto* info = PDFCast<TPDFDictionary>(document.Resolve(document.Trailer->GetValue("Info", false)));
+            auto* info = PDFCast<TPDFDictionary>(
+                document.Resolve(document.Trailer->GetValue("Info", false)));
             ASSERT_NE(info, nullptr);
             auto* title = PDFCast<TPDFString>(document.Resolve(info->GetValue("Title", false)));
             ASSERT_NE(title, nullptr);
@@ -86,8 +90,7 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
             const std::string decrypted = out + ".plain";
             testtools::Run({"qpdf", "--password=" + password, "--decrypt", "--qdf",
                             "--object-streams=disable", out, decrypted});
-            EXPECT_NE(ReadFile(decrypted).find("(Secret title)"), std::string::npos)
-                << method.name;
+            EXPECT_NE(ReadFile(decrypted).find("(Secret title)"), std::string::npos) << method.name;
             // The document in memory stays plain after the save.
             EXPECT_EQ(title->Value(), "Secret title") << method.name;
             TPDFDocument again;

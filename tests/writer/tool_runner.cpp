@@ -37,7 +37,9 @@ RunResult Run(const std::vector<std::string>& args) {
     return result;
 }
 
-bool HaveQpdf() { return Run({"qpdf", "--version"}).status == 0; }
+bool HaveQpdf() {
+    return Run({"qpdf", "--version"}).status == 0;
+}
 
 std::string PikepdfPython() {
     for (const char* python : {"/usr/bin/python3", "python3"}) {

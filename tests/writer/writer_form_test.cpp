@@ -56,7 +56,8 @@ void ExpectOffsetsPointAtHeaders(const std::string& bytes, const Table& table) {
         EXPECT_EQ(line.substr(18), " \n") << n;
         if (line[17] != 'n') continue;
         const int64_t offset = std::stoll(line.substr(0, 10));
-        const std::string expected = std::to_string(n) + " " + std::to_string(std::stoi(line.substr(11, 5))) + " obj\n";
+        const std::string expected =
+            std::to_string(n) + " " + std::to_string(std::stoi(line.substr(11, 5))) + " obj\n";
         EXPECT_EQ(bytes.substr(static_cast<size_t>(offset), expected.size()), expected) << n;
     }
 }
@@ -81,7 +82,8 @@ TEST(WriterForm, ClassicFileWithGapsAndFreeEntries) {
     EXPECT_EQ(table.startxref, table.position);
     EXPECT_EQ(table.count, 8);
     EXPECT_EQ(table.lines[0], "0000000000 65535 f \n");
-    for (int free : {4, 5, 6}) EXPECT_EQ(table.lines[static_cast<size_t>(free)], "0000000000 00000 f \n");
+    for (int free : {4, 5, 6})
+        EXPECT_EQ(table.lines[static_cast<size_t>(free)], "0000000000 00000 f \n");
     ExpectOffsetsPointAtHeaders(saved, table);
     EXPECT_NE(table.trailer.find("/Size 8"), std::string::npos) << table.trailer;
     EXPECT_EQ(table.trailer.substr(0, 8), "trailer\n");
