@@ -37,7 +37,7 @@ void TPDFRawAnalyser::Scan(std::string_view bytes) {
     trailer_.clear();
     const char* data = bytes.data();
     size_t position = 0;
-    while (position < bytes.size()) {
+    while (position < bytes.size() && ObjectCount() < kMaxRawHeaders) {
         const void* hit = std::memchr(data + position, 'o', bytes.size() - position);
         if (hit == nullptr) break;
         const size_t candidate = static_cast<size_t>(static_cast<const char*>(hit) - data);

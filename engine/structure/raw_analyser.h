@@ -10,6 +10,10 @@
 
 namespace tallowin {
 
+// Headers recorded at most (16 bytes each): a hostile file made of nothing but headers
+// cannot make the findings many times larger than the file itself.
+inline constexpr int32_t kMaxRawHeaders = 1 << 24;
+
 class TPDFRawAnalyser {
   public:
     // Scans the whole buffer, replacing earlier findings. Linear in the size: candidates
