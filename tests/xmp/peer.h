@@ -22,7 +22,8 @@ std::string ReadFile(const std::string& path);
 
 // The packet as python3's ElementTree reads it, one line per property of each
 // rdf:Description ("<n> dc:title Alt Report [x-default]", "<n> pdf:Producer = P",
-// "<n> @rdf:about=uuid", an empty rdf:about left out); "ERROR ..." when it does not parse as an x:xmpmeta packet.
+// "<n> @rdf:about=uuid", an empty rdf:about left out); "ERROR ..." when it does not parse as an
+// x:xmpmeta packet.
 std::string ElementTreeListing(const std::string& packet);
 
 // The python3 that has pikepdf, or empty; whether qpdf runs.
