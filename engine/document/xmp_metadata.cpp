@@ -365,6 +365,14 @@ void TPDFLibraryXMP::ReplaceProperty(const char* prefix, const char* name, TProp
     xmlNodePtr description = FindDescription(namespaceName);
     if (description == nullptr) description = NewDescription(prefix, namespaceName);
     if (description == nullptr) return;
+    // A description without rdf:about is invalid XMP and readers skip it, so the value just
+    // written would be invisible to them.
+    if (!xmlHasNsProp(description, Xml("about"), Xml(kRdfNamespace)) &&
+        !xmlHasProp(description, Xml("about"))) {
+        xmlNsPtr rdf = xmp::EnsureNamespace(description, kRdfNamespace, "rdf");
+        if (rdf != nullptr && rdf->prefix != nullptr)
+            xmlSetNsProp(description, rdf, Xml("about"), Xml(""));
+    }
     xmlNodePtr property = NewElement(document_, description, name);
     if (property == nullptr) return;
     xmlSetNs(property, xmp::EnsureNamespace(property, namespaceName, prefix));

@@ -231,6 +231,18 @@ TEST(XmpPacket, ReplacesPropertiesWhereverTheyAre) {
     }
 }
 
+TEST(XmpPacket, DescriptionWithoutAboutGainsTheEmptyOne) {
+    // Readers skip a description without rdf:about, so a title written into one would not
+    // be seen.
+    TPDFLibraryXMP xmp;
+    xmp.LoadPacket(
+        Packet("<rdf:Description" + kDc + ">" + Alt("title", "Old") + "</rdf:Description>"));
+    xmp.SetTitle(u"New");
+    const std::string packet = xmp.SavePacket();
+    EXPECT_NE(packet.find("rdf:about=\"\""), std::string::npos) << packet;
+    EXPECT_NE(ElementTreeListing(packet).find("dc:title Alt New"), std::string::npos);
+}
+
 TEST(XmpPacket, HostilePacketsGiveTheEmptyPacket) {
     const std::string laughs =
         "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
