@@ -26,12 +26,7 @@ TITLE = "Tallowin \u65e5\u672c\u8a9e \u0394\u03b5\u03bb\u03c4\u03b1 \u2713 round
 KEPT = ("/Subject", "/Keywords", "/Creator", "/Producer")
 
 # Files that load but cannot round-trip, with the reason (checked to still fail that way).
-KNOWN = {
-    "pypdf/base64image.pdf":
-        "its XMP packet has rdf:Description elements without rdf:about (which XMP requires); "
-        "the packet is rewritten the same way, so the peer finds no dc:title in the source "
-        "nor in the result",
-}
+KNOWN = {}
 
 
 def value_text(value):
