@@ -3,43 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/objects/utf_codec.h"
+
 namespace tallowin::cli {
-
-namespace {
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF count as invalid).
-size_t Utf8SequenceLength(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    uint32_t codePoint = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
-    }
-    if ((length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000) ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
-        return 0;
-    }
-    return length;
-}
-
-}  // namespace
 
 std::string JsonQuoted(const std::string& utf8) {
     static const char* const kHex = "0123456789abcdef";
@@ -47,7 +13,8 @@ std::string JsonQuoted(const std::string& utf8) {
     out.reserve(utf8.size() + 2);
     for (size_t i = 0; i < utf8.size();) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        const size_t length = Utf8SequenceLength(utf8, i);
+        char32_t codePoint = 0;
+        const size_t length = DecodeUtf8(utf8, i, codePoint);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

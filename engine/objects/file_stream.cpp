@@ -10,59 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/objects/utf_codec.h"
+
 namespace tallowin {
 namespace {
-
-// ---- path conversion -------------------------------------------------------------------
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at i, or 0 when the bytes there are not one.
-size_t Utf8SequenceLength(const std::string& s, size_t i, char32_t& c) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    auto cont = [&](size_t k, unsigned char lo, unsigned char hi) {
-        return k < s.size() && at(k) >= lo && at(k) <= hi;
-    };
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF && cont(i + 1, 0x80, 0xBF)) {
-        c = ((lead & 0x1Fu) << 6) | (at(i + 1) & 0x3Fu);
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF &&
-        cont(i + 1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) &&
-        cont(i + 2, 0x80, 0xBF)) {
-        c = ((lead & 0x0Fu) << 12) | ((at(i + 1) & 0x3Fu) << 6) | (at(i + 2) & 0x3Fu);
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4 &&
-        cont(i + 1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) &&
-        cont(i + 2, 0x80, 0xBF) && cont(i + 3, 0x80, 0xBF)) {
-        c = ((lead & 0x07u) << 18) | ((at(i + 1) & 0x3Fu) << 12) | ((at(i + 2) & 0x3Fu) << 6) |
-            (at(i + 3) & 0x3Fu);
-        return 4;
-    }
-    return 0;
-}
 
 // ---- opening ---------------------------------------------------------------------------
 
@@ -169,19 +120,13 @@ std::u16string NormalisePath(const std::string& absolute) {
 std::string PathToUtf8(const std::u16string& path) {
     std::string out;
     out.reserve(path.size());
-    const size_t n = path.size();
-    for (size_t i = 0; i < n; ++i) {
-        char32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && path[i + 1] >= 0xDC00 &&
-            path[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+    for (size_t i = 0; i < path.size();) {
+        char32_t c = NextUtf16CodePoint(path, i);
+        if (c >= 0xDC80 && c <= 0xDCFF) {
             out.push_back(static_cast<char>(c - 0xDC00));  // an escaped non-UTF-8 byte
             continue;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
         }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
         AppendUtf8(out, c);
     }
     return out;
@@ -193,18 +138,13 @@ std::u16string PathFromUtf8(const std::string& path) {
     size_t i = 0;
     while (i < path.size()) {
         char32_t c = 0;
-        const size_t length = Utf8SequenceLength(path, i, c);
+        const size_t length = DecodeUtf8(path, i, c);
         if (length == 0) {
             out.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(path[i])));
             ++i;
             continue;
         }
-        if (c >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
+        AppendUtf16(out, c);
         i += length;
     }
     return out;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/objects/utf_codec.h"
+
 namespace tallowin {
 namespace {
 
@@ -19,46 +21,12 @@ bool IsValidCodePoint(char32_t c) {
     return (c & 0xFFFE) != 0xFFFE;  // U+xxFFFE and U+xxFFFF
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // Calls emit(code point) for each code point of UTF-16 units; invalid ones (unpaired
 // surrogates, non-characters) arrive as U+FFFD.
 template <class Emit>
 void ForEachCodePoint(const std::u16string& units, Emit emit) {
-    const size_t n = units.size();
-    for (size_t i = 0; i < n; ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        }
+    for (size_t i = 0; i < units.size();) {
+        const char32_t c = NextUtf16CodePoint(units, i);
         emit(IsValidCodePoint(c) ? c : kReplacement);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/objects/utf_codec.h"
+
 namespace tallowin {
 
 namespace {
@@ -18,24 +20,6 @@ bool IsLowSurrogate(char16_t c) {
 
 bool IsNonCharacter(uint32_t cp) {
     return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
-}
-
-void AppendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined,
@@ -65,16 +49,10 @@ std::string PasswordBytesUtf8(const std::u16string& password) {
         text = text.substr(2, count);
     }
     std::string out;
-    for (size_t i = 0; i < text.size() && out.size() < kMaxUtf8Bytes; ++i) {
-        uint32_t cp = text[i];
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-            cp = 0xFFFD;
-        }
-        if (IsNonCharacter(cp)) cp = 0xFFFD;
-        AppendUtf8(cp, out);
+    for (size_t i = 0; i < text.size() && out.size() < kMaxUtf8Bytes;) {
+        char32_t cp = NextUtf16CodePoint(text, i);
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || IsNonCharacter(cp)) cp = 0xFFFD;
+        AppendUtf8(out, cp);
     }
     if (out.size() > kMaxUtf8Bytes) out.resize(kMaxUtf8Bytes);
     return out;
