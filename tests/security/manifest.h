@@ -1,5 +1,4 @@
-// The encrypted entries of the shared corpus manifest (one JSON object per line), read with
-// a small string-field extractor: the manifest's layout is flat and known.
+// The encrypted entries of the shared corpus manifest, as the security tests use them.
 #pragma once
 
 #include <optional>

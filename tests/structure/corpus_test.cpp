@@ -19,6 +19,7 @@
 #include "engine/structure/header_version.h"
 #include "engine/structure/raw_analyser.h"
 #include "tests/structure/xref_recorder.h"
+#include "tests/support/corpus_manifest.h"
 
 namespace tallowin::testing {
 namespace {
@@ -32,14 +33,8 @@ struct CorpusFile {
 
 std::vector<CorpusFile> ManifestFiles() {
     std::vector<CorpusFile> files;
-    std::ifstream manifest(fs::path(TALLOWIN_CORPUS_DIR) / "manifest.jsonl");
-    const std::regex fileField("\"file\":\\s*\"([^\"]+)\"");
-    const std::regex okField("\"peer_check\":\\s*\"ok\"");
-    std::string line;
-    while (std::getline(manifest, line)) {
-        std::smatch match;
-        if (!std::regex_search(line, match, fileField)) continue;
-        files.push_back({match[1].str(), std::regex_search(line, okField)});
+    for (const testing::TCorpusFile& f : testing::LoadCorpus()) {
+        if (f.entry.Has("file")) files.push_back({f.file, f.peerCheckOk});
     }
     return files;
 }

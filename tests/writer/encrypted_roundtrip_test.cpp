@@ -11,7 +11,7 @@
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
 #include "tests/support/pdf_builder.h"
-#include "tests/writer/tool_runner.h"
+#include "tests/support/tool_runner.h"
 
 namespace tallowin {
 namespace {

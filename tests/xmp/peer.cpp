@@ -1,6 +1,5 @@
 #include "tests/xmp/peer.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,41 +54,8 @@ sys.stdout.write('\n'.join(lines) + '\n')
 
 }  // namespace
 
-TRun Run(const std::vector<std::string>& args) {
-    TRun result;
-    int fds[2];
-    if (args.empty() || pipe(fds) != 0) return result;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    if (result.status == 127) result.status = -1;
-    return result;
-}
-
 std::string ScratchFolder(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::path(TALLOWIN_BINARY_DIR) / "test-scratch" / "xmp" / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
+    return testtools::ScratchFolder("xmp/" + name);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -112,16 +78,6 @@ std::string ElementTreeListing(const std::string& packet) {
     TRun run = Run({"python3", "-c", kListingScript, folder + "/packet.xml"});
     if (run.status != 0) return "ERROR python3: " + run.output;
     return run.output;
-}
-
-std::string PikepdfPython() {
-    for (const char* python : {"/usr/bin/python3", "python3"})
-        if (Run({python, "-c", "import pikepdf"}).status == 0) return python;
-    return {};
-}
-
-bool HaveQpdf() {
-    return Run({"qpdf", "--version"}).status == 0;
 }
 
 }  // namespace tallowin::xmptest

@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_runner.h"
+
 namespace tallowin::xmptest {
 
-struct TRun {
-    int status = -1;  // exit status, -1 when the program could not run
-    std::string output;
-};
+using TRun = testtools::RunResult;
+using testtools::HaveQpdf;
+using testtools::PikepdfPython;
+using testtools::Run;
 
-// Runs the program without a shell; stdout and stderr together.
-TRun Run(const std::vector<std::string>& args);
-
-// A fresh folder in the build tree.
+// A fresh folder below the build tree's xmp scratch folder.
 std::string ScratchFolder(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
@@ -25,9 +24,5 @@ std::string ReadFile(const std::string& path);
 // "<n> @rdf:about=uuid", an empty rdf:about left out); "ERROR ..." when it does not parse as an
 // x:xmpmeta packet.
 std::string ElementTreeListing(const std::string& packet);
-
-// The python3 that has pikepdf, or empty; whether qpdf runs.
-std::string PikepdfPython();
-bool HaveQpdf();
 
 }  // namespace tallowin::xmptest

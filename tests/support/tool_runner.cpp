@@ -1,4 +1,4 @@
-#include "tests/writer/tool_runner.h"
+#include "tests/support/tool_runner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-// Runs the peer tools (qpdf, pikepdf through python3) that check what the writer writes.
+// Runs the peer tools (qpdf, pikepdf through python3) that check what the engine writes.
 #pragma once
 
 #include <string>
