@@ -190,37 +190,12 @@ std::string JsonLine(const std::string& fileArgument, const TFileInformation& in
     return json.Text() + '\n';
 }
 
-// Keeps a text on its line: control characters and the backslash are written as escapes.
-std::string OnOneLine(const std::string& text) {
-    static const char* const kHex = "0123456789abcdef";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string TextBlock(const std::string& fileArgument, const TFileInformation& info) {
     std::string out;
     const auto line = [&](const std::string& caption, const std::string& value) {
         const std::string label = caption + ":";
         out += label + std::string(label.size() < 34 ? 34 - label.size() : 1, ' ') +
-               OnOneLine(value) + '\n';
+               EscapeForLine(value) + '\n';
     };
     line("File Name", Utf16ToUtf8(PathArgumentToUtf16(fileArgument)));
     line("Title", info.title);
@@ -292,25 +267,13 @@ int RunInfo(const std::vector<std::string>& args) {
             return kExitOk;
         } else if (arg == "--json") {
             json = true;
-        } else {
-            std::string error;
-            switch (MatchPasswordOption(args, i, passwordOptions, error)) {
-                case TOptionMatch::Consumed:
-                    break;
-                case TOptionMatch::Error:
-                    return UsageError("info", error);
-                case TOptionMatch::NotPasswordOption:
-                    return UsageError("info", "unknown option " + arg);
-            }
+        } else if (const auto status = TakePasswordOption("info", args, i, passwordOptions)) {
+            return *status;
         }
     }
     if (files.empty()) return UsageError("info", "no FILE given");
     std::string password;
-    std::string error;
-    if (!ResolvePassword(passwordOptions, password, error)) {
-        PrintError(error);
-        return kExitUsage;
-    }
+    if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
     const std::u16string password16 = PasswordToUtf16(password);
 
     int status = kExitOk;

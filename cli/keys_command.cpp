@@ -16,40 +16,6 @@ namespace {
 
 constexpr int32_t kKeyCount = 44;
 
-// Keeps every key on one line: line breaks, tabs, other control characters and the
-// backslash that introduces these escapes are written as escapes.
-std::string EscapeForLine(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    static const char* const kHex = "0123456789abcdef";
-                    out += "\\x";
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
 const char* const kKeysHelp =
     "Usage: tallowin-cli keys [OPTIONS] FILE\n"
     "\n"
@@ -92,25 +58,14 @@ int RunKeys(const std::vector<std::string>& args) {
             std::cout << KeysHelp();
             return kExitOk;
         }
-        std::string error;
-        switch (MatchPasswordOption(args, i, passwordOptions, error)) {
-            case TOptionMatch::Consumed:
-                continue;
-            case TOptionMatch::Error:
-                return UsageError("keys", error);
-            case TOptionMatch::NotPasswordOption:
-                return UsageError("keys", "unknown option " + arg);
-        }
+        if (const auto status = TakePasswordOption("keys", args, i, passwordOptions))
+            return *status;
     }
     if (files.size() != 1) {
         return UsageError("keys", files.empty() ? "no FILE given" : "give exactly one FILE");
     }
     std::string password;
-    std::string error;
-    if (!ResolvePassword(passwordOptions, password, error)) {
-        PrintError(error);
-        return kExitUsage;
-    }
+    if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
 
     TPDFLibrary library;
     const int32_t handle =

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "cli/exit_status.h"
+
 namespace tallowin::cli {
 
 namespace {
@@ -108,6 +110,29 @@ bool ResolvePassword(const TPasswordOptions& options, std::string& password, std
     }
     if (const char* value = std::getenv(kPasswordEnvironmentVariable)) password = value;
     return true;
+}
+
+std::optional<int> TakePasswordOption(const std::string& command,
+                                      const std::vector<std::string>& args, size_t& i,
+                                      TPasswordOptions& options) {
+    const std::string arg = args[i];
+    std::string error;
+    switch (MatchPasswordOption(args, i, options, error)) {
+        case TOptionMatch::Consumed:
+            return std::nullopt;
+        case TOptionMatch::Error:
+            return UsageError(command, error);
+        case TOptionMatch::NotPasswordOption:
+            break;
+    }
+    return UsageError(command, "unknown option " + arg);
+}
+
+bool ResolvePasswordOrReport(const TPasswordOptions& options, std::string& password) {
+    std::string error;
+    if (ResolvePassword(options, password, error)) return true;
+    PrintError(error);
+    return false;
 }
 
 }  // namespace tallowin::cli

@@ -2,6 +2,7 @@
 // line is visible to other users (ps, /proc), so the safer sources come first in the help.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,16 @@ TOptionMatch MatchPasswordOption(const std::vector<std::string>& args, size_t& i
 // file, the command line, else the environment variable, else empty. False with error set
 // when the source cannot be read.
 bool ResolvePassword(const TPasswordOptions& options, std::string& password, std::string& error);
+
+// For an argument that is none of the command's own options: a password option is taken
+// (nullopt), anything else is reported as a usage error of command and its exit status
+// returned.
+std::optional<int> TakePasswordOption(const std::string& command,
+                                      const std::vector<std::string>& args, size_t& i,
+                                      TPasswordOptions& options);
+
+// ResolvePassword that reports a failure on standard error; the command then exits with
+// kExitUsage.
+bool ResolvePasswordOrReport(const TPasswordOptions& options, std::string& password);
 
 }  // namespace tallowin::cli

@@ -135,14 +135,7 @@ int RunSet(const std::vector<std::string>& args) {
             taken = TakeValue(args, i, kStringOptions[k].option, values[k], error);
         if (!error.empty()) return UsageError("set", error);
         if (taken) continue;
-        switch (MatchPasswordOption(args, i, passwordOptions, error)) {
-            case TOptionMatch::Consumed:
-                continue;
-            case TOptionMatch::Error:
-                return UsageError("set", error);
-            case TOptionMatch::NotPasswordOption:
-                return UsageError("set", "unknown option " + arg);
-        }
+        if (const auto status = TakePasswordOption("set", args, i, passwordOptions)) return *status;
     }
     if (files.size() != 1) {
         return UsageError("set", files.empty() ? "no FILE given" : "give exactly one FILE");
@@ -155,11 +148,7 @@ int RunSet(const std::vector<std::string>& args) {
         }
     }
     std::string password;
-    std::string error;
-    if (!ResolvePassword(passwordOptions, password, error)) {
-        PrintError(error);
-        return kExitUsage;
-    }
+    if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
 
     const std::string& file = files[0];
     TPDFLibrary library;

@@ -15,4 +15,8 @@ std::u16string PasswordToUtf16(const std::string& bytes);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
 
+// Keeps a text on one output line: line breaks, tabs, other control characters and the
+// backslash that introduces these escapes are written as \n, \r, \t, \xHH and \\.
+std::string EscapeForLine(const std::string& text);
+
 }  // namespace tallowin::cli
