@@ -46,14 +46,7 @@ int RunKeys(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
+        if (TakeFileArgument(arg, optionsEnded, files)) continue;
         if (arg == "-h" || arg == "--help") {
             std::cout << KeysHelp();
             return kExitOk;
