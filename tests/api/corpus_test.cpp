@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/api/pdf_library.h"
+#include "engine/objects/utf_codec.h"
 #include "tests/api/corpus_manifest.h"
 
 namespace tallowin {
@@ -20,12 +21,7 @@ std::u16string FromUtf8(const std::string& bytes) {
         int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
         cp &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
         while (more-- > 0 && i < bytes.size()) cp = (cp << 6) | (bytes[i++] & 0x3F);
-        if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+        AppendUtf16(out, cp);
     }
     return out;
 }
