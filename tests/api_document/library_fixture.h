@@ -15,17 +15,11 @@
 
 #include "engine/objects/file_stream.h"
 #include "tests/document/fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace tallowin::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 inline void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

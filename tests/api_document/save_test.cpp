@@ -17,7 +17,7 @@ namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::TScratchFolder;
 using testing::Wide;
 using testing::WriteBytes;
@@ -54,7 +54,7 @@ TEST_F(LibrarySave, WritesTheStringsAndTheCurrentDateAsModDate) {
     EXPECT_GE(digits, before);
     EXPECT_LE(digits, after);
     // The date is the full form with the zone, so it reads back unchanged.
-    EXPECT_EQ(ReadBytes(folder_ / "saved.pdf").find("D:19990101000000Z"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(folder_ / "saved.pdf").find("D:19990101000000Z"), std::string::npos);
 }
 
 TEST_F(LibrarySave, AnExplicitModDateIsKeptAsGiven) {
@@ -68,7 +68,7 @@ TEST_F(LibrarySave, AnExplicitModDateIsKeptAsGiven) {
         TPDFLibrary reloaded;
         ASSERT_EQ(reloaded.LoadFromFile(Wide(folder_ / name), u""), 1);
         EXPECT_EQ(reloaded.GetInformation(8), u"D:20200101000000Z00'00'") << name;
-        EXPECT_NE(ReadBytes(folder_ / name).find("D:20200101000000Z"), std::string::npos);
+        EXPECT_NE(ReadFileBytes(folder_ / name).find("D:20200101000000Z"), std::string::npos);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(LibrarySave, FailuresReportZeroAndLeaveTheTargetAsItWas) {
     ASSERT_EQ(library.LoadFromFile(Wide(folder_ / "source.pdf"), u""), 1);
     // Big enough that the size limit below stops the writer part-way.
     ASSERT_EQ(library.SetInformation(4, std::u16string(20000, u'k')), 1);
-    const std::string original = ReadBytes(folder_ / "source.pdf");
+    const std::string original = ReadFileBytes(folder_ / "source.pdf");
     std::filesystem::create_directory(folder_ / "folder.pdf");
     WriteBytes(folder_ / "folder.pdf" / "inside", "x");
 
@@ -148,9 +148,9 @@ TEST_F(LibrarySave, FailuresReportZeroAndLeaveTheTargetAsItWas) {
         EXPECT_EQ(library.SaveToFile(Wide(target)), 0) << target;
         EXPECT_EQ(library.ErrorCode(), 0);
     }
-    EXPECT_EQ(ReadBytes(folder_ / "folder.pdf" / "inside"), "x");
+    EXPECT_EQ(ReadFileBytes(folder_ / "folder.pdf" / "inside"), "x");
     EXPECT_EQ(FailedSaveInChild(library, Wide(folder_ / "source.pdf")), 0);
-    EXPECT_EQ(ReadBytes(folder_ / "source.pdf"), original);
+    EXPECT_EQ(ReadFileBytes(folder_ / "source.pdf"), original);
     // Nothing was left behind: the source, the folder and nothing else.
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path()))

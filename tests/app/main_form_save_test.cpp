@@ -59,7 +59,7 @@ TEST_F(MainFormTest, SaveWritesTheSixStringsAndShowsTheFileAgain) {
 TEST_F(MainFormTest, SaveAsWritesTheCopyAndStaysOnTheFile) {
     const auto path = MakeFile("survey.pdf", SampleSpec());
     Open(path);
-    const std::string before = testing::ReadFile(folder / "survey.pdf");
+    const std::string before = testing::ReadFileBytes(folder / "survey.pdf");
     view.Type(TControl::Edit3, "Copied subject");
     view.edit1History.clear();
     view.filters.clear();
@@ -71,7 +71,7 @@ TEST_F(MainFormTest, SaveAsWritesTheCopyAndStaysOnTheFile) {
     EXPECT_EQ(form.CurrentFileName(), path);
     EXPECT_TRUE(view.edit1History.empty());  // not shown again
     EXPECT_EQ(view.Text(TControl::Edit3), "Copied subject");
-    EXPECT_EQ(testing::ReadFile(folder / "survey.pdf"), before);
+    EXPECT_EQ(testing::ReadFileBytes(folder / "survey.pdf"), before);
     EXPECT_NE(PdfInfo(folder / "copy.pdf").find("Subject:         Copied subject"),
               std::string::npos);
 }
@@ -106,7 +106,7 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     view.saveAnswers = {Path("target.pdf")};
     form.btnSaveAsClick();
     EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
-    EXPECT_EQ(testing::ReadFile(folder / "target.pdf" / "inside.txt"), "kept");
+    EXPECT_EQ(testing::ReadFileBytes(folder / "target.pdf" / "inside.txt"), "kept");
 
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -129,7 +129,7 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     form.btnSaveAsClick();
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
     EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
-    EXPECT_EQ(testing::ReadFile(folder / "readonly" / "target.pdf"), "old contents");
+    EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
 }
 
 TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {

@@ -221,7 +221,7 @@ TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
     MakeFile("plain.pdf", SampleSpec());
     testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner", 128, true);
     // Break the way to the cross-reference data: only a rebuild by scanning finds the objects.
-    std::string bytes = testing::ReadFile(folder / "locked.pdf");
+    std::string bytes = testing::ReadFileBytes(folder / "locked.pdf");
     const size_t at = bytes.rfind("startxref");
     ASSERT_NE(at, std::string::npos);
     bytes = bytes.substr(0, at) + "startxref\n999999999\n%%EOF\n";

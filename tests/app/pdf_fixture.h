@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace tallowin::app::testing {
+
+using ::tallowin::testing::ReadFileBytes;
 
 struct TPdfSpec {
     std::string version = "1.7";
@@ -85,13 +89,6 @@ class TTempFolder {
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 inline std::string Quote(const std::string& text) {

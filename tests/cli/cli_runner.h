@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/quick/pdf_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace tallowin::testing {
 
@@ -31,13 +32,6 @@ inline std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // environment: "NAME=value" pairs set for the run only; TALLOWIN_PASSWORD is cleared unless
 // given.
 inline TCliResult RunCli(const std::vector<std::string>& args,
@@ -55,8 +49,8 @@ inline TCliResult RunCli(const std::vector<std::string>& args,
     const int raw = std::system(command.c_str());
     TCliResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    result.out = ReadAll(out.Path());
-    result.err = ReadAll(err.Path());
+    result.out = ReadFileBytes(out.Path());
+    result.err = ReadFileBytes(err.Path());
     return result;
 }
 

@@ -16,7 +16,7 @@ namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
-using testing::ReadBytes;
+using testing::ReadFileBytes;
 using testing::RunCli;
 using testing::TScratchFolder;
 using testing::Wide;
@@ -28,7 +28,7 @@ class SetCommand : public ::testing::Test {
         WriteBytes(source_, OnePageFile("",
                                         "/Title (Old) /Author (Someone) /Subject (Kept) "
                                         "/ModDate (D:19990101000000Z)"));
-        original_ = ReadBytes(source_);
+        original_ = ReadFileBytes(source_);
     }
     // GetInformation of a saved file (opened with the password).
     static std::u16string Entry(const std::filesystem::path& path, int32_t key,
@@ -47,7 +47,7 @@ TEST_F(SetCommand, WritesAnotherFileAndLeavesTheSource) {
     const auto result = RunCli({"set", source_.string(), "--title", "T\xC3\xADtulo \xE2\x9C\x93",
                                 "--author", "", "--keywords=a, b", "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadBytes(source_), original_);
+    EXPECT_EQ(ReadFileBytes(source_), original_);
     EXPECT_EQ(Entry(out, 2), u"T\u00edtulo \u2713");
     EXPECT_EQ(Entry(out, 1), u"");
     EXPECT_EQ(Entry(out, 4), u"a, b");
@@ -97,8 +97,8 @@ TEST_F(SetCommand, FailuresLeaveEveryFileAsItWas) {
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
-    EXPECT_EQ(ReadBytes(source_), original_);
-    EXPECT_EQ(ReadBytes(folder_ / "text.pdf"), "not a PDF");
+    EXPECT_EQ(ReadFileBytes(source_), original_);
+    EXPECT_EQ(ReadFileBytes(folder_ / "text.pdf"), "not a PDF");
     EXPECT_TRUE(std::filesystem::is_empty(folder_ / "a-folder"));
 }
 
@@ -106,10 +106,10 @@ TEST_F(SetCommand, EncryptedFilesNeedTheirPasswordAndStayEncrypted) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
     const auto encrypted = folder_ / "encrypted.pdf";
     ASSERT_TRUE(testing::EncryptWithQpdf(source_, encrypted, "user", "owner", 128));
-    const std::string before = ReadBytes(encrypted);
+    const std::string before = ReadFileBytes(encrypted);
     EXPECT_EQ(RunCli({"set", encrypted.string(), "--title", "x"}).status, 3);
     EXPECT_EQ(RunCli({"set", encrypted.string(), "--title", "x", "--password", "bad"}).status, 3);
-    EXPECT_EQ(ReadBytes(encrypted), before);
+    EXPECT_EQ(ReadFileBytes(encrypted), before);
 
     const auto result =
         RunCli({"set", encrypted.string(), "--title", "Geheim \xE2\x98\xBA", "--password-stdin"},
@@ -139,7 +139,7 @@ TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
                                 testing::ShellQuote((scratch / "out").string()) + " >" +
                                 testing::ShellQuote(report) + " 2>&1";
     const int status = std::system(command.c_str());
-    const std::string output = ReadBytes(report);
+    const std::string output = ReadFileBytes(report);
     std::cout << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("SUMMARY"), std::string::npos);

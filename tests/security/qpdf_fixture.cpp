@@ -10,17 +10,13 @@
 #include "engine/objects/object.h"
 #include "engine/security/security_handler.h"
 #include "engine/structure/xref_reader.h"
+#include "tests/support/file_bytes.h"
 
 namespace tallowin::test {
 
-namespace {
+using testing::ReadFileBytes;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+namespace {
 
 // The text of indirect object `number` after "number 0 obj", or empty.
 std::string ObjectText(const std::string& file, int32_t number) {
@@ -103,7 +99,7 @@ bool RunQpdf(const std::vector<std::string>& args) {
 
 EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool) {
     EncryptFixture fixture;
-    const std::string file = ReadFile(path);
+    const std::string file = ReadFileBytes(path);
     const XRefView xref = ReadXRef(file);
     if (xref.ok) {
         pool.OnResolve = [&pool, file, xref](TPDFIndRef*, int32_t number, int32_t) -> TPDFObject* {
@@ -172,7 +168,7 @@ EncryptFixture ReadEncryptionOf(const std::string& path, TPDFStructure& pool) {
 }
 
 TPDFStream* ReadStreamObject(const std::string& path, int32_t number, TPDFStructure& pool) {
-    const std::string text = ObjectText(ReadFile(path), number);
+    const std::string text = ObjectText(ReadFileBytes(path), number);
     const size_t keyword = text.find("stream");
     if (keyword == std::string::npos) return nullptr;
     auto* dict = PDFCast<TPDFDictionary>(pool.ParseText(text.substr(0, keyword)));

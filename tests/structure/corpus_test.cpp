@@ -20,6 +20,7 @@
 #include "engine/structure/raw_analyser.h"
 #include "tests/structure/xref_recorder.h"
 #include "tests/support/corpus_manifest.h"
+#include "tests/support/file_bytes.h"
 
 namespace tallowin::testing {
 namespace {
@@ -37,13 +38,6 @@ std::vector<CorpusFile> ManifestFiles() {
         if (f.entry.Has("file")) files.push_back({f.file, f.peerCheckOk});
     }
     return files;
-}
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 bool TrailerNamesRoot(const std::string& text) {
@@ -66,7 +60,7 @@ TEST_F(Corpus, SoundFilesGiveAChainWithRoot) {
     for (const CorpusFile& file : ManifestFiles()) {
         if (!file.peerOk) continue;
         ++sound;
-        const std::string bytes = ReadWhole(fs::path(TALLOWIN_CORPUS_DIR) / file.path);
+        const std::string bytes = ReadFileBytes(fs::path(TALLOWIN_CORPUS_DIR) / file.path);
         XRefRecorder recorder;
         recorder.Read(bytes);
         if (!recorder.ok) {
@@ -128,7 +122,7 @@ TEST_F(Corpus, SoundFilesMatchThePeerTable) {
         std::map<int32_t, PeerEntry> peer;
         if (!PeerTable(path, peer)) continue;
         XRefRecorder recorder;
-        recorder.Read(ReadWhole(path));
+        recorder.Read(ReadFileBytes(path));
         ++compared;
         for (const auto& [number, entry] : peer) {
             const auto it = recorder.kept.find(number);
@@ -153,7 +147,7 @@ TEST_F(Corpus, EveryFileReadsSafely) {
         if (!item.is_regular_file()) continue;
         ++files;
         const auto started = std::chrono::steady_clock::now();
-        const std::string bytes = ReadWhole(item.path());
+        const std::string bytes = ReadFileBytes(item.path());
         XRefRecorder inMemory;
         inMemory.Read(bytes);
 

@@ -16,18 +16,14 @@
 #include "engine/document/document.h"
 #include "engine/objects/file_stream.h"
 #include "engine/writer/document_writer.h"
+#include "tests/support/file_bytes.h"
 
 namespace tallowin {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::ReadFileBytes;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -67,7 +63,7 @@ TEST_F(AtomicSave, SavesAndKeepsPermissionBits) {
     WriteFile(target, "previous");
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     ASSERT_TRUE(SaveDocumentToFile(document_, Path(target)));
-    EXPECT_EQ(ReadFile(target).substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(ReadFileBytes(target).substr(0, 8), "%PDF-1.4");
     struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -82,7 +78,7 @@ TEST_F(AtomicSave, SavingOverTheLoadedFileWorks) {
     ASSERT_EQ(loaded.LoadFromStream(stream, u""), kLoadOk);
     ASSERT_TRUE(loaded.WriteToPath(Path(target)));
     TPDFDocument again;
-    ASSERT_EQ(again.LoadFromBytes(ReadFile(target), u""), kLoadOk);
+    ASSERT_EQ(again.LoadFromBytes(ReadFileBytes(target), u""), kLoadOk);
     EXPECT_EQ(again.PageCount(), 1);
 }
 
@@ -97,7 +93,7 @@ TEST_F(AtomicSave, UnwritableTargetsFailAndLeaveNothing) {
     }
     EXPECT_EQ(EntryCount(folder_), 1u);
     EXPECT_EQ(EntryCount(directory), 1u);
-    EXPECT_EQ(ReadFile(directory / "inside"), "x");
+    EXPECT_EQ(ReadFileBytes(directory / "inside"), "x");
 }
 
 // Runs the save in a child process so that limits and identity changes stay there; the
@@ -125,7 +121,7 @@ TEST_F(AtomicSave, WriteFailingPartWayLeavesTheTargetAsItWas) {
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(ReadFile(target), previous);
+    EXPECT_EQ(ReadFileBytes(target), previous);
     EXPECT_EQ(EntryCount(folder_), 1u);
 }
 
@@ -140,7 +136,7 @@ TEST_F(AtomicSave, FolderNotWritableForTheUserFails) {
         if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(50);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(ReadFile(target), "locked");
+    EXPECT_EQ(ReadFileBytes(target), "locked");
     EXPECT_EQ(EntryCount(folder_), 1u);
 }
 

@@ -13,10 +13,13 @@
 #include "engine/objects/text_string.h"
 #include "engine/writer/document_writer.h"
 #include "tests/support/corpus_manifest.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/tool_runner.h"
 
 namespace tallowin {
 namespace {
+
+using testing::ReadFileBytes;
 
 namespace fs = std::filesystem;
 
@@ -25,13 +28,6 @@ int PageCount(const testing::TJson& entry) {
     const testing::TJson* pages = entry.Member("pages");
     if (pages == nullptr) return -1;
     return pages->kind == testing::TJson::Kind::Number ? static_cast<int>(pages->number) : 0;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 struct Saved {
@@ -58,7 +54,7 @@ TEST(CorpusRoundTrip, EveryLoadedFileSavesAndReadsBackElsewhere) {
         const std::string& password = entry.openPassword;
         TPDFDocument document;
         const int32_t result =
-            document.LoadFromBytes(ReadFile(corpus / entry.file), Utf8ToUnicode(password));
+            document.LoadFromBytes(ReadFileBytes(corpus / entry.file), Utf8ToUnicode(password));
         if (result != kLoadOk) {
             const bool peerFails = !entry.peerOpened;
             notLoaded[std::string(result == kLoadBadPassword ? "password/encryption"

@@ -10,18 +10,14 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/tool_runner.h"
 
 namespace tallowin {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using testing::ReadFileBytes;
 
 struct Method {
     const char* name;
@@ -66,7 +62,7 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
         args.push_back(source);
         const testtools::RunResult made = testtools::Run(args);
         ASSERT_TRUE(made.status == 0 || made.status == 3) << method.name << made.output;
-        const std::string bytes = ReadFile(source);
+        const std::string bytes = ReadFileBytes(source);
 
         TPDFDocument wrong;
         EXPECT_EQ(wrong.LoadFromBytes(bytes, u"wrong"), kLoadBadPassword) << method.name;
@@ -90,12 +86,13 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
             const std::string decrypted = out + ".plain";
             testtools::Run({"qpdf", "--password=" + password, "--decrypt", "--qdf",
                             "--object-streams=disable", out, decrypted});
-            EXPECT_NE(ReadFile(decrypted).find("(Secret title)"), std::string::npos) << method.name;
+            EXPECT_NE(ReadFileBytes(decrypted).find("(Secret title)"), std::string::npos)
+                << method.name;
             // The document in memory stays plain after the save.
             EXPECT_EQ(title->Value(), "Secret title") << method.name;
             TPDFDocument again;
-            EXPECT_EQ(again.LoadFromBytes(ReadFile(out), u"wrong"), kLoadBadPassword);
-            EXPECT_EQ(again.LoadFromBytes(ReadFile(out), PathFromUtf8(password)), kLoadOk);
+            EXPECT_EQ(again.LoadFromBytes(ReadFileBytes(out), u"wrong"), kLoadBadPassword);
+            EXPECT_EQ(again.LoadFromBytes(ReadFileBytes(out), PathFromUtf8(password)), kLoadOk);
         }
     }
 }

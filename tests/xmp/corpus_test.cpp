@@ -80,7 +80,7 @@ TEST(XmpCorpus, ReadsAsPikepdfAndWritesParsablePackets) {
         ++compared;
         const std::string& file = fields[0];
         TPDFDocument document;
-        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFile(corpus + "/" + file),
+        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFileBytes(corpus + "/" + file),
                                          Utf8ToUnicode(FromHex(fields[1]))),
                   kLoadOk)
             << file;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/tool_runner.h"
 
 namespace tallowin::xmptest {
@@ -17,7 +18,7 @@ using testtools::Run;
 // A fresh folder below the build tree's xmp scratch folder.
 std::string ScratchFolder(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+using testing::ReadFileBytes;
 
 // The packet as python3's ElementTree reads it, one line per property of each
 // rdf:Description ("<n> dc:title Alt Report [x-default]", "<n> pdf:Producer = P",

@@ -79,7 +79,7 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
             ASSERT_TRUE(made.status == 0 || made.status == 3) << c.name << made.output;
         }
         TPDFDocument document;
-        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFile(source), PathFromUtf8(password)),
+        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFileBytes(source), PathFromUtf8(password)),
                   kLoadOk)
             << c.name;
         document.SetInfoText("Title", u"Fresh \u00C9t\u00E9 \u0416");
@@ -94,7 +94,8 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
                   "info Fresh \xC3\x89t\xC3\xA9 \xD0\x96 Ann\n"
                   "xmp Fresh \xC3\x89t\xC3\xA9 \xD0\x96 ['Ann'] 2024-01-02T03:04:05+01:00\n")
             << c.name;
-        const bool clear = xmptest::ReadFile(saved).find("<?xpacket begin=") != std::string::npos;
+        const bool clear =
+            xmptest::ReadFileBytes(saved).find("<?xpacket begin=") != std::string::npos;
         EXPECT_EQ(clear, c.packetInClear) << c.name;
     }
 }
