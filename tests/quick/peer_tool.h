@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/file_bytes.h"
 
 namespace tallowin::testing {
 
@@ -20,10 +20,7 @@ inline std::string RunQpdf(const std::string& arguments, const std::string& in,
     const int status = std::system(command.c_str());
     // qpdf exits 3 for warnings; the file is still written.
     if (status != 0 && WEXITSTATUS(status) != 3) return {};
-    std::ifstream file(out, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return ReadFileBytes(out);
 }
 
 }  // namespace tallowin::testing
