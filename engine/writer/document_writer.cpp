@@ -8,6 +8,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
+#include "engine/objects/structure.h"
 #include "engine/writer/atomic_file.h"
 
 namespace tallowin {
@@ -18,6 +19,7 @@ namespace {
 // described by it and is not written at all.
 constexpr int64_t kMaxTableOffset = 9999999999LL;
 constexpr size_t kChunkBytes = 1 << 18;
+constexpr int kMaxFreeDepth = 512;
 
 // Sequential output with its own position count, so that offsets never depend on Seek.
 class TOutput {
@@ -125,6 +127,45 @@ void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t g
     out.Put("endobj\n", 7);
 }
 
+// Frees a value and, depth first, what of it nothing else holds; true when the value itself
+// was freed (the pool keeps what another container holds, and shared names).
+bool FreeTree(TPDFStructure& pool, TPDFObject* value, int depth) {
+    // A value reached twice is gone the second time; the pool knows freed addresses.
+    if (!pool.Contains(value)) return false;
+    std::vector<TPDFObject*> children;
+    if (auto* stream = PDFCast<TPDFStream>(value)) {
+        children.push_back(stream->Dictionary());
+    } else if (auto* dictionary = PDFCast<TPDFDictionary>(value)) {
+        for (int32_t i = 0; i < dictionary->Count(); ++i) {
+            const TPDFDictionary::Pair entry = dictionary->Entry(i);
+            children.push_back(entry.key);
+            children.push_back(entry.value);
+        }
+    } else if (auto* array = PDFCast<TPDFArray>(value)) {
+        for (int32_t i = 0; i < array->Count(); ++i) children.push_back(array->Item(i));
+    }
+    pool.ReleaseObject(value);
+    if (pool.Contains(value)) return false;
+    if (depth < kMaxFreeDepth) {
+        for (TPDFObject* child : children) FreeTree(pool, child, depth + 1);
+    }
+    return true;
+}
+
+// A stream the save itself loaded goes back to the unloaded state once written, so that a
+// save holds the file's bytes and one such stream at a time rather than a copy of every
+// stream. Nobody can hold it (it was not loaded before the save); the next access parses,
+// and decrypts, it again from the file's bytes as the first did.
+void Unload(TPDFDocument& document, TPDFIndObj& slot, bool securityApplied) {
+    auto* stream = PDFCast<TPDFStream>(slot.Value);
+    // An object stream's cache serves the slots of its objects.
+    if (stream == nullptr || stream->Attached != nullptr) return;
+    if (!FreeTree(document.Objects, stream, 0)) return;
+    slot.Value = nullptr;
+    slot.Loaded = false;
+    slot.SecurityApplied = securityApplied;
+}
+
 void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
     // Keep the last object written for each number: its entry points there.
     std::stable_sort(written.begin(), written.end(),
@@ -184,6 +225,11 @@ bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
         if (slot->Compressed) objectStreams.insert(slot->ObjectStream);
     }
 
+    // Slots loaded before the save (edited, or held by callers and caches) stay loaded.
+    std::vector<bool> loadedBefore;
+    loadedBefore.reserve(document.Slots.size());
+    for (const auto& slot : document.Slots) loadedBefore.push_back(slot->Loaded);
+
     std::vector<TWritten> written;
     written.reserve(document.Slots.size());
     // Objects may be appended while writing (never by the writer itself, but a repair
@@ -198,7 +244,9 @@ bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
             out.Fail();
             break;
         }
+        const bool securityApplied = slot.SecurityApplied;
         PutObject(out, document, slot, generation);
+        if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
         written.push_back({slot.ObjectNumber, generation, offset});
     }
     if (!out.Ok()) return false;
