@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 if [ ! -x build/app/qt/tallowin ]; then
-  echo "The window is not built yet; use build/cli/tallowin-cli for now." >&2
+  echo "The window was not built (Qt 6 Widgets missing?); build/cli/tallowin-cli still works." >&2
   exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
