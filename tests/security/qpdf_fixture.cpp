@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "engine/objects/object.h"
 #include "engine/security/security_handler.h"
 #include "engine/structure/xref_reader.h"
@@ -84,8 +86,11 @@ std::string ScratchPath(const std::string& name) {
 }
 
 bool RunQpdf(const std::vector<std::string>& args) {
+    // CTest runs tests as parallel processes sharing the scratch folder: the process id keeps
+    // their argument files apart.
     static int counter = 0;
-    const std::string argFile = ScratchPath("qpdf-args-" + std::to_string(++counter) + ".txt");
+    const std::string argFile = ScratchPath("qpdf-args-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(++counter) + ".txt");
     {
         std::ofstream out(argFile, std::ios::binary);
         for (const auto& a : args) out << a << '\n';
