@@ -7,6 +7,7 @@
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
 #include "engine/security/crypto.h"
+#include "engine/structure/byte_source.h"
 #include "engine/structure/object_stream.h"
 #include "engine/structure/xref_reader.h"
 #include "engine/writer/document_writer.h"
@@ -32,7 +33,7 @@ void TPDFXMPDeleter::operator()(TPDFLibraryXMP* xmp) const {
 #endif
 }
 
-TPDFDocument::TPDFDocument() {
+TPDFDocument::TPDFDocument() : source_(std::make_shared<TPDFMemorySource>(nullptr, 0)) {
     InstallHooks();
     Trailer = Objects.NewDictionary();
     pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
@@ -69,6 +70,7 @@ void TPDFDocument::Reset() {
     Objects.Clear();
     FileBytes.clear();
     FileBytes.shrink_to_fit();
+    source_ = std::make_shared<TPDFMemorySource>(FileBytes.data(), 0);
     Trailer = Objects.NewDictionary();
     security_ = TPDFSecurityHandler(TPDFCryptVariant::Document);
     Password.clear();
@@ -200,6 +202,14 @@ TPDFArray* TPDFDocument::EnsureID() {
     id->Add(Objects.NewString(digest, true));
     Trailer->SetValue("ID", id);
     return id;
+}
+
+int64_t TPDFDocument::SourceSize() const {
+    return source_->Size();
+}
+
+std::string TPDFDocument::ReadSource(int64_t position, int64_t count) const {
+    return source_->Read(position, count);
 }
 
 bool TPDFDocument::IsDecrypting() const {

@@ -27,6 +27,7 @@
 
 namespace tallowin {
 
+class TPDFByteSource;
 class TPDFByteStream;
 class TPDFLibraryXMP;
 class TPDFObjectStream;
@@ -120,6 +121,12 @@ class TPDFDocument {
     // Text of a compressed object ("N G obj\r" + bytes, or the null text).
     std::string CompressedObjectText(const TPDFIndObj& slot);
 
+    // The loaded file's bytes, read where they are needed: positions count from the header
+    // (bytes before it are not seen). Reads past the end come back short.
+    int64_t SourceSize() const;
+    std::string ReadSource(int64_t position, int64_t count) const;
+    TPDFByteSource& Source() const { return *source_; }
+
     // Fields (plain, as the writer and the page tree use them).
     std::string FileBytes;
     int64_t FileSize = 0;
@@ -157,6 +164,7 @@ class TPDFDocument {
     void CreatePageTree(TPDFDictionary* root);
     void InstallHooks();
 
+    std::shared_ptr<TPDFByteSource> source_;
     std::vector<std::pair<int32_t, int32_t>> index_;  // (object number, slot position)
     std::unordered_set<int32_t> numbersSeen_;
     std::unique_ptr<TPDFPageTree> pageTree_;

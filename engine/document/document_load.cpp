@@ -8,6 +8,7 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/structure/byte_scan.h"
+#include "engine/structure/byte_source.h"
 #include "engine/structure/header_version.h"
 
 #if __has_include("engine/document/xmp_metadata.h")
@@ -50,6 +51,8 @@ int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& pas
         Reset();
         FileSize = static_cast<int64_t>(bytes.size());
         FileBytes = std::move(bytes);
+        source_ = std::make_shared<TPDFMemorySource>(FileBytes.data(),
+                                                     static_cast<int64_t>(FileBytes.size()));
         result = ParseDocument(password);
         if (result == kLoadNotPdf) {
             // Bytes before the header shift every offset: drop them and read again.
@@ -61,6 +64,8 @@ int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& pas
                 FileSize = size;
                 FileBytes = std::move(kept);
                 FileBytes.erase(0, header);
+                source_ = std::make_shared<TPDFMemorySource>(
+                    FileBytes.data(), static_cast<int64_t>(FileBytes.size()));
                 result = ParseDocument(password);
             }
         }
@@ -79,8 +84,7 @@ int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& pas
 }
 
 int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
-    const TPDFHeaderVersion header =
-        ReadHeaderVersion(std::string_view(FileBytes).substr(0, kHeadBytes));
+    const TPDFHeaderVersion header = ReadHeaderVersion(ReadSource(0, kHeadBytes));
     if (!header.Recognised) return kLoadNotPdf;
     // A header without digits keeps the default, so that a saved file has a usable header.
     if (!header.Version.empty()) Version = header.Version;
@@ -155,7 +159,8 @@ void TPDFDocument::RemoveEncryption() {
 // A linearized file's parameter dictionary describes the old layout; emptied, the saved
 // file no longer claims to be linearized.
 void TPDFDocument::EmptyLinearization() {
-    const std::string_view head = std::string_view(FileBytes).substr(0, kHeadBytes);
+    const std::string headBytes = ReadSource(0, kHeadBytes);
+    const std::string_view head = headBytes;
     if (head.find("/Linearized") == std::string_view::npos) return;
     const size_t keyword = head.find(" obj");
     if (keyword == std::string_view::npos || keyword == 0) return;

@@ -44,7 +44,7 @@ std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
 void TPDFDocument::ReconstructTable() {
     reconstructed_ = true;
     TPDFRawAnalyser scan;
-    scan.Scan(FileBytes);
+    scan.Scan(Source());
     Entries.clear();
     Entries.reserve(static_cast<size_t>(scan.ObjectCount()));
     for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
@@ -100,7 +100,7 @@ int64_t TPDFDocument::ScannedLocation(int32_t objectNumber, int32_t generation) 
     if (!headersScanned_) {
         headersScanned_ = true;
         TPDFRawAnalyser scan;
-        scan.Scan(FileBytes);
+        scan.Scan(Source());
         for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
             // The last header in the file wins, as incremental updates come last.
             scannedHeaders_[HeaderKey(scan.ObjectNumber(i), scan.GenerationNumber(i))] =

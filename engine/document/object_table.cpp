@@ -4,6 +4,7 @@
 
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
+#include "engine/structure/byte_source.h"
 #include "engine/structure/xref_reader.h"
 
 namespace tallowin {
@@ -21,7 +22,7 @@ constexpr int64_t kEntryFloor = 100000;
 bool TPDFDocument::ReadCrossReference() {
     const int64_t maxEntries = kEntryFloor + kEntriesPerFileByte * FileSize;
     std::vector<bool> seen(static_cast<size_t>(kMaxXRefObjectNumber) + 1, false);
-    TPDFXRefReader reader(FileBytes.data(), static_cast<int64_t>(FileBytes.size()));
+    TPDFXRefReader reader(std::make_unique<TPDFBorrowedSource>(Source()));
     reader.OnEntry = [&](int32_t number, int32_t third, char kind, int64_t second) {
         if (number > HighestNumber) HighestNumber = number;
         if (number < 0 || number > kMaxXRefObjectNumber) return;
@@ -77,10 +78,7 @@ bool TPDFDocument::ReadObjectTable() {
         const auto* size = PDFCast<TPDFNumeric>(Trailer->GetValue("Size", false));
         const int64_t offset = Entries[0].Offset;
         if (size != nullptr && size->Value() == static_cast<double>(Entries.size()) + 1 &&
-            offset >= 0 &&
-            FileBytes.compare(static_cast<size_t>(std::min<int64_t>(
-                                  offset, static_cast<int64_t>(FileBytes.size()))),
-                              7, "1 0 obj") == 0) {
+            offset >= 0 && ReadSource(offset, 7) == "1 0 obj") {
             for (TPDFXRefEntry& entry : Entries) --entry.ObjectNumber;
         }
     }
@@ -123,7 +121,7 @@ void TPDFDocument::BuildObjectTable() {
     });
 
     // The next greater offset after each key bounds the object there.
-    const int64_t fileLength = static_cast<int64_t>(FileBytes.size());
+    const int64_t fileLength = SourceSize();
     std::vector<int64_t> nextOffset(keys.size(), fileLength);
     for (size_t k = keys.size(); k-- > 1;) {
         nextOffset[k - 1] = keys[k].offset > keys[k - 1].offset ? keys[k].offset : nextOffset[k];

@@ -1,6 +1,11 @@
 #include "engine/structure/byte_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/objects/file_stream.h"
 
@@ -37,6 +42,86 @@ std::string TPDFStreamSource::Read(int64_t position, int64_t count) {
     }
     bytes.resize(static_cast<size_t>(got));
     return bytes;
+}
+
+std::string TPDFOwnedMemorySource::Read(int64_t position, int64_t count) {
+    const auto size = static_cast<int64_t>(bytes_.size());
+    if (position < 0 || count <= 0 || position >= size) return {};
+    return bytes_.substr(static_cast<size_t>(position),
+                         static_cast<size_t>(std::min(count, size - position)));
+}
+
+std::unique_ptr<TPDFFileSource> TPDFFileSource::Open(const std::string& path) {
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(handle);
+        return nullptr;
+    }
+    return std::unique_ptr<TPDFFileSource>(new TPDFFileSource(path, handle, status));
+}
+
+TPDFFileSource::TPDFFileSource(std::string path, int handle, const struct stat& status)
+    : path_(std::move(path)),
+      handle_(handle),
+      size_(static_cast<int64_t>(status.st_size)),
+      device_(static_cast<uint64_t>(status.st_dev)),
+      inode_(static_cast<uint64_t>(status.st_ino)),
+      modifiedSeconds_(static_cast<int64_t>(status.st_mtim.tv_sec)),
+      modifiedNanoseconds_(static_cast<int64_t>(status.st_mtim.tv_nsec)) {}
+
+TPDFFileSource::~TPDFFileSource() {
+    ::close(handle_);
+}
+
+std::string TPDFFileSource::Read(int64_t position, int64_t count) {
+    if (position < 0 || count <= 0 || position >= size_) return {};
+    const int64_t n = std::min(count, size_ - position);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    int64_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(handle_, bytes.data() + got, static_cast<size_t>(n - got),
+                                  static_cast<off_t>(position + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += r;
+    }
+    bytes.resize(static_cast<size_t>(got));
+    return bytes;
+}
+
+bool TPDFFileSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {
+    handle = handle_;
+    fileOffset = position;
+    return true;
+}
+
+bool TPDFFileSource::Unchanged() const {
+    // By path: a file replaced by another program's rename leaves the open one as it was.
+    struct stat status {};
+    if (::stat(path_.c_str(), &status) != 0) return false;
+    return static_cast<uint64_t>(status.st_dev) == device_ &&
+           static_cast<uint64_t>(status.st_ino) == inode_ &&
+           static_cast<int64_t>(status.st_size) == size_ &&
+           static_cast<int64_t>(status.st_mtim.tv_sec) == modifiedSeconds_ &&
+           static_cast<int64_t>(status.st_mtim.tv_nsec) == modifiedNanoseconds_;
+}
+
+TPDFOffsetSource::TPDFOffsetSource(std::shared_ptr<TPDFByteSource> inner, int64_t base)
+    : inner_(std::move(inner)), base_(std::clamp<int64_t>(base, 0, inner_->Size())) {}
+
+int64_t TPDFOffsetSource::Size() const {
+    return inner_->Size() - base_;
+}
+
+std::string TPDFOffsetSource::Read(int64_t position, int64_t count) {
+    if (position < 0) return {};
+    return inner_->Read(position + base_, count);
+}
+
+bool TPDFOffsetSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {
+    return inner_->Locate(position + base_, handle, fileOffset);
 }
 
 }  // namespace tallowin

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 namespace tallowin {
 
@@ -17,6 +20,11 @@ class TPDFByteSource {
     // Up to count bytes from position; the caller keeps 0 <= position and count >= 0.
     // Fewer bytes come back at the end of the data or when the stream fails.
     virtual std::string Read(int64_t position, int64_t count) = 0;
+    // The open file and its offset behind a position, for copies the kernel can make
+    // without the bytes passing through the process; false for sources in memory.
+    virtual bool Locate(int64_t /*position*/, int& /*handle*/, int64_t& /*fileOffset*/) const {
+        return false;
+    }
 };
 
 // A buffer the caller keeps alive for the source's lifetime.
@@ -43,6 +51,76 @@ class TPDFStreamSource final : public TPDFByteSource {
   private:
     TPDFByteStream& stream_;
     int64_t size_;
+};
+
+// Bytes the source owns (a document loaded from memory).
+class TPDFOwnedMemorySource final : public TPDFByteSource {
+  public:
+    explicit TPDFOwnedMemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+    std::string Read(int64_t position, int64_t count) override;
+
+  private:
+    std::string bytes_;
+};
+
+// A file kept open and read with positioned reads, never mapped: a file that another program
+// shortens meanwhile gives short reads instead of ending the process. The size and
+// modification time taken at opening tell a later save whether the file changed since.
+class TPDFFileSource final : public TPDFByteSource {
+  public:
+    // path is UTF-8; nullptr when the file cannot be opened for reading.
+    static std::unique_ptr<TPDFFileSource> Open(const std::string& path);
+    ~TPDFFileSource() override;
+    TPDFFileSource(const TPDFFileSource&) = delete;
+    TPDFFileSource& operator=(const TPDFFileSource&) = delete;
+
+    int64_t Size() const override { return size_; }
+    std::string Read(int64_t position, int64_t count) override;
+    bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
+    // The file still has the size and modification time it had when opened.
+    bool Unchanged() const;
+
+  private:
+    TPDFFileSource(std::string path, int handle, const struct stat& status);
+    std::string path_;
+    int handle_;
+    int64_t size_;
+    uint64_t device_;
+    uint64_t inode_;
+    int64_t modifiedSeconds_;
+    int64_t modifiedNanoseconds_;
+};
+
+// Another source seen from base on: a file whose header comes after junk is read as if the
+// junk were not there, so its offsets count from the header.
+class TPDFOffsetSource final : public TPDFByteSource {
+  public:
+    TPDFOffsetSource(std::shared_ptr<TPDFByteSource> inner, int64_t base);
+    int64_t Size() const override;
+    std::string Read(int64_t position, int64_t count) override;
+    bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
+
+  private:
+    std::shared_ptr<TPDFByteSource> inner_;
+    int64_t base_;
+};
+
+// Forwards to a source owned elsewhere (a reader that wants to own its source, over the
+// document's).
+class TPDFBorrowedSource final : public TPDFByteSource {
+  public:
+    explicit TPDFBorrowedSource(TPDFByteSource& inner) : inner_(inner) {}
+    int64_t Size() const override { return inner_.Size(); }
+    std::string Read(int64_t position, int64_t count) override {
+        return inner_.Read(position, count);
+    }
+    bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override {
+        return inner_.Locate(position, handle, fileOffset);
+    }
+
+  private:
+    TPDFByteSource& inner_;
 };
 
 }  // namespace tallowin

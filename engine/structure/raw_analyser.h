@@ -10,6 +10,8 @@
 
 namespace tallowin {
 
+class TPDFByteSource;
+
 // Headers recorded at most (16 bytes each): a hostile file made of nothing but headers
 // cannot make the findings many times larger than the file itself.
 inline constexpr int32_t kMaxRawHeaders = 1 << 24;
@@ -19,6 +21,8 @@ class TPDFRawAnalyser {
     // Scans the whole buffer, replacing earlier findings. Linear in the size: candidates
     // are checked as they are met, never collected first.
     void Scan(std::string_view bytes);
+    // The same over a source read in windows, so a large file is never held whole.
+    void Scan(TPDFByteSource& source);
     void Scan(const char* data, int64_t size) {
         Scan(data == nullptr || size <= 0 ? std::string_view()
                                           : std::string_view(data, static_cast<size_t>(size)));
@@ -37,7 +41,8 @@ class TPDFRawAnalyser {
     const std::string& Trailer() const { return trailer_; }
 
   private:
-    void CheckCandidate(std::string_view bytes, size_t position);
+    void ScanWindow(std::string_view bytes, size_t from, int64_t base);
+    void CheckCandidate(std::string_view bytes, size_t position, int64_t base);
     void FindTrailer(std::string_view bytes);
 
     std::vector<int32_t> numbers_;

@@ -113,6 +113,12 @@ TPDFXRefReader::TPDFXRefReader(const char* data, int64_t length)
                             int64_t{64} << 20);
 }
 
+TPDFXRefReader::TPDFXRefReader(std::unique_ptr<TPDFByteSource> source)
+    : source_(std::move(source)) {
+    budget_ = SaturatingAdd(source_->Size() > kInt64Max / 32 ? kInt64Max : source_->Size() * 16,
+                            int64_t{64} << 20);
+}
+
 TPDFXRefReader::~TPDFXRefReader() = default;
 
 int64_t TPDFXRefReader::Size() const {

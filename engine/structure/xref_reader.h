@@ -57,6 +57,8 @@ class TPDFXRefReader {
     explicit TPDFXRefReader(TPDFByteStream& stream);
     // Over a buffer the caller keeps alive while the reader lives.
     TPDFXRefReader(const char* data, int64_t length);
+    // Over any source (a document's file, kept open).
+    explicit TPDFXRefReader(std::unique_ptr<TPDFByteSource> source);
     ~TPDFXRefReader();
     TPDFXRefReader(const TPDFXRefReader&) = delete;
     TPDFXRefReader& operator=(const TPDFXRefReader&) = delete;
