@@ -99,15 +99,10 @@ int32_t TPDFLibrary::LoadFromFile(const std::u16string& path, const std::u16stri
     int32_t result = 0;
     try {
         if (WideFileExists(path)) {
-            // Others may read but not write while the bytes are taken in; the stream closes
-            // at the end of the block, so the document keeps no file handle.
             auto document = std::make_unique<TPDFDocument>();
             document->ParseMode = impl.parseMode;
-            int32_t loaded = kLoadNotPdf;
-            {
-                TPDFWideFileStream stream(path, kFileModeReadShareRead);
-                loaded = document->LoadFromStream(stream, password);
-            }
+            // The document keeps the file open and reads what it needs from it.
+            const int32_t loaded = document->LoadFromPath(path, password);
             if (loaded == kLoadOk) {
                 document->FileName = path;
                 impl.AddAndSelect(std::move(document));

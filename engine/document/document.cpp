@@ -68,19 +68,16 @@ void TPDFDocument::Reset() {
     numbersSeen_.clear();
     HighestNumber = 0;
     Objects.Clear();
-    FileBytes.clear();
-    FileBytes.shrink_to_fit();
-    source_ = std::make_shared<TPDFMemorySource>(FileBytes.data(), 0);
+    source_ = std::make_shared<TPDFMemorySource>(nullptr, 0);
+    file_.reset();
     Trailer = Objects.NewDictionary();
     security_ = TPDFSecurityHandler(TPDFCryptVariant::Document);
     Password.clear();
     LengthUnitFactor = 1.0;
-    endstreamPositions_.clear();
-    endobjPositions_.clear();
-    endPositionsBuilt_ = false;
     scannedHeaders_.clear();
     headersScanned_ = false;
     reconstructed_ = false;
+    rawCopyAllowed_ = true;
     LoadDepth = 0;
 }
 
@@ -210,6 +207,11 @@ int64_t TPDFDocument::SourceSize() const {
 
 std::string TPDFDocument::ReadSource(int64_t position, int64_t count) const {
     return source_->Read(position, count);
+}
+
+bool TPDFDocument::SourceUnchanged() const {
+    const auto* file = dynamic_cast<const TPDFFileSource*>(file_.get());
+    return file == nullptr || file->Unchanged();
 }
 
 bool TPDFDocument::IsDecrypting() const {

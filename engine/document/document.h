@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/document/indirect_object.h"
+#include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/security/security_handler.h"
 
@@ -55,10 +57,10 @@ constexpr int32_t kLoadOk = 0;
 constexpr int32_t kLoadBadPassword = 1;
 constexpr int32_t kLoadNotPdf = 2;
 
-class TPDFDocument {
+class TPDFDocument : public TPDFStreamDataLoader {
   public:
     TPDFDocument();
-    ~TPDFDocument();
+    ~TPDFDocument() override;
     TPDFDocument(const TPDFDocument&) = delete;
     TPDFDocument& operator=(const TPDFDocument&) = delete;
 
@@ -67,6 +69,19 @@ class TPDFDocument {
     int32_t LoadFromStream(TPDFByteStream& stream, const std::u16string& password);
     // The same over bytes already in memory (tests, fuzzing, callers holding the file).
     int32_t LoadFromBytes(std::string bytes, const std::u16string& password);
+    // The file at the path, kept open and read where needed until the document is reset; a
+    // file that cannot be opened loads as not a PDF.
+    int32_t LoadFromPath(const std::u16string& path, const std::u16string& password);
+    // Over any source the document then shares.
+    int32_t LoadFromSource(std::shared_ptr<TPDFByteSource> source, const std::u16string& password);
+    // The loaded file still has the size and modification time it had at loading (always
+    // true for a document loaded from memory or made new).
+    bool SourceUnchanged() const;
+    // Values the save did not change may be copied from the file as they stand there: false
+    // once loading changed how the file's bytes must be read (encryption removed).
+    bool RawCopyAllowed() const { return rawCopyAllowed_; }
+    // Reads a stream's stored bytes from the file, deciphered when the document decrypts.
+    std::string LoadStreamData(const TPDFStream& stream) override;
     bool NewDocument();
     void Reset();
 
@@ -128,7 +143,6 @@ class TPDFDocument {
     TPDFByteSource& Source() const { return *source_; }
 
     // Fields (plain, as the writer and the page tree use them).
-    std::string FileBytes;
     int64_t FileSize = 0;
     std::string Version = "1.4";
     TPDFStructure Objects;
@@ -143,10 +157,9 @@ class TPDFDocument {
     double LengthUnitFactor = 1.0;
     std::unique_ptr<TPDFLibraryXMP, TPDFXMPDeleter> XMP;
 
-    // Search helpers over the file bytes for stream bodies: the first position >= from of
-    // "endstream" / "endobj", or npos. Built once, so damaged files stay linear.
-    size_t NextEndstream(size_t from);
-    size_t NextEndobj(size_t from);
+    // Forward search in the file: the first position >= from (and below limit) where what
+    // starts, or -1.
+    int64_t FindForward(std::string_view what, int64_t from, int64_t limit = INT64_MAX);
     // Location of the last "N G obj" header for a number found by scanning the file, or -1.
     int64_t ScannedLocation(int32_t objectNumber, int32_t generation);
     // Depth of nested value loads (a /Length reference inside a stream being loaded ...).
@@ -165,16 +178,17 @@ class TPDFDocument {
     void InstallHooks();
 
     std::shared_ptr<TPDFByteSource> source_;
+    // The whole file as loaded (source_ may skip bytes before the header).
+    std::shared_ptr<TPDFByteSource> file_;
     std::vector<std::pair<int32_t, int32_t>> index_;  // (object number, slot position)
     std::unordered_set<int32_t> numbersSeen_;
     std::unique_ptr<TPDFPageTree> pageTree_;
     TPDFSecurityHandler security_{TPDFCryptVariant::Document};
     std::vector<std::unique_ptr<TPDFObjectStream>> objectStreams_;
-    std::vector<size_t> endstreamPositions_, endobjPositions_;
-    bool endPositionsBuilt_ = false;
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
     bool reconstructed_ = false;
+    bool rawCopyAllowed_ = true;
 };
 
 }  // namespace tallowin

@@ -46,26 +46,45 @@ int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16strin
 }
 
 int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& password) {
+    try {
+        return LoadFromSource(std::make_shared<TPDFOwnedMemorySource>(std::move(bytes)), password);
+    } catch (...) {
+        Reset();
+        return kLoadNotPdf;
+    }
+}
+
+int32_t TPDFDocument::LoadFromPath(const std::u16string& path, const std::u16string& password) {
+    try {
+        std::shared_ptr<TPDFByteSource> file = TPDFFileSource::Open(PathToUtf8(path));
+        if (!file) {
+            Reset();
+            return kLoadNotPdf;
+        }
+        return LoadFromSource(std::move(file), password);
+    } catch (...) {
+        Reset();
+        return kLoadNotPdf;
+    }
+}
+
+int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
+                                     const std::u16string& password) {
     int32_t result = kLoadNotPdf;
     try {
         Reset();
-        FileSize = static_cast<int64_t>(bytes.size());
-        FileBytes = std::move(bytes);
-        source_ = std::make_shared<TPDFMemorySource>(FileBytes.data(),
-                                                     static_cast<int64_t>(FileBytes.size()));
+        FileSize = source->Size();
+        file_ = source;
+        source_ = source;
         result = ParseDocument(password);
         if (result == kLoadNotPdf) {
-            // Bytes before the header shift every offset: drop them and read again.
-            const size_t header = FileBytes.find("%PDF-");
-            if (header != std::string::npos && header > 0) {
-                std::string kept = std::move(FileBytes);
-                const int64_t size = FileSize;
+            // Bytes before the header shift every offset: read again from the header on.
+            const int64_t header = FindForward("%PDF-", 0);
+            if (header > 0) {
                 Reset();
-                FileSize = size;
-                FileBytes = std::move(kept);
-                FileBytes.erase(0, header);
-                source_ = std::make_shared<TPDFMemorySource>(
-                    FileBytes.data(), static_cast<int64_t>(FileBytes.size()));
+                FileSize = source->Size();
+                file_ = source;
+                source_ = std::make_shared<TPDFOffsetSource>(source, header);
                 result = ParseDocument(password);
             }
         }
@@ -137,7 +156,8 @@ void TPDFDocument::RemoveEncryption() {
     for (size_t i = 0; i < Slots.size(); ++i) {
         if (Slots[i]->Compressed) continue;
         try {
-            Slots[i]->FetchValue();
+            // Stream data too, while the key that deciphers it is still known.
+            if (auto* stream = PDFCast<TPDFStream>(Slots[i]->FetchValue())) stream->RawData();
         } catch (...) {
             // A single object that cannot be read stays as it is.
         }
@@ -154,6 +174,7 @@ void TPDFDocument::RemoveEncryption() {
         RebuildIndex();
     }
     security_ = TPDFSecurityHandler(TPDFCryptVariant::Document);
+    rawCopyAllowed_ = false;
 }
 
 // A linearized file's parameter dictionary describes the old layout; emptied, the saved

@@ -36,7 +36,9 @@ void CollectUndecryptable(TPDFObject* value, int depth, std::unordered_set<TPDFO
         }
         case TPDFKind::Stream: {
             auto* stream = static_cast<TPDFStream*>(value);
-            if (CannotBeAESData(stream->RawData())) rescued.push_back({value, stream->RawData()});
+            if (!stream->DataPending() && CannotBeAESData(stream->RawData())) {
+                rescued.push_back({value, stream->RawData()});
+            }
             CollectUndecryptable(stream->Dictionary(), depth + 1, seen, rescued);
             break;
         }
@@ -60,6 +62,22 @@ void CollectUndecryptable(TPDFObject* value, int depth, std::unordered_set<TPDFO
 }
 
 }  // namespace
+
+std::string TPDFDocument::LoadStreamData(const TPDFStream& stream) {
+    std::string bytes = ReadSource(stream.SourceOffset(), stream.SourceLength());
+    if (!security_.IsDecrypting() || !stream.IsIndirect) return bytes;
+    // Only a stream whose object already had its decryption walk, which left the data in the
+    // file; a walk still to come deciphers the bytes read now itself.
+    TPDFIndObj* slot = FindObject(static_cast<int32_t>(stream.ObjectNumber));
+    if (slot == nullptr || slot->Value != &stream || !slot->SecurityApplied || slot->Compressed) {
+        return bytes;
+    }
+    if (security_.IsExemptStream(&stream)) return bytes;
+    const std::string key = security_.ComputeObjectKey(slot->ObjectNumber, slot->Generation);
+    if (key.empty()) return bytes;
+    if (IsAESMethod(security_.EncryptionMethod()) && CannotBeAESData(bytes)) return bytes;
+    return security_.DecryptBytes(key, bytes);
+}
 
 void TPDFDocument::DecryptSlot(TPDFIndObj& slot) {
     slot.SecurityApplied = true;

@@ -1,8 +1,10 @@
 #include "engine/document/indirect_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
@@ -18,7 +20,14 @@ constexpr int32_t kMaxLoadDepth = 64;
 // How far a header may lie behind the position where its search starts.
 constexpr size_t kMaxHeaderSkip = 256;
 // How far after a dictionary its "stream" keyword is looked for.
-constexpr size_t kMaxStreamKeywordDistance = 65536;
+constexpr int64_t kMaxStreamKeywordDistance = 65536;
+// The first read for a value, before it is known how long the value is, and the most a value
+// (without its stream data) may take.
+constexpr int64_t kFirstParseWindow = 512;
+constexpr int64_t kMaxFirstParseWindow = 64 * 1024;
+constexpr int64_t kMaxParseWindow = int64_t{64} << 20;
+// The most bytes of a damaged object kept for writing back.
+constexpr int64_t kMaxRawBody = int64_t{64} << 20;
 
 bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '.';
@@ -28,20 +37,20 @@ bool IsNumberByte(unsigned char c) {
 // after any other bytes, the keyword follows white space. valueStart is where the value
 // begins. False when the bytes there do not read as (number, generation, "obj").
 bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t generation,
-                size_t& valueStart) {
+                bool anyGeneration, size_t& valueStart) {
     const size_t n = bytes.size();
     size_t p = start;
-    auto readRun = [&](int32_t expected) {
+    auto readRun = [&](int32_t expected, bool any) {
         const size_t skipLimit = p + kMaxHeaderSkip;
         while (p < n && p < skipLimit && !IsNumberByte(bytes[p])) ++p;
         const size_t runStart = p;
         while (p < n && IsNumberByte(bytes[p]) && p - runStart < 12) ++p;
         int32_t value = 0;
         return p > runStart && ParseDigitsInt32(bytes.substr(runStart, p - runStart), value) &&
-               value == expected;
+               (any || value == expected);
     };
-    if (!readRun(number)) return false;
-    if (!readRun(generation)) return false;
+    if (!readRun(number, false)) return false;
+    if (!readRun(generation, anyGeneration)) return false;
     while (p < n && IsPdfWhiteSpace(bytes[p])) ++p;
     if (bytes.substr(p, 3) != "obj") return false;
     const size_t after = p + 3;
@@ -57,27 +66,8 @@ bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t ge
     return true;
 }
 
-size_t FindIn(std::string_view bytes, std::string_view what, size_t from, size_t end) {
-    if (from >= end) return std::string_view::npos;
-    const size_t at = bytes.substr(0, end).find(what, from);
-    return at;
-}
-
-// The end of stream data that runs up to "endstream" at end: blanks and one line end
-// before the keyword are not data.
-size_t DataEnd(std::string_view bytes, size_t start, size_t end) {
-    size_t last = end;
-    while (last > start && (bytes[last - 1] == 0 || bytes[last - 1] == 9 || bytes[last - 1] == 12 ||
-                            bytes[last - 1] == 32)) {
-        --last;
-    }
-    if (last > start && bytes[last - 1] == '\n') {
-        --last;
-        if (last > start && bytes[last - 1] == '\r') --last;
-    } else if (last > start && bytes[last - 1] == '\r') {
-        --last;
-    }
-    return last;
+bool IsBlank(char c) {
+    return c == 0 || c == 9 || c == 12 || c == 32;
 }
 
 }  // namespace
@@ -107,10 +97,17 @@ void TPDFIndObj::SetValue(TPDFObject* value) {
     Loaded = true;
     Damaged = false;
     RawBody.clear();
+    ForgetSourcePosition();
     Value = value;
     if (Value != nullptr) {
         Value->MarkIndirect(static_cast<uint32_t>(ObjectNumber), static_cast<uint32_t>(Generation));
     }
+}
+
+void TPDFIndObj::ForgetSourcePosition() {
+    ValueStart = -1;
+    ValueEnd = -1;
+    SourceLengthExact = false;
 }
 
 std::string TPDFIndObj::ObjectText() {
@@ -128,6 +125,7 @@ void TPDFIndObj::LoadValue() {
     Value = nullptr;
     Damaged = false;
     RawBody.clear();
+    ForgetSourcePosition();
     if (Compressed) {
         // Objects of an object stream are plain once the object stream is.
         SecurityApplied = true;
@@ -146,7 +144,7 @@ void TPDFIndObj::LoadValue() {
 
 void TPDFIndObj::LoadFromText(const std::string& text) {
     size_t valueStart = 0;
-    if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, valueStart)) return;
+    if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, false, valueStart)) return;
     int64_t consumed = 0;
     TPDFObject* value =
         Document->Objects.ParseAt(text, static_cast<int64_t>(valueStart) + 1, consumed);
@@ -154,44 +152,85 @@ void TPDFIndObj::LoadFromText(const std::string& text) {
     Value = value;
 }
 
-void TPDFIndObj::LoadFromFile() {
-    const std::string& bytes = Document->FileBytes;
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    size_t valueStart = 0;
-    bool found = Offset < size && ReadHeader(bytes, static_cast<size_t>(Offset - 1), ObjectNumber,
-                                             Generation, valueStart);
-    // Offsets a few bytes off are common (a line end counted twice, a table written before
-    // a last edit); the header is looked for around the stated offset.
-    for (int64_t delta = -7; !found && delta <= 4 && Offset + delta < size; ++delta) {
-        const int64_t start = std::max<int64_t>(0, Offset + delta);
-        found = ReadHeader(bytes, static_cast<size_t>(start), ObjectNumber, Generation, valueStart);
-    }
-    if (!found) {
-        // An offset far off: the object may still be in the file under its header.
-        const int64_t location = Document->ScannedLocation(ObjectNumber, Generation);
-        if (location >= 0) {
-            found = ReadHeader(bytes, static_cast<size_t>(location), ObjectNumber, Generation,
-                               valueStart);
+// The header is looked for around the stated offset, as offsets a few bytes off are common
+// (a line end counted twice, a table written before a last edit), then where a scan of the
+// file found it. A header with the right number but another generation is taken last: other
+// readers take its object too, rather than nothing.
+bool TPDFIndObj::FindHeader(int64_t& valueStart) {
+    const int64_t size = Document->SourceSize();
+    constexpr int64_t kBefore = 8;
+    constexpr int64_t kWindow = kBefore + 4 + static_cast<int64_t>(kMaxHeaderSkip) + 64;
+    auto search = [&](int64_t around, bool aroundOffset) {
+        const int64_t base = std::max<int64_t>(0, around - kBefore);
+        const std::string window = Document->ReadSource(base, kWindow);
+        for (const bool anyGeneration : {false, true}) {
+            size_t at = 0;
+            std::vector<int64_t> starts;
+            if (aroundOffset) {
+                starts.push_back(around - 1);
+                for (int64_t delta = -7; delta <= 4; ++delta) starts.push_back(around + delta);
+            } else {
+                starts.push_back(around);
+            }
+            for (int64_t start : starts) {
+                start = std::max<int64_t>(0, start);
+                if (start >= size || start < base) continue;
+                if (ReadHeader(window, static_cast<size_t>(start - base), ObjectNumber, Generation,
+                               anyGeneration, at)) {
+                    valueStart = base + static_cast<int64_t>(at);
+                    return true;
+                }
+            }
         }
+        return false;
+    };
+    if (Offset < size && search(Offset, true)) return true;
+    // An offset far off: the object may still be in the file under its header.
+    const int64_t location = Document->ScannedLocation(ObjectNumber, Generation);
+    return location >= 0 && search(location, false);
+}
+
+// Parses the value at valueStart from a window of the file that grows until the value ends
+// inside it, so an object costs about its own size to read.
+TPDFObject* TPDFIndObj::ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed) {
+    const int64_t size = Document->SourceSize();
+    int64_t want = std::clamp<int64_t>(Span + 64, kFirstParseWindow, kMaxFirstParseWindow);
+    for (;;) {
+        const std::string window = Document->ReadSource(valueStart, want);
+        const auto got = static_cast<int64_t>(window.size());
+        const bool wholeRest = valueStart + got >= size;
+        consumed = 0;
+        TPDFObject* value = Document->Objects.ParseAt(window, 1, consumed);
+        failed = consumed <= 0 ||
+                 (PDFCast<TPDFNull>(value) != nullptr && window.compare(0, 4, "null") != 0);
+        // A value that stops at the window's end may go on beyond it.
+        const bool cut = failed || consumed >= got;
+        if (!cut || wholeRest || want >= kMaxParseWindow) return value;
+        if (value != nullptr) value->Release();
+        want *= 4;
     }
-    if (!found) return;
+}
+
+void TPDFIndObj::LoadFromFile() {
+    int64_t valueStart = 0;
+    if (!FindHeader(valueStart)) return;
 
     int64_t consumed = 0;
-    TPDFObject* value =
-        Document->Objects.ParseAt(bytes, static_cast<int64_t>(valueStart) + 1, consumed);
+    bool failed = false;
+    TPDFObject* value = ParseFromFile(valueStart, consumed, failed);
     Span = consumed;
-    const bool failed = consumed <= 0 || (PDFCast<TPDFNull>(value) != nullptr &&
-                                          bytes.compare(valueStart, 4, "null") != 0);
     if (failed) {
         // Keep the bytes up to "endobj" so that saving does not lose what could not be read.
-        const size_t end = Document->NextEndobj(valueStart);
-        if (end != std::string::npos && end > valueStart) {
-            RawBody = bytes.substr(valueStart, end - valueStart);
+        const int64_t end = Document->FindForward("endobj", valueStart, valueStart + kMaxRawBody);
+        if (end > valueStart) {
+            RawBody = Document->ReadSource(valueStart, end - valueStart);
             Damaged = true;
         }
         Value = value;
         return;
     }
+    ValueStart = valueStart;
+    ValueEnd = valueStart + consumed;
     auto* dictionary = PDFCast<TPDFDictionary>(value);
     if (dictionary == nullptr) {
         Value = value;
@@ -199,50 +238,60 @@ void TPDFIndObj::LoadFromFile() {
     }
     int64_t dataStart = 0;
     int64_t dataLength = 0;
-    if (!ReadStreamBody(static_cast<size_t>(valueStart) + static_cast<size_t>(consumed), dictionary,
-                        dataStart, dataLength)) {
+    bool lengthExact = false;
+    if (!ReadStreamBody(ValueEnd, dictionary, dataStart, dataLength, lengthExact)) {
         Value = value;
         return;
     }
-    TPDFStream* stream = Document->Objects.NewStream(
-        dictionary, bytes.substr(static_cast<size_t>(dataStart), static_cast<size_t>(dataLength)));
+    TPDFStream* stream = Document->Objects.NewStream(dictionary, std::string());
+    stream->SetSourceData(Document, dataStart, dataLength);
+    SourceLengthExact = lengthExact;
     TPDFNumeric* length = Document->Objects.NewNumber(static_cast<double>(dataLength));
+    const bool dictionaryChanged = dictionary->Changed;
     dictionary->SetValue("Length", length);
     length->SetChanged(false);
-    dictionary->SetChanged(false);
+    dictionary->SetChanged(dictionaryChanged);
     stream->SetChanged(false);
     Value = stream;
 }
 
 // Where the data of a stream object lies in the file: after "stream" and its line end, for
 // /Length bytes when "endstream" follows them, else up to "endstream".
-bool TPDFIndObj::ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary,
-                                int64_t& dataStart, int64_t& dataLength) {
-    const std::string_view bytes = Document->FileBytes;
-    const size_t n = bytes.size();
+bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionary,
+                                int64_t& dataStart, int64_t& dataLength, bool& lengthExact) {
+    lengthExact = false;
+    const int64_t n = Document->SourceSize();
     if (dictionaryEnd > n || n - dictionaryEnd < 13) return false;
-    const size_t windowEnd = std::min(n, dictionaryEnd + kMaxStreamKeywordDistance);
-    const size_t keyword = FindIn(bytes, "stream", dictionaryEnd, windowEnd);
-    const size_t endobj = FindIn(bytes, "endobj", dictionaryEnd, windowEnd);
-    if (keyword == std::string_view::npos ||
-        (endobj != std::string_view::npos && endobj < keyword)) {
-        return false;
-    }
-    size_t p = keyword + 6;
-    while (p < n && (bytes[p] == 0 || bytes[p] == 9 || bytes[p] == 12 || bytes[p] == 32)) ++p;
-    if (p < n && bytes[p] == '\r') {
+    const int64_t windowEnd = std::min(n, dictionaryEnd + kMaxStreamKeywordDistance);
+    const int64_t keyword = Document->FindForward("stream", dictionaryEnd, windowEnd);
+    if (keyword < 0) return false;
+    const int64_t endobj = Document->FindForward("endobj", dictionaryEnd, keyword);
+    if (endobj >= 0) return false;
+    const std::string after = Document->ReadSource(keyword + 6, 64);
+    size_t p = 0;
+    while (p < after.size() && IsBlank(after[p])) ++p;
+    if (p < after.size() && after[p] == '\r') {
         ++p;
-        if (p < n && bytes[p] == '\n') ++p;
-    } else if (p < n && bytes[p] == '\n') {
+        if (p < after.size() && after[p] == '\n') ++p;
+    } else if (p < after.size() && after[p] == '\n') {
         ++p;
-    } else {
-        return false;
     }
-    const size_t start = p;
-    dataStart = static_cast<int64_t>(start);
+    // Without a line end the data starts right after the keyword (and its blanks), as
+    // other readers take it.
+    const int64_t start = keyword + 6 + static_cast<int64_t>(p);
+    dataStart = start;
+
+    // Where the data ends when its length is not known: at the first "endstream", or at
+    // "endobj" when the object ends first. What lies before the keyword is data, line end
+    // included, as other readers recover it; -1 when neither keyword follows.
+    auto recoveredEnd = [&]() -> int64_t {
+        const int64_t endstream = Document->FindForward("endstream", start);
+        const int64_t endobj =
+            Document->FindForward("endobj", start, endstream < 0 ? INT64_MAX : endstream);
+        return endobj >= 0 ? endobj : endstream;
+    };
 
     // The stated length: direct, or through a reference to another object.
-    bool measure = false;
     int64_t length = -1;
     TPDFObject* lengthValue = dictionary->GetValue("Length", false);
     if (auto* reference = PDFCast<TPDFIndRef>(lengthValue)) {
@@ -257,40 +306,41 @@ bool TPDFIndObj::ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary
     } else {
         // Missing, or naming an object that is missing or no number: the data is what lies
         // before "endstream" rather than nothing.
-        measure = true;
-    }
-    if (measure) {
-        // The line end before "endstream" belongs to the keyword, not to the data.
-        const size_t end = Document->NextEndstream(start);
-        if (end == std::string::npos) return false;
-        dataLength = static_cast<int64_t>(DataEnd(bytes, start, end) - start);
-        TPDFNumeric* stored = Document->Objects.NewNumber(static_cast<double>(dataLength));
-        dictionary->SetValue("Length", stored);
+        const int64_t end = recoveredEnd();
+        if (end < 0) return false;
+        dataLength = end - start;
+        dictionary->SetValue("Length",
+                             Document->Objects.NewNumber(static_cast<double>(dataLength)));
         return true;
     }
     if (length >= 0) {
-        size_t q = start + static_cast<size_t>(length);
-        if (q < n && bytes[q] == '\n') ++q;
-        if (q < n && bytes[q] == '\r') ++q;
-        if (q < n && bytes[q] == '\n') ++q;
-        for (int i = 0; i < 50 && q < n &&
-                        (bytes[q] == 0 || bytes[q] == 9 || bytes[q] == 12 || bytes[q] == 32);
-             ++i) {
-            ++q;
-        }
-        if (bytes.substr(q, 9) == "endstream") {
+        const std::string tail = Document->ReadSource(start + length, 64);
+        size_t q = 0;
+        if (q < tail.size() && tail[q] == '\n') ++q;
+        if (q < tail.size() && tail[q] == '\r') ++q;
+        if (q < tail.size() && tail[q] == '\n') ++q;
+        for (int i = 0; i < 50 && q < tail.size() && IsBlank(tail[q]); ++i) ++q;
+        if (tail.size() < q + 9 && start + length + 64 < n) {
+            const std::string more = Document->ReadSource(start + length + 64, 9);
+            if (std::string(tail).append(more).compare(q, 9, "endstream") == 0) {
+                dataLength = length;
+                lengthExact = true;
+                return true;
+            }
+        } else if (tail.compare(q, 9, "endstream") == 0) {
             dataLength = length;
+            lengthExact = true;
             return true;
         }
     }
-    // A wrong /Length: the data runs up to "endstream", without the line end before it.
-    const size_t end = Document->NextEndstream(start);
-    const size_t stop = Document->NextEndobj(start);
-    if (end == std::string::npos || (stop != std::string::npos && stop < end)) {
-        dataLength = 0;
+    // A wrong /Length: the data runs up to the keyword that follows it. With no keyword at
+    // all, the stated length is the best guess left.
+    const int64_t end = recoveredEnd();
+    if (end < 0) {
+        dataLength = length >= 0 ? length : 0;
         return true;
     }
-    dataLength = static_cast<int64_t>(DataEnd(bytes, start, end) - start);
+    dataLength = end - start;
     return true;
 }
 

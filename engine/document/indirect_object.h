@@ -44,11 +44,23 @@ class TPDFIndObj {
     // The bytes between the header and "endobj" of a damaged object, when they were found.
     std::string RawBody;
 
+    // Where the value was read in the file (-1: not read from the file): it runs from
+    // ValueStart to ValueEnd (for a stream, to the end of its dictionary). A save copies
+    // those bytes for a value it did not change.
+    int64_t ValueStart = -1;
+    int64_t ValueEnd = -1;
+    // A stream whose dictionary, as written in the file, gives its data's length exactly, so
+    // the bytes from ValueStart to the end of the data can be copied as they are.
+    bool SourceLengthExact = false;
+
   private:
+    void ForgetSourcePosition();
     void LoadFromFile();
     void LoadFromText(const std::string& text);
-    bool ReadStreamBody(size_t dictionaryEnd, TPDFDictionary* dictionary, int64_t& dataStart,
-                        int64_t& dataLength);
+    bool FindHeader(int64_t& valueStart);
+    TPDFObject* ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed);
+    bool ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionary, int64_t& dataStart,
+                        int64_t& dataLength, bool& lengthExact);
 };
 
 }  // namespace tallowin

@@ -226,15 +226,12 @@ void TPDFPageTree::PrepareContents() {
         if (reference == nullptr) return;
         array->Add(reference);
     }
+    // Items that are no stream (a reference to a missing object) stay as they are: the page
+    // is drawn from its streams, and the file keeps what it said.
     for (int32_t i = 0; i < array->Count(); ++i) {
-        auto* stream = PDFCast<TPDFStream>(Resolve(array->Item(i)));
-        if (stream == nullptr) {
-            stream = objects_->NewStream(std::string(), false);
-            TPDFIndRef* reference = RegisterAsReference(stream);
-            if (reference == nullptr) return;
-            array->Replace(i, reference);
+        if (auto* stream = PDFCast<TPDFStream>(Resolve(array->Item(i)))) {
+            contentStreams_.push_back(stream);
         }
-        contentStreams_.push_back(stream);
     }
     painter_.Reset();
     if (!contentStreams_.empty()) painter_.SetContentText(contentStreams_.back()->Decode());

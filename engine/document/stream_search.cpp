@@ -1,8 +1,8 @@
-// Positions of "endstream" and "endobj" in the file bytes, found in one pass when first
-// needed. Streams whose /Length is wrong or missing look their end up here, so a damaged
-// file with many such streams is still read in linear time.
+// Forward searches in the document's file, read in windows: streams whose /Length is wrong or
+// missing and damaged objects look their end up here. Each search reads only as far as its
+// match, so a damaged file costs what its damaged streams span.
 #include <algorithm>
-#include <string_view>
+#include <string>
 
 #include "engine/document/document.h"
 
@@ -10,35 +10,29 @@ namespace tallowin {
 
 namespace {
 
-std::vector<size_t> AllPositions(const std::string& bytes, std::string_view what) {
-    std::vector<size_t> positions;
-    const std::string_view view(bytes);
-    for (size_t at = view.find(what); at != std::string_view::npos;
-         at = view.find(what, at + what.size())) {
-        positions.push_back(at);
-    }
-    return positions;
-}
-
-size_t FirstFrom(const std::vector<size_t>& positions, size_t from) {
-    auto it = std::lower_bound(positions.begin(), positions.end(), from);
-    return it == positions.end() ? std::string::npos : *it;
-}
+constexpr int64_t kFirstWindow = 64 * 1024;
+constexpr int64_t kMaxWindow = 4 * 1024 * 1024;
 
 }  // namespace
 
-size_t TPDFDocument::NextEndstream(size_t from) {
-    if (!endPositionsBuilt_) {
-        endstreamPositions_ = AllPositions(FileBytes, "endstream");
-        endobjPositions_ = AllPositions(FileBytes, "endobj");
-        endPositionsBuilt_ = true;
+int64_t TPDFDocument::FindForward(std::string_view what, int64_t from, int64_t limit) {
+    const auto keep = static_cast<int64_t>(what.size()) - 1;
+    limit = std::min(limit, SourceSize());
+    int64_t window = kFirstWindow;
+    for (int64_t start = std::max<int64_t>(from, 0); start < limit;) {
+        const std::string bytes = ReadSource(start, std::min(window, limit - start));
+        if (bytes.empty()) return -1;
+        const size_t at = bytes.find(what);
+        if (at != std::string::npos) {
+            const int64_t found = start + static_cast<int64_t>(at);
+            return found + static_cast<int64_t>(what.size()) <= limit ? found : -1;
+        }
+        if (start + static_cast<int64_t>(bytes.size()) >= limit) return -1;
+        // The next window repeats the last bytes, where a match may begin.
+        start += std::max<int64_t>(1, static_cast<int64_t>(bytes.size()) - keep);
+        window = std::min(window * 2, kMaxWindow);
     }
-    return FirstFrom(endstreamPositions_, from);
-}
-
-size_t TPDFDocument::NextEndobj(size_t from) {
-    NextEndstream(0);
-    return FirstFrom(endobjPositions_, from);
+    return -1;
 }
 
 }  // namespace tallowin

@@ -13,6 +13,7 @@ namespace tallowin {
 
 class TPDFStructure;
 class TPDFName;
+class TPDFStream;
 class TPDFDictionary;
 
 enum class TPDFKind { Null, Boolean, Numeric, String, Name, Array, Dictionary, Stream, IndRef };
@@ -207,6 +208,13 @@ private:
     mutable uint64_t indexNameEpoch_ = 0;
 };
 
+// Reads the stored bytes of a stream whose data is still in the file, when first needed.
+class TPDFStreamDataLoader {
+public:
+    virtual ~TPDFStreamDataLoader() = default;
+    virtual std::string LoadStreamData(const TPDFStream& stream) = 0;
+};
+
 class TPDFStream : public TPDFObject {
 public:
     static constexpr TPDFKind StaticKind = TPDFKind::Stream;
@@ -221,9 +229,21 @@ public:
 
     TPDFDictionary* Dictionary() const { return dictionary_; }
     void SetDictionary(TPDFDictionary* dictionary);
-    const std::string& RawData() const { return rawData_; }
+    // The stored bytes; data still in the file is read (and decrypted) on this first access.
+    const std::string& RawData() const;
     // Replaces the bytes in place without touching /Length or Changed (decryption).
-    std::string& MutableRawData() { return rawData_; }
+    std::string& MutableRawData();
+
+    // Data that stays in the file until something reads it: length bytes at offset, read
+    // through the loader (which outlives the stream).
+    void SetSourceData(TPDFStreamDataLoader* loader, int64_t offset, int64_t length);
+    // The stored bytes are still those of the file at SourceOffset (read or not), so a save
+    // may copy them from there.
+    bool HasSourceData() const { return sourceLength_ >= 0; }
+    int64_t SourceOffset() const { return sourceOffset_; }
+    int64_t SourceLength() const { return sourceLength_; }
+    // The data has not been read from the file yet.
+    bool DataPending() const { return loader_ != nullptr; }
     void SetRawData(std::string bytes);
     void SetStreamData(const std::string& bytes, bool compress);
     // Decoded bytes through the filter chain.
@@ -234,8 +254,13 @@ public:
     void* Attached = nullptr;
 
 private:
+    void LoadPending() const;
+
     TPDFDictionary* dictionary_ = nullptr;
-    std::string rawData_;
+    mutable std::string rawData_;
+    mutable TPDFStreamDataLoader* loader_ = nullptr;
+    int64_t sourceOffset_ = 0;
+    int64_t sourceLength_ = -1;
 };
 
 class TPDFIndRef : public TPDFObject {

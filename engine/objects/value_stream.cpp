@@ -42,7 +42,34 @@ void TPDFStream::SetDictionary(TPDFDictionary* dictionary) {
     Owner->ReleaseObject(old);
 }
 
+const std::string& TPDFStream::RawData() const {
+    LoadPending();
+    return rawData_;
+}
+
+std::string& TPDFStream::MutableRawData() {
+    LoadPending();
+    return rawData_;
+}
+
+void TPDFStream::LoadPending() const {
+    if (loader_ == nullptr) return;
+    // Cleared first: a loader that fails or asks again sees the data as read.
+    TPDFStreamDataLoader* loader = loader_;
+    loader_ = nullptr;
+    rawData_ = loader->LoadStreamData(*this);
+}
+
+void TPDFStream::SetSourceData(TPDFStreamDataLoader* loader, int64_t offset, int64_t length) {
+    rawData_.clear();
+    loader_ = loader;
+    sourceOffset_ = offset;
+    sourceLength_ = length;
+}
+
 void TPDFStream::SetRawData(std::string bytes) {
+    loader_ = nullptr;
+    sourceLength_ = -1;
     rawData_ = std::move(bytes);
     auto length = static_cast<double>(rawData_.size());
     if (auto* number = PDFCast<TPDFNumeric>(dictionary_->GetValue("Length", false)))

@@ -58,6 +58,8 @@ class TWalker {
     }
 
     void Crypt(TPDFStream* stream) {
+        // Data still in the file is deciphered by whoever reads it from there.
+        if (stream->DataPending()) return;
         if (undo_ != nullptr) undo_->RecordStream(stream);
         std::string& data = stream->MutableRawData();
         const size_t before = data.size();

@@ -19,6 +19,7 @@ namespace {
 // described by it and is not written at all.
 constexpr int64_t kMaxTableOffset = 9999999999LL;
 constexpr size_t kChunkBytes = 1 << 18;
+constexpr int64_t kCopyBytes = 1 << 20;
 constexpr int kMaxFreeDepth = 512;
 
 // Sequential output with its own position count, so that offsets never depend on Seek.
@@ -74,55 +75,123 @@ std::string TableLine(int64_t offset, int32_t generation, char kind) {
     return line;
 }
 
-// Stream data is written as stored; /Length must say how many bytes that is, also after
-// the data was encrypted (AES adds a vector and padding) or replaced.
-void SetExactLength(TPDFStream& stream) {
-    TPDFDictionary* dictionary = stream.Dictionary();
-    if (dictionary == nullptr) return;
-    const auto size = static_cast<double>(stream.RawData().size());
-    auto* length = PDFCast<TPDFNumeric>(dictionary->GetValue("Length", false));
-    if (length != nullptr) {
-        if (length->Value() != size) length->SetValue(size);
-    } else {
-        dictionary->SetValue("Length", stream.Owner->NewNumber(size));
+// Bytes of the source file from position up to end, in bounded pieces.
+void PutSource(TOutput& out, TPDFDocument& document, int64_t position, int64_t end) {
+    while (position < end && out.Ok()) {
+        const std::string piece = document.ReadSource(position, std::min(end - position, kCopyBytes));
+        if (piece.empty()) {
+            // The file is shorter than when it was loaded.
+            out.Fail();
+            return;
+        }
+        out.Put(piece);
+        position += static_cast<int64_t>(piece.size());
     }
 }
 
-void PutValue(TOutput& out, TPDFObject* value) {
-    if (auto* stream = PDFCast<TPDFStream>(value)) {
-        // The serializer's stream form, without first copying the data into one text.
-        SetExactLength(*stream);
-        out.Put(stream->Dictionary() != nullptr ? stream->Dictionary()->ToText() : "<<\n>>\n");
-        out.Put("stream\n", 7);
-        out.Put(stream->RawData());
-        out.Put("\nendstream\n", 11);
+// The stream data as it will be written: its stored bytes still in the file are copied from
+// there (in an encrypted file they are already encrypted under the object's unchanged key);
+// bytes in memory are encrypted here when the document is encrypted.
+struct TStreamData {
+    bool fromSource = false;
+    std::string bytes;
+    int64_t size() const { return fromSource ? sourceLength : static_cast<int64_t>(bytes.size()); }
+    int64_t sourceOffset = 0;
+    int64_t sourceLength = 0;
+};
+
+TStreamData StreamDataOf(TPDFDocument& document, const TPDFIndObj& slot, TPDFStream& stream) {
+    TStreamData data;
+    if (stream.HasSourceData() && document.RawCopyAllowed()) {
+        data.fromSource = true;
+        data.sourceOffset = stream.SourceOffset();
+        data.sourceLength = stream.SourceLength();
+        return data;
+    }
+    data.bytes = stream.RawData();
+    if (document.IsDecrypting() && !document.Security().IsExemptStream(&stream)) {
+        const std::string key =
+            document.Security().ComputeObjectKey(slot.ObjectNumber, slot.Generation);
+        if (!key.empty()) data.bytes = document.Security().EncryptBytes(key, data.bytes);
+    }
+    return data;
+}
+
+// /Length must say how many bytes are written, also after the data was encrypted (AES adds
+// a vector and padding) or replaced.
+void SetExactLength(TPDFStream& stream, int64_t size) {
+    TPDFDictionary* dictionary = stream.Dictionary();
+    const auto value = static_cast<double>(size);
+    auto* length = PDFCast<TPDFNumeric>(dictionary->GetValue("Length", false));
+    if (length != nullptr) {
+        if (length->Value() != value) length->SetValue(value);
+    } else {
+        dictionary->SetValue("Length", stream.Owner->NewNumber(value));
+    }
+}
+
+// A value the save serialises: under the object's key when the document is encrypted, put
+// back to its plain bytes afterwards, so the document in memory does not change.
+void PutSerialized(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, TPDFObject* value) {
+    const bool encrypting = document.IsDecrypting();
+    const std::string key =
+        encrypting ? document.Security().ComputeObjectKey(slot.ObjectNumber, slot.Generation)
+                   : std::string();
+    auto* stream = PDFCast<TPDFStream>(value);
+    TPDFObject* walked = stream != nullptr ? stream->Dictionary() : value;
+    TPDFCryptUndo undo;
+    if (!key.empty() && !(stream != nullptr && document.Security().IsExemptStream(stream))) {
+        document.Security().EncryptObject(key, walked, &undo);
+    }
+    if (stream == nullptr) {
+        const std::string text = value != nullptr ? value->ToText() : std::string("null");
+        out.Put(text);
+        if (text.empty() || text.back() != '\n') out.Put("\n", 1);
         return;
     }
-    const std::string text = value != nullptr ? value->ToText() : std::string("null");
-    out.Put(text);
-    if (text.empty() || text.back() != '\n') out.Put("\n", 1);
+    const TStreamData data = StreamDataOf(document, slot, *stream);
+    SetExactLength(*stream, data.size());
+    out.Put(stream->Dictionary()->ToText());
+    out.Put("stream\n", 7);
+    if (data.fromSource) {
+        PutSource(out, document, data.sourceOffset, data.sourceOffset + data.sourceLength);
+    } else {
+        out.Put(data.bytes);
+    }
+    out.Put("\nendstream\n", 11);
+}
+
+// The value as the file holds it: nothing in it or under it changed since it was read, and
+// a stream's dictionary states its data's length as found.
+bool CopiesAsWritten(TPDFDocument& document, const TPDFIndObj& slot) {
+    if (slot.ValueStart < 0 || slot.Value == nullptr || !document.RawCopyAllowed()) return false;
+    if (slot.Value->IsChanged()) return false;
+    if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
+        return slot.SourceLengthExact && stream->HasSourceData() &&
+               !stream->Dictionary()->IsChanged();
+    }
+    return true;
 }
 
 void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation) {
     out.Put(std::to_string(slot.ObjectNumber) + " " + std::to_string(generation) + " obj\n");
-    slot.FetchValue();
+    // Loaded, not yet decrypted: a copy needs only where the value lies.
+    slot.LoadValue();
     if (slot.Damaged && !slot.RawBody.empty()) {
         // Bytes that did not parse are kept as they were rather than lost.
         out.Put(slot.RawBody);
         if (slot.RawBody.back() != '\n') out.Put("\n", 1);
-    } else if (document.IsDecrypting()) {
-        // Every object under its own key, then back to plain bytes exactly as they were;
-        // the handler leaves the /Encrypt dictionary and exempt streams alone.
-        TPDFObject* value = slot.FetchValue();
-        if (auto* stream = PDFCast<TPDFStream>(value)) SetExactLength(*stream);
-        const TPDFSecurityHandler& security = document.Security();
-        const std::string key = security.ComputeObjectKey(slot.ObjectNumber, slot.Generation);
-        TPDFCryptUndo undo;
-        security.EncryptObject(key, value, &undo);
-        PutValue(out, value);
-        undo.Restore();
+    } else if (CopiesAsWritten(document, slot)) {
+        if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
+            PutSource(out, document, slot.ValueStart,
+                      stream->SourceOffset() + stream->SourceLength());
+            out.Put("\nendstream\n", 11);
+        } else {
+            PutSource(out, document, slot.ValueStart, slot.ValueEnd);
+            out.Put("\n", 1);
+        }
     } else {
-        PutValue(out, slot.FetchValue());
+        PutSerialized(out, document, slot, slot.FetchValue());
     }
     out.Put("endobj\n", 7);
 }
@@ -152,15 +221,16 @@ bool FreeTree(TPDFStructure& pool, TPDFObject* value, int depth) {
     return true;
 }
 
-// A stream the save itself loaded goes back to the unloaded state once written, so that a
-// save holds the file's bytes and one such stream at a time rather than a copy of every
-// stream. Nobody can hold it (it was not loaded before the save); the next access parses,
-// and decrypts, it again from the file's bytes as the first did.
+// A value the save itself loaded goes back to the unloaded state once written, so a save
+// holds one object at a time rather than every object of the file. Nobody can hold it (it
+// was not loaded before the save); the next access parses, and decrypts, it again.
 void Unload(TPDFDocument& document, TPDFIndObj& slot, bool securityApplied) {
-    auto* stream = PDFCast<TPDFStream>(slot.Value);
+    if (slot.Value == nullptr) return;
     // An object stream's cache serves the slots of its objects.
-    if (stream == nullptr || stream->Attached != nullptr) return;
-    if (!FreeTree(document.Objects, stream, 0)) return;
+    if (auto* stream = PDFCast<TPDFStream>(slot.Value); stream != nullptr && stream->Attached) {
+        return;
+    }
+    if (!FreeTree(document.Objects, slot.Value, 0)) return;
     slot.Value = nullptr;
     slot.Loaded = false;
     slot.SecurityApplied = securityApplied;
@@ -213,6 +283,7 @@ void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
 }
 
 bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
+    if (!document.SourceUnchanged()) return false;
     int64_t start = target.Position();
     if (start < 0) start = 0;
     TOutput out(target, start);
@@ -257,6 +328,8 @@ bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
 
     TPDFDictionary* trailer = document.Trailer;
     if (trailer == nullptr) return false;
+    // What was copied must still be what was loaded.
+    if (!document.SourceUnchanged()) return false;
     trailer->RemoveKey("XRefStm");
     // The table's length, whatever the source claimed.
     trailer->SetValue("Size", document.Objects.NewNumber(static_cast<double>(highest) + 1));

@@ -76,7 +76,7 @@ TEST(DocumentLoad, RetriesWithoutLeadingBytesWhenNothingElseWorks) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(bytes, u""), kLoadOk);
     EXPECT_EQ(document.FileSize, static_cast<int64_t>(bytes.size()));
-    EXPECT_EQ(document.FileBytes.substr(0, 5), "%PDF-");
+    EXPECT_EQ(document.ReadSource(0, 5), "%PDF-");
     EXPECT_DOUBLE_EQ(document.PageTree()->MediaHeight(), 40);
 }
 
@@ -207,15 +207,18 @@ struct StreamCase {
 };
 
 TEST(DocumentLoad, StreamBodiesWithWrongOrMissingLength) {
+    // A recovered length runs up to "endstream" with the line end before it, as pikepdf
+    // reads these files; data right after the keyword is data (stream-line-enders.pdf).
     const std::string hundredTwenty(120, 'a');
     const StreamCase cases[] = {
         {"exact", "/Length 5", "\n", "hello", "hello"},
         {"crlf", "/Length 5", "\r\n", "hello", "hello"},
-        {"too short", "/Length 100", "\n", hundredTwenty, hundredTwenty},
-        {"missing", "", "\n", "abc\ndef", "abc\ndef"},
-        {"reference to nothing", "/Length 99 0 R", "\n", "xyz", "xyz"},
+        {"too short", "/Length 100", "\n", hundredTwenty, hundredTwenty + "\n"},
+        {"missing", "", "\n", "abc\ndef", "abc\ndef\n"},
+        {"reference to nothing", "/Length 99 0 R", "\n", "xyz", "xyz\n"},
         {"reference", "/Length 5 0 R", "\n", "12345678", "12345678"},
-        {"no line end", "/Length 5", "", "hello", "<none>"},
+        {"no line end", "/Length 5", "", "hello", "hello"},
+        {"blank, no line end", "", " ", "hello", "hello\n"},
     };
     for (const StreamCase& c : cases) {
         PdfBuilder pdf("%PDF-1.4\n");

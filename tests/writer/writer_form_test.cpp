@@ -89,7 +89,8 @@ TEST(WriterForm, ClassicFileWithGapsAndFreeEntries) {
     EXPECT_EQ(table.trailer.substr(0, 8), "trailer\n");
     // The page's last stream already carries the marker: nothing was added.
     EXPECT_EQ(saved.find("8 0 obj"), std::string::npos);
-    EXPECT_NE(saved.find("7 0 obj\n<<\n/Length 3\n/LC /iTWK\n>>\nstream\nq Q\nendstream\nendobj\n"),
+    // Unchanged objects are copied as the source wrote them.
+    EXPECT_NE(saved.find("7 0 obj\n<< /Length 3 /LC /iTWK >>\nstream\nq Q\nendstream\nendobj\n"),
               std::string::npos);
     EXPECT_EQ(document.FileSize, static_cast<int64_t>(saved.size()));
 }
