@@ -35,8 +35,8 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A new file of our own in folder; its name goes to name. A short name, so that a target
-// name near the length limit still leaves room; hidden beside the user's files.
+// A new file of our own in folder, named stem and a random suffix (name gets the whole path).
+// Short, so that a target name near the length limit still leaves room.
 int MakeTemporary(const std::string& folder, const char* stem, std::string& name) {
     name = folder;
     if (name.back() != '/') name += '/';
