@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qpdf poppler-utils python3-pikepdf
+  qpdf poppler-utils python3-pikepdf acl
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core
 )
