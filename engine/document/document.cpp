@@ -214,6 +214,11 @@ bool TPDFDocument::SourceUnchanged() const {
     return file == nullptr || file->Unchanged();
 }
 
+bool TPDFDocument::SourceIsFileAt(const std::string& path) const {
+    const auto* file = dynamic_cast<const TPDFFileSource*>(file_.get());
+    return file != nullptr && file->IsFileAt(path);
+}
+
 bool TPDFDocument::IsDecrypting() const {
     return security_.IsDecrypting();
 }

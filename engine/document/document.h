@@ -77,6 +77,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // The loaded file still has the size and modification time it had at loading (always
     // true for a document loaded from memory or made new).
     bool SourceUnchanged() const;
+    // The document was loaded from the file the UTF-8 path names now.
+    bool SourceIsFileAt(const std::string& path) const;
     // Values the save did not change may be copied from the file as they stand there: false
     // once loading changed how the file's bytes must be read (encryption removed).
     bool RawCopyAllowed() const { return rawCopyAllowed_; }

@@ -108,6 +108,13 @@ bool TPDFFileSource::Unchanged() const {
            static_cast<int64_t>(status.st_mtim.tv_nsec) == modifiedNanoseconds_;
 }
 
+bool TPDFFileSource::IsFileAt(const std::string& path) const {
+    struct stat status {};
+    struct stat open {};
+    return ::stat(path.c_str(), &status) == 0 && ::fstat(handle_, &open) == 0 &&
+           status.st_dev == open.st_dev && status.st_ino == open.st_ino;
+}
+
 TPDFOffsetSource::TPDFOffsetSource(std::shared_ptr<TPDFByteSource> inner, int64_t base)
     : inner_(std::move(inner)), base_(std::clamp<int64_t>(base, 0, inner_->Size())) {}
 

@@ -80,6 +80,8 @@ class TPDFFileSource final : public TPDFByteSource {
     bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
     // The file still has the size and modification time it had when opened.
     bool Unchanged() const;
+    // The open file is the one the path names now.
+    bool IsFileAt(const std::string& path) const;
 
   private:
     TPDFFileSource(std::string path, int handle, const struct stat& status);

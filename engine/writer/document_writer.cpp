@@ -9,6 +9,7 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
+#include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
 
 namespace tallowin {
@@ -20,6 +21,8 @@ namespace {
 constexpr int64_t kMaxTableOffset = 9999999999LL;
 constexpr size_t kChunkBytes = 1 << 18;
 constexpr int64_t kCopyBytes = 1 << 20;
+// Runs at least this long are copied by the kernel; shorter ones cost less through the buffer.
+constexpr int64_t kKernelCopyBytes = 64 * 1024;
 constexpr int kMaxFreeDepth = 512;
 
 // Sequential output with its own position count, so that offsets never depend on Seek.
@@ -41,6 +44,16 @@ class TOutput {
         position_ += static_cast<int64_t>(count);
     }
     void Put(const std::string& text) { Put(text.data(), text.size()); }
+    // count bytes of an open file, copied by the kernel where the target can take them so.
+    bool PutFromFile(int handle, int64_t offset, int64_t count) {
+        auto* file = dynamic_cast<TPDFAtomicFile*>(&target_);
+        if (file == nullptr || !ok_) return false;
+        Flush();
+        if (!ok_) return true;
+        if (file->CopyFrom(handle, offset, count) != count) ok_ = false;
+        position_ += count;
+        return true;
+    }
     void Flush() {
         if (!chunk_.empty()) Send(chunk_.data(), chunk_.size());
         chunk_.clear();
@@ -75,8 +88,16 @@ std::string TableLine(int64_t offset, int32_t generation, char kind) {
     return line;
 }
 
-// Bytes of the source file from position up to end, in bounded pieces.
+// Bytes of the source file from position up to end: large runs straight from file to file,
+// the rest in bounded pieces through the output's buffer.
 void PutSource(TOutput& out, TPDFDocument& document, int64_t position, int64_t end) {
+    int handle = -1;
+    int64_t fileOffset = 0;
+    if (end - position >= kKernelCopyBytes &&
+        document.Source().Locate(position, handle, fileOffset) &&
+        out.PutFromFile(handle, fileOffset, end - position)) {
+        return;
+    }
     while (position < end && out.Ok()) {
         const std::string piece = document.ReadSource(position, std::min(end - position, kCopyBytes));
         if (piece.empty()) {
@@ -354,10 +375,19 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
 
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
     try {
-        TPDFAtomicFile file(PathToUtf8(path));
+        const std::string target = PathToUtf8(path);
+        const bool overSource = document.SourceIsFileAt(target);
+        TPDFAtomicFile file(target);
         if (!file.IsOpen()) return false;
         if (!WriteDocument(document, file)) return false;
-        return file.Commit();
+        if (!file.Commit()) return false;
+        // The file the document reads from now holds the new bytes at new places: read it
+        // anew, as a document that was just opened.
+        if (overSource && file.ReplacedInPlace()) {
+            const std::u16string password = document.Password;
+            document.LoadFromPath(path, password);
+        }
+        return true;
     } catch (...) {
         return false;
     }
