@@ -10,7 +10,7 @@ namespace tallowin {
 
 namespace {
 
-constexpr int64_t kFirstWindow = 64 * 1024;
+constexpr int64_t kFirstWindow = 256;
 constexpr int64_t kMaxWindow = 4 * 1024 * 1024;
 
 }  // namespace

@@ -85,6 +85,16 @@ class TPDFFileSource final : public TPDFByteSource {
 
   private:
     TPDFFileSource(std::string path, int handle, const struct stat& status);
+    // Reads many small pieces near each other (headers, dictionaries, keywords) through a few
+    // cached blocks, so a read of the whole object table costs a few system calls a block.
+    struct Block {
+        int64_t position = -1;
+        std::string bytes;
+    };
+    std::string ReadDirect(int64_t position, int64_t count);
+    Block blocks_[4];
+    size_t nextBlock_ = 0;
+
     std::string path_;
     int handle_;
     int64_t size_;
