@@ -298,6 +298,26 @@ INSTANTIATE_TEST_SUITE_P(
                    0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Hostile decode parameters: rows far longer than the data, and data that inflates far
+// beyond the rows the subsections list. The decode stops at what the rows need.
+TEST(XRefStream, DecodingIsBoundedByTheListedRows) {
+    const std::string rows = Rows({{2, 0, 0, 0, 255}, {2, 1, 0, 9, 0}, {2, 0, 0, 37, 0}});
+    XRefRecorder wide;
+    EXPECT_TRUE(
+        wide.Read(RawStreamFile("/Type /XRef /Size 3 /W [1 2 1] /Filter /FlateDecode "
+                                "/DecodeParms << /Predictor 12 /Columns 1000000000 >>",
+                                DeflateBytes(rows))));
+    EXPECT_LE(wide.entries.size(), 3u);
+
+    XRefRecorder bomb;
+    const std::string padded =
+        Rows({{0, 0, 0, 255}, {1, 0, 9, 0}, {1, 0, 46, 0}}) + std::string(size_t{32} << 20, '\0');
+    EXPECT_TRUE(bomb.Read(RawStreamFile("/Type /XRef /Size 3 /W [1 2 1] /Filter /FlateDecode",
+                                        DeflateBytes(padded))));
+    ASSERT_EQ(bomb.entries.size(), 3u);
+    EXPECT_EQ(bomb.kept.at(2).second, 46);
+}
+
 TEST(XRefStream, OtherEntryTypesReportBlankKind) {
     const std::string data = Rows({{7, 1, 2, 3}});
     XRefRecorder recorder;
