@@ -1,9 +1,13 @@
 // Hostile bytes through the structure readers: the cross-reference chain from the end of the
-// buffer, the damaged-file scanner, the header parse and an object-stream lookup.
+// buffer with the entries that stand, the damaged-file scanner, the header parse and
+// object-stream lookups over decoded data and over a Flate stream decoded as far as needed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/filters/flate.h"
+#include "engine/objects/object.h"
+#include "engine/objects/structure.h"
 #include "engine/structure/header_version.h"
 #include "engine/structure/object_stream.h"
 #include "engine/structure/raw_analyser.h"
@@ -17,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t entries = 0;
     TPDFXRefReader reader(bytes, length);
     reader.OnEntry = [&entries](int32_t, int32_t, char, int64_t) { ++entries; };
+    int64_t kept = 0;
+    reader.OnKeptEntry = [&kept](int32_t, int32_t, char, int64_t) { ++kept; };
     reader.OnTrailer = [](const std::string&) {};
     reader.OnSection = [](int64_t) {};
     reader.ReadSection(reader.FindStartXRef());
+    if (kept > entries) __builtin_trap();
 
     // A second reader with the header offset as base, as the owners retry.
     const TPDFHeaderVersion header = ReadHeaderVersion(std::string_view(bytes, size));
@@ -37,11 +44,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t first = data[0] | (data[1] << 8);
         const int32_t count = data[2];
         const std::string decoded(bytes + 4, size - 4);
-        const TPDFObjectStream stream(decoded, first, count);
+        TPDFObjectStream whole(decoded, first, count);
+        TPDFStructure pool;
+        TPDFDictionary* dictionary = pool.NewDictionary();
+        dictionary->SetValue("Type", pool.NewName("ObjStm"));
+        dictionary->SetValue("First", pool.NewNumber(first));
+        dictionary->SetValue("N", pool.NewNumber(count));
+        dictionary->SetValue("Filter", pool.NewName("FlateDecode"));
+        const TPDFStream* stream = pool.NewStream(dictionary, DeflateBytes(decoded));
+        TPDFObjectStreamCache cache(64);
         for (int32_t i = 0; i < count && i < 8; ++i) {
-            std::string found;
-            stream.ObjectBytes(static_cast<int32_t>(data[3]) + i, i, found);
-            ObjectStreamBytes(decoded, first, count, static_cast<int32_t>(data[3]) + i, i);
+            const int32_t number = static_cast<int32_t>(data[3]) + i;
+            std::string fromData;
+            std::string fromStream;
+            const bool inData = whole.ObjectBytes(number, i, fromData);
+            const bool inStream = cache.ObjectBytes(1, stream, number, i, fromStream);
+            // Below the first decode window both see the whole data.
+            if (decoded.size() < 65536 && (inData != inStream || fromData != fromStream)) {
+                __builtin_trap();
+            }
         }
     }
     return 0;

@@ -44,7 +44,7 @@ TPDFDocument::TPDFDocument() : source_(std::make_shared<TPDFMemorySource>(nullpt
 
 TPDFDocument::~TPDFDocument() {
     pageTree_.reset();
-    objectStreams_.clear();
+    objectStreams_.reset();
     Slots.clear();
 }
 
@@ -60,7 +60,7 @@ void TPDFDocument::InstallHooks() {
 
 void TPDFDocument::Reset() {
     pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
-    objectStreams_.clear();
+    objectStreams_.reset();
     Slots.clear();
     index_.clear();
     Entries.clear();

@@ -32,7 +32,7 @@ namespace tallowin {
 class TPDFByteSource;
 class TPDFByteStream;
 class TPDFLibraryXMP;
-class TPDFObjectStream;
+class TPDFObjectStreamCache;
 class TPDFPageTree;
 
 // One kept report of the cross-reference reader or of the reconstruction scan.
@@ -186,7 +186,7 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::unordered_set<int32_t> numbersSeen_;
     std::unique_ptr<TPDFPageTree> pageTree_;
     TPDFSecurityHandler security_{TPDFCryptVariant::Document};
-    std::vector<std::unique_ptr<TPDFObjectStream>> objectStreams_;
+    std::unique_ptr<TPDFObjectStreamCache> objectStreams_;
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
     bool reconstructed_ = false;

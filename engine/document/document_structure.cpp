@@ -30,15 +30,16 @@ std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
     if (stream == nullptr || !IsObjectStream(stream)) {
         return NullObjectText(slot.ObjectNumber, slot.Generation);
     }
-    auto* cache = static_cast<TPDFObjectStream*>(stream->Attached);
-    if (cache == nullptr) {
-        std::unique_ptr<TPDFObjectStream> created = TPDFObjectStream::FromStream(stream);
-        if (!created) return NullObjectText(slot.ObjectNumber, slot.Generation);
-        cache = created.get();
-        stream->Attached = cache;
-        objectStreams_.push_back(std::move(created));
+    if (!objectStreams_) objectStreams_ = std::make_unique<TPDFObjectStreamCache>();
+    // Marks the stream as serving its objects, so that a save keeps it loaded.
+    stream->Attached = objectStreams_->Get(slot.ObjectStream, stream);
+    std::string bytes;
+    if (!objectStreams_->ObjectBytes(slot.ObjectStream, stream, slot.ObjectNumber, slot.Index,
+                                     bytes)) {
+        return NullObjectText(slot.ObjectNumber, slot.Generation);
     }
-    return cache->ObjectText(slot.ObjectNumber, slot.Generation, slot.Index);
+    return std::to_string(slot.ObjectNumber) + " " + std::to_string(slot.Generation) + " obj\r" +
+           bytes;
 }
 
 void TPDFDocument::ReconstructTable() {

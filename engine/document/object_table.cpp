@@ -21,15 +21,14 @@ constexpr int64_t kEntryFloor = 100000;
 
 bool TPDFDocument::ReadCrossReference() {
     const int64_t maxEntries = kEntryFloor + kEntriesPerFileByte * FileSize;
-    std::vector<bool> seen(static_cast<size_t>(kMaxXRefObjectNumber) + 1, false);
     TPDFXRefReader reader(std::make_unique<TPDFBorrowedSource>(Source()));
-    reader.OnEntry = [&](int32_t number, int32_t third, char kind, int64_t second) {
+    reader.OnEntry = [&](int32_t number, int32_t, char, int64_t) {
         if (number > HighestNumber) HighestNumber = number;
-        if (number < 0 || number > kMaxXRefObjectNumber) return;
+    };
+    // A free entry that stands leaves its number without an object: it reads as null.
+    reader.OnKeptEntry = [&](int32_t number, int32_t third, char kind, int64_t second) {
         if (kind != 'n' && kind != 'c') return;
-        if (seen[static_cast<size_t>(number)]) return;
         if (static_cast<int64_t>(Entries.size()) >= maxEntries) return;
-        seen[static_cast<size_t>(number)] = true;
         TPDFXRefEntry entry;
         entry.ObjectNumber = number;
         if (kind == 'n') {

@@ -77,14 +77,25 @@ std::string RunFilterChain(const TPDFStream& stream) {
 }
 
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit) {
+    bool reachedLimit = false;
+    return RunFilterChain(stream, limit, reachedLimit);
+}
+
+std::string RunFilterChain(const TPDFStream& stream, std::size_t limit, bool& reachedLimit) {
     const TPDFDictionary* dictionary = stream.Dictionary();
-    if (dictionary == nullptr) return stream.RawData();
-    const std::vector<FilterEntry> chain = BuildChain(*dictionary);
     std::string data = stream.RawData();
-    for (const FilterEntry& filter : chain) {
-        data = RunFilter(filter, std::move(data), limit);
-        if (data.size() > limit) data.resize(limit);
+    reachedLimit = false;
+    if (dictionary != nullptr) {
+        for (const FilterEntry& filter : BuildChain(*dictionary)) {
+            data = RunFilter(filter, std::move(data), limit);
+            if (data.size() >= limit) {
+                reachedLimit = true;
+                data.resize(limit);
+            }
+        }
     }
+    // Stored bytes that no filter decodes are the file's own: they are not cut.
+    if (data.size() >= limit) reachedLimit = true;
     return data;
 }
 

@@ -15,5 +15,7 @@ class TPDFStream;
 std::string RunFilterChain(const TPDFStream& stream);
 // The same with an explicit cap on the bytes any filter of the chain may produce.
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit);
+// The same, telling whether some filter reached the cap (the result may then be cut short).
+std::string RunFilterChain(const TPDFStream& stream, std::size_t limit, bool& reachedLimit);
 
 }  // namespace tallowin

@@ -95,14 +95,22 @@ std::string UndoPredictor(std::string data, const TPredictorParams& params, std:
     if (p < 2 || bits <= 0 || colors <= 0 || columns <= 0) return data;
     if (p == 2 && (bits > 16 || colors > kMaxTiffColors)) return data;
 
-    // Row length in bytes, refusing rows longer than any stream may decode to.
+    const bool png = p >= 10;
     const uint64_t bitsPerPixel = static_cast<uint64_t>(bits) * static_cast<uint64_t>(colors);
-    if (bitsPerPixel > 8 * static_cast<uint64_t>(limit) / static_cast<uint64_t>(columns))
-        return data;
-    const std::size_t rowLength = (bitsPerPixel * static_cast<uint64_t>(columns) + 7) / 8;
+    // A row cannot be longer than the data it decodes: such a row is cut to the data, which
+    // is then one short row decoded as it stands.
+    const std::size_t rowInData = png && !data.empty() ? data.size() - 1 : data.size();
+    std::size_t rowLength = 0;
+    std::size_t rowColumns = static_cast<std::size_t>(columns);
+    if (static_cast<uint64_t>(columns) > 8 * static_cast<uint64_t>(rowInData) / bitsPerPixel) {
+        rowLength = rowInData;
+        rowColumns = static_cast<std::size_t>(
+            (8 * static_cast<uint64_t>(rowInData) + bitsPerPixel - 1) / bitsPerPixel);
+    } else {
+        rowLength = static_cast<std::size_t>((bitsPerPixel * columns + 7) / 8);
+    }
     if (rowLength == 0 || rowLength > limit) return data;
 
-    const bool png = p >= 10;
     // PNG's rule: whole bytes per pixel, rounded up, at least one.
     const std::size_t bpp = std::max<std::size_t>(1, (bitsPerPixel + 7) / 8);
     const std::size_t inRow = rowLength + (png ? 1 : 0);
@@ -126,7 +134,7 @@ std::string UndoPredictor(std::string data, const TPredictorParams& params, std:
         if (png) {
             UndoPngRow(type, cur.data(), prev.data(), present, bpp);
         } else if (p == 2) {
-            UndoTiffRow(cur.data(), rowLength, bits, colors, static_cast<std::size_t>(columns));
+            UndoTiffRow(cur.data(), rowLength, bits, colors, rowColumns);
             // A short last row is padded with zeros, not with predicted values.
             std::fill(cur.begin() + present, cur.end(), Byte{0});
         }

@@ -100,8 +100,14 @@ void TSmartPDFReader::Open() {
 bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
     TPDFXRefReader reader(*stream_);
     reader.BaseOffset = baseOffset;
-    reader.OnEntry = [this, &entriesRecorded](int32_t number, int32_t third, char kind,
-                                              int64_t second) {
+    reader.OnEntry = [this](int32_t number, int32_t, char kind, int64_t second) {
+        // Every in-use offset bounds the object before it, hidden or not.
+        if (number >= 0 && number <= kMaxObjectNumber && kind == 'n' && second <= FileSize) {
+            OffsetList.Add(second);
+        }
+    };
+    reader.OnKeptEntry = [this, &entriesRecorded](int32_t number, int32_t third, char kind,
+                                                  int64_t second) {
         AddEntry(number, third, kind, second, entriesRecorded);
     };
     reader.OnTrailer = [this](const std::string& text) {
@@ -126,11 +132,8 @@ void TSmartPDFReader::AddEntry(int32_t number, int32_t third, char kind, int64_t
         second = 0;
         third = 0;
     }
-    if (kind == 'n') OffsetList.Add(second);
-    TEntry& slot = EntryTable[static_cast<size_t>(number)];
-    // The newest section reports first, so the first report of a number wins.
-    if (number == 0 || slot.number == number) return;
-    slot = TEntry{number, kind, second, third};
+    if (number == 0) return;
+    EntryTable[static_cast<size_t>(number)] = TEntry{number, kind, second, third};
     ++entriesRecorded;
 }
 
@@ -164,7 +167,8 @@ bool TSmartPDFReader::IsCompressed(int32_t n) const {
 std::string TSmartPDFReader::GetObjectText(int32_t n) {
     if (n < 1 || n >= TableLength()) return {};
     const TEntry entry = EntryTable[static_cast<size_t>(n)];
-    if (entry.number != n || entry.kind == 'f') return {};
+    // A free entry, or another stream entry type, reads as null.
+    if (entry.number != n || entry.kind == 'f' || entry.kind == ' ') return {};
     if (entry.kind == 'c') {
         if (entry.second < 0 || entry.second > kMaxObjectNumber) return {};
         return CompressedObjectText(static_cast<int32_t>(entry.second), n, entry.third);
@@ -317,7 +321,7 @@ TPDFIndRef* TSmartPDFReader::TrailerReference(const std::string& key) {
     return PDFCast<TPDFIndRef>(value);
 }
 
-TPDFStream* TSmartPDFReader::DecodedObjectStream(int32_t streamNumber) {
+TPDFStream* TSmartPDFReader::ObjectStream(int32_t streamNumber) {
     for (const auto& [number, stream] : objectStreams_) {
         if (number == streamNumber) return stream;
     }
@@ -325,18 +329,16 @@ TPDFStream* TSmartPDFReader::DecodedObjectStream(int32_t streamNumber) {
     if (stream == nullptr) return nullptr;
     objectStreams_.emplace_back(streamNumber, stream);
     if (OnObjectStream) OnObjectStream(streamNumber, stream);
-    stream->MutableRawData() = stream->Decode();
     return stream;
 }
 
 std::string TSmartPDFReader::CompressedObjectText(int32_t streamNumber, int32_t n, int32_t index) {
-    const TPDFStream* stream = DecodedObjectStream(streamNumber);
-    if (stream == nullptr || !IsObjectStream(stream)) return {};
-    const TPDFDictionary* dictionary = stream->Dictionary();
-    const auto* count = PDFCast<TPDFNumeric>(dictionary->GetValue("N", true));
-    const auto* first = PDFCast<TPDFNumeric>(dictionary->GetValue("First", true));
-    if (count == nullptr || first == nullptr || !(count->Value() > index)) return {};
-    return ObjectStreamBytes(stream->RawData(), first->AsInteger(), count->AsInteger(), n, index);
+    const TPDFStream* stream = ObjectStream(streamNumber);
+    std::string bytes;
+    if (stream == nullptr || !decodedStreams_.ObjectBytes(streamNumber, stream, n, index, bytes)) {
+        return {};
+    }
+    return bytes;
 }
 
 }  // namespace tallowin

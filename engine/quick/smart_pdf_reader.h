@@ -13,6 +13,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/sorted_int64_list.h"
 #include "engine/objects/structure.h"
+#include "engine/structure/object_stream.h"
 
 namespace tallowin {
 
@@ -23,7 +24,7 @@ class TSmartPDFReader {
     struct TEntry {
         // A slot whose number differs from its index is empty.
         int32_t number = -1;
-        // 'n' in use, 'c' compressed, 'f' free, or another byte from a damaged table.
+        // 'n' in use, 'c' compressed, 'f' free, ' ' another stream entry type (null).
         char kind = 0;
         // Offset ('n'), object stream number ('c') or next free number ('f').
         int64_t second = 0;
@@ -93,14 +94,16 @@ class TSmartPDFReader {
     std::string ReadBytes(int64_t position, int64_t count);
     // The bytes of compressed object n at index inside object stream streamNumber.
     std::string CompressedObjectText(int32_t streamNumber, int32_t n, int32_t index);
-    TPDFStream* DecodedObjectStream(int32_t streamNumber);
+    // The object stream's stream, passed to OnObjectStream when first fetched.
+    TPDFStream* ObjectStream(int32_t streamNumber);
 
     TPDFWideFileStream* stream_;
     TPDFStructure pool_;
     // Oldest first.
     std::vector<std::pair<int32_t, TPDFObject*>> objectCache_;
-    // Object streams whose data has been replaced by the decoded data.
+    // Object streams fetched (their data as OnObjectStream left it), and what they decode to.
     std::vector<std::pair<int32_t, TPDFStream*>> objectStreams_;
+    TPDFObjectStreamCache decodedStreams_;
     // Objects being fetched right now: a reference back to one of them (a stream whose
     // /Length names itself, an object stream inside itself) gives none instead of looping.
     std::unordered_set<int32_t> fetching_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/filters/decode_limit.h"
+#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/structure/byte_scan.h"
@@ -10,51 +12,26 @@ namespace tallowin {
 
 namespace {
 
+// The first prefix decoded for a stream, and the first look at an object's text.
+constexpr std::size_t kFirstWindow = 65536;
+
 int32_t NumberEntry(const TPDFDictionary& dictionary, const char* key) {
     const auto* numeric = PDFCast<TPDFNumeric>(dictionary.GetValue(key, false));
     return numeric != nullptr ? ClampToInt32(numeric->Value()) : 0;
 }
 
-// The first /First bytes parsed as one array; false when they do not give an array.
-bool ParseOffsetTable(const std::string& data, int32_t first,
-                      std::vector<TPDFObjectStream::Member>& table) {
-    table.clear();
-    if (first <= 0) return false;
-    const size_t tableLength = std::min<size_t>(data.size(), static_cast<size_t>(first));
-    TPDFStructure scratch;
-    const auto* array =
-        PDFCast<TPDFArray>(scratch.ParseText("[ " + data.substr(0, tableLength) + " ]"));
-    if (array == nullptr) return false;
-    table.reserve(static_cast<size_t>(array->Count()));
-    for (int32_t i = 0; i < array->Count(); ++i) {
-        const auto* numeric = PDFCast<TPDFNumeric>(array->Item(i));
-        table.push_back(numeric != nullptr ? TPDFObjectStream::Member{true, numeric->Value()}
-                                           : TPDFObjectStream::Member{});
-    }
-    return true;
+bool IsTableSeparator(char c) {
+    return IsTrimmable(static_cast<unsigned char>(c)) || c == '\0';
 }
 
-// The object's byte range [start, stop) in data of dataLength bytes.
-bool LocateObject(const std::vector<TPDFObjectStream::Member>& table, int32_t first, int32_t count,
-                  int64_t dataLength, int32_t objectNumber, int32_t index, int64_t& start,
-                  int64_t& stop) {
-    if (first <= 0 || count <= 0 || index < 0 || index >= count) return false;
-    const size_t pairs = static_cast<size_t>(count);
-    if (table.size() < 2 * pairs) return false;
-    const size_t i = static_cast<size_t>(index);
-    // An entry naming the wrong slot gives no object rather than a wrong one.
-    const auto& number = table[2 * i];
-    if (!number.numeric || number.value != objectNumber) return false;
-    const auto& offset = table[2 * i + 1];
-    if (!offset.numeric) return false;
-    int64_t end = dataLength;
-    if (i + 1 < pairs && table[2 * i + 3].numeric) end = ClampToInt64(table[2 * i + 3].value);
-    // Clamped into the data before adding, so that hostile offsets cannot overflow.
-    const int64_t from = std::clamp<int64_t>(ClampToInt64(offset.value), -dataLength, dataLength);
-    const int64_t to = std::clamp<int64_t>(end, -dataLength, dataLength);
-    start = std::clamp<int64_t>(first + from, 0, dataLength);
-    stop = std::clamp<int64_t>(first + to, start, dataLength);
-    return true;
+// The length of the one value the text starts with, when it ends before the text does;
+// 0 otherwise.
+std::size_t WholeValueLength(const std::string& text, std::size_t from) {
+    TPDFStructure scratch;
+    int64_t consumed = 0;
+    scratch.ParseAt(text, static_cast<int64_t>(from) + 1, consumed);
+    const auto length = static_cast<std::size_t>(std::max<int64_t>(consumed, 0));
+    return from + length < text.size() ? length : 0;
 }
 
 }  // namespace
@@ -71,62 +48,201 @@ std::string NullObjectText(int32_t objectNumber, int32_t generation) {
 }
 
 TPDFObjectStream::TPDFObjectStream(std::string decodedData, int32_t first, int32_t count)
-    : decoded_(std::move(decodedData)), first_(first), count_(count) {
-    hasTable_ = ParseOffsetTable(decoded_, first_, table_);
-}
+    : decoded_(std::move(decodedData)), first_(first), count_(count) {}
 
 std::unique_ptr<TPDFObjectStream> TPDFObjectStream::FromStream(const TPDFStream* stream) {
     if (!IsObjectStream(stream)) return nullptr;
     const TPDFDictionary& dictionary = *stream->Dictionary();
-    return std::make_unique<TPDFObjectStream>(stream->Decode(), NumberEntry(dictionary, "First"),
-                                              NumberEntry(dictionary, "N"));
+    auto objects = std::make_unique<TPDFObjectStream>(
+        std::string(), NumberEntry(dictionary, "First"), NumberEntry(dictionary, "N"));
+    objects->stream_ = stream;
+    objects->complete_ = false;
+    return objects;
 }
 
-bool TPDFObjectStream::ObjectBytes(int32_t objectNumber, int32_t index, std::string& bytes) const {
-    int64_t start = 0;
-    int64_t stop = 0;
-    if (!hasTable_ || !LocateObject(table_, first_, count_, static_cast<int64_t>(decoded_.size()),
-                                    objectNumber, index, start, stop)) {
-        return false;
+void TPDFObjectStream::DecodeTo(std::size_t want) {
+    if (complete_ || decoded_.size() >= want) return;
+    // Doubling keeps the repeated decodes linear in the bytes finally held.
+    const std::size_t limit =
+        std::min(std::max({want, 2 * decoded_.size(), kFirstWindow}), kMaxDecodedStreamSize);
+    bool reachedLimit = false;
+    decoded_ = RunFilterChain(*stream_, limit, reachedLimit);
+    complete_ = !reachedLimit || limit >= kMaxDecodedStreamSize;
+}
+
+void TPDFObjectStream::ReadTable() {
+    if (tableRead_) return;
+    tableRead_ = true;
+    table_.clear();
+    hasTable_ = false;
+    if (first_ <= 0 || count_ <= 0) return;
+    const auto tableLength = static_cast<std::size_t>(first_);
+    const std::size_t wanted = 2 * static_cast<std::size_t>(count_);
+    for (;;) {
+        DecodeTo(std::min(tableLength, std::max(decoded_.size(), kFirstWindow)));
+        std::size_t length = std::min(decoded_.size(), tableLength);
+        const bool whole = length == tableLength || complete_;
+        if (!whole) {
+            // A prefix may cut the last number: only what ends at a separator is read.
+            while (length > 0 && !IsTableSeparator(decoded_[length - 1])) --length;
+        }
+        TPDFStructure scratch;
+        const auto* array =
+            PDFCast<TPDFArray>(scratch.ParseText("[ " + decoded_.substr(0, length) + " ]"));
+        if (array == nullptr) return;
+        if (whole || static_cast<std::size_t>(array->Count()) >= wanted) {
+            table_.reserve(static_cast<std::size_t>(array->Count()));
+            for (int32_t i = 0; i < array->Count(); ++i) {
+                const auto* numeric = PDFCast<TPDFNumeric>(array->Item(i));
+                table_.push_back(numeric != nullptr ? Member{true, numeric->Value()} : Member{});
+            }
+            hasTable_ = true;
+            return;
+        }
+        DecodeTo(2 * decoded_.size());
     }
-    bytes = decoded_.substr(static_cast<size_t>(start), static_cast<size_t>(stop - start));
+}
+
+bool TPDFObjectStream::Locate(int32_t objectNumber, int32_t index, std::size_t& start,
+                              std::size_t& stop) {
+    ReadTable();
+    if (!hasTable_ || first_ <= 0 || count_ <= 0) return false;
+    const auto pairs = static_cast<std::size_t>(count_);
+    if (table_.size() < 2 * pairs) return false;
+    auto names = [&](std::size_t i) {
+        return table_[2 * i].numeric && table_[2 * i].value == objectNumber;
+    };
+    std::size_t i = pairs;
+    if (index >= 0 && index < count_ && names(static_cast<std::size_t>(index))) {
+        i = static_cast<std::size_t>(index);
+    } else {
+        // The entry's index is wrong: the table says where the object is.
+        for (std::size_t k = 0; k < pairs && i == pairs; ++k) {
+            if (names(k)) i = k;
+        }
+        if (i == pairs) return false;
+    }
+    const Member& offset = table_[2 * i + 1];
+    if (!offset.numeric) return false;
+    // Positions are clamped to what any decode may give before adding, so that hostile
+    // offsets cannot overflow; the last object (or one whose end is no number) runs on.
+    const auto cap = static_cast<int64_t>(kMaxDecodedStreamSize);
+    auto position = [&](double value) {
+        return static_cast<std::size_t>(std::clamp<int64_t>(
+            first_ + std::clamp<int64_t>(ClampToInt64(value), -cap, cap), 0, cap));
+    };
+    start = position(offset.value);
+    stop = static_cast<std::size_t>(cap);
+    if (i + 1 < pairs && table_[2 * i + 3].numeric) stop = position(table_[2 * i + 3].value);
+    stop = std::max(stop, start);
     return true;
 }
 
-std::string TPDFObjectStream::ObjectText(int32_t objectNumber, int32_t generation,
-                                         int32_t index) const {
+bool TPDFObjectStream::ObjectBytes(int32_t objectNumber, int32_t index, std::string& bytes) {
+    std::size_t start = 0;
+    std::size_t stop = 0;
+    if (!Locate(objectNumber, index, start, stop)) return false;
+    stop = std::min(stop, start + kMaxObjectStreamObjectSize);
+    std::size_t want = std::min(stop, start + kFirstWindow);
+    for (;;) {
+        DecodeTo(want);
+        const std::size_t held = decoded_.size();
+        if (held >= stop || complete_) {
+            const std::size_t from = std::min(start, held);
+            bytes = decoded_.substr(from, std::min(stop, held) - from);
+            return true;
+        }
+        // The object's range runs past the bytes decoded: they serve when the object ends
+        // inside them.
+        if (held > start) {
+            if (const std::size_t length = WholeValueLength(decoded_, start)) {
+                bytes = decoded_.substr(start, length);
+                return true;
+            }
+        }
+        want = std::min(stop, std::max(want, held) * 2);
+    }
+}
+
+std::string TPDFObjectStream::ObjectText(int32_t objectNumber, int32_t generation, int32_t index) {
     std::string bytes;
     if (!ObjectBytes(objectNumber, index, bytes)) return NullObjectText(objectNumber, generation);
     return std::to_string(objectNumber) + " " + std::to_string(generation) + " obj\r" + bytes;
 }
 
 TPDFObject* TPDFObjectStream::ParseObject(TPDFStructure& pool, int32_t objectNumber,
-                                          int32_t index) const {
+                                          int32_t index) {
     std::string bytes;
     if (!ObjectBytes(objectNumber, index, bytes)) return nullptr;
     return pool.ParseText(bytes);
 }
 
-std::string ObjectStreamBytes(const std::string& decodedData, int32_t first, int32_t count,
-                              int32_t objectNumber, int32_t index) {
-    if (first <= 0 || count <= 0 || index < 0 || index >= count) return {};
-    std::vector<TPDFObjectStream::Member> table;
-    int64_t start = 0;
-    int64_t stop = 0;
-    if (!ParseOffsetTable(decodedData, first, table) ||
-        !LocateObject(table, first, count, static_cast<int64_t>(decodedData.size()), objectNumber,
-                      index, start, stop)) {
-        return {};
-    }
-    return decodedData.substr(static_cast<size_t>(start), static_cast<size_t>(stop - start));
+std::size_t TPDFObjectStream::HeldBytes() const {
+    return decoded_.capacity() + table_.capacity() * sizeof(Member);
 }
 
-std::string ObjectStreamBytes(const TPDFStream* decodedStream, int32_t objectNumber,
-                              int32_t index) {
-    if (!IsObjectStream(decodedStream)) return {};
-    const TPDFDictionary& dictionary = *decodedStream->Dictionary();
-    return ObjectStreamBytes(decodedStream->RawData(), NumberEntry(dictionary, "First"),
-                             NumberEntry(dictionary, "N"), objectNumber, index);
+void TPDFObjectStream::Release() {
+    if (stream_ == nullptr) return;
+    std::string().swap(decoded_);
+    std::vector<Member>().swap(table_);
+    complete_ = false;
+    tableRead_ = false;
+    hasTable_ = false;
+}
+
+TPDFObjectStreamCache::TPDFObjectStreamCache(std::size_t budget) : budget_(budget) {}
+
+TPDFObjectStreamCache::~TPDFObjectStreamCache() = default;
+
+TPDFObjectStreamCache::Entry* TPDFObjectStreamCache::Find(int32_t streamNumber,
+                                                          const TPDFStream* stream) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.number == streamNumber; });
+    if (it != entries_.end() && it->stream != stream) {
+        held_ -= it->objects->HeldBytes();
+        entries_.erase(it);
+        it = entries_.end();
+    }
+    if (it != entries_.end()) return &*it;
+    std::unique_ptr<TPDFObjectStream> objects = TPDFObjectStream::FromStream(stream);
+    if (!objects) return nullptr;
+    entries_.push_back(Entry{streamNumber, stream, std::move(objects), 0});
+    return &entries_.back();
+}
+
+TPDFObjectStream* TPDFObjectStreamCache::Get(int32_t streamNumber, const TPDFStream* stream) {
+    Entry* entry = Find(streamNumber, stream);
+    return entry != nullptr ? entry->objects.get() : nullptr;
+}
+
+bool TPDFObjectStreamCache::ObjectBytes(int32_t streamNumber, const TPDFStream* stream,
+                                        int32_t objectNumber, int32_t index, std::string& bytes) {
+    Entry* it = Find(streamNumber, stream);
+    if (it == nullptr) return false;
+    it->lastUse = ++clock_;
+    held_ -= it->objects->HeldBytes();
+    const bool found = it->objects->ObjectBytes(objectNumber, index, bytes);
+    held_ += it->objects->HeldBytes();
+    Trim(*it);
+    return found;
+}
+
+void TPDFObjectStreamCache::Clear() {
+    entries_.clear();
+    held_ = 0;
+}
+
+void TPDFObjectStreamCache::Trim(const Entry& inUse) {
+    while (held_ > budget_) {
+        Entry* oldest = nullptr;
+        for (Entry& entry : entries_) {
+            if (&entry == &inUse || entry.objects->HeldBytes() == 0) continue;
+            if (oldest == nullptr || entry.lastUse < oldest->lastUse) oldest = &entry;
+        }
+        if (oldest == nullptr) return;
+        held_ -= oldest->objects->HeldBytes();
+        oldest->objects->Release();
+    }
 }
 
 }  // namespace tallowin

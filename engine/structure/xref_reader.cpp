@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "engine/filters/decode_limit.h"
+#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/structure/byte_scan.h"
@@ -253,9 +256,42 @@ bool TPDFXRefReader::ReadSectionBody(int64_t offset, int32_t depth) {
     return false;
 }
 
-void TPDFXRefReader::Report(int64_t objectNumber, int32_t third, char kind, int64_t second) {
+void TPDFXRefReader::Report(int64_t objectNumber, int32_t third, char kind, int64_t second,
+                            TOrigin origin) {
     if (objectNumber < 0 || objectNumber > kMaxXRefObjectNumber) return;
-    if (OnEntry) OnEntry(static_cast<int32_t>(objectNumber), third, kind, second);
+    const auto number = static_cast<int32_t>(objectNumber);
+    if (OnEntry) OnEntry(number, third, kind, second);
+    if (!OnKeptEntry) return;
+    const char kept = origin == TOrigin::Table && kind != 'f' ? 'n' : kind;
+    if (Stands(number, kept, origin)) OnKeptEntry(number, third, kept, second);
+}
+
+bool TPDFXRefReader::Stands(int32_t objectNumber, char kind, TOrigin origin) {
+    const bool fromTable = origin == TOrigin::Table;
+    const auto n = static_cast<size_t>(objectNumber);
+    if (n >= claimed_.size()) {
+        // Grown geometrically; never past the highest number a report may carry.
+        const size_t size = std::min(std::max(n + 1, 2 * claimed_.size()),
+                                     static_cast<size_t>(kMaxXRefObjectNumber) + 1);
+        claimed_.resize(size, false);
+        yields_.resize(size, false);
+    }
+    if (claimed_[n]) {
+        if (origin != TOrigin::HybridStream || !yields_[n]) return false;
+        yields_[n] = false;
+        return true;
+    }
+    claimed_[n] = true;
+    if (fromTable && kind == 'f') {
+        yields_[n] = true;
+        yielding_.push_back(objectNumber);
+    }
+    return true;
+}
+
+void TPDFXRefReader::EndYield() {
+    for (const int32_t n : yielding_) yields_[static_cast<size_t>(n)] = false;
+    yielding_.clear();
 }
 
 bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
@@ -264,6 +300,8 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
         revisited_ = true;
         return false;
     }
+    xrefStmPending_ = false;
+    EndYield();
     int64_t cursor = position;
     int64_t first = 0;
     int64_t count = 0;
@@ -328,7 +366,8 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
         const int64_t offset = field(i, 10);
         const int64_t generation = field(i + 11, 5);
         if (offset >= 0 && generation >= 0 && i + 17 < buffer.size()) {
-            Report(first + k, static_cast<int32_t>(generation), buffer[i + 17], offset);
+            Report(first + k, static_cast<int32_t>(generation), buffer[i + 17], offset,
+                   TOrigin::Table);
         }
         i += 18;
         while (i < buffer.size() && IsTableLineBreak(buffer[i])) ++i;
@@ -374,8 +413,13 @@ bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth,
         // A hybrid file's stream: its entries come after this table's; its result is
         // ignored so that a broken stream leaves the table usable.
         const int64_t offset = ClampToInt64(stream->Value());
-        if (followed.insert(offset).second) ReadSectionAt(offset, depth + 1);
+        if (followed.insert(offset).second) {
+            xrefStmPending_ = true;
+            ReadSectionAt(offset, depth + 1);
+            xrefStmPending_ = false;
+        }
     }
+    EndYield();
     const auto* prevValue = NumericEntry(trailer, "Prev");
     if (prevValue == nullptr) return true;
     const int64_t prev = ClampToInt64(prevValue->Value());
@@ -387,6 +431,8 @@ bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth,
 }
 
 bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
+    const TOrigin origin =
+        std::exchange(xrefStmPending_, false) ? TOrigin::HybridStream : TOrigin::Stream;
     if (!sectionStarts_.insert(position).second) {
         revisited_ = true;
         return false;
@@ -440,12 +486,22 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
         }
     }
 
-    // The data: after the "stream" keyword that follows the dictionary and one line end.
+    // The data: after the "stream" keyword that follows the dictionary and one line end. It
+    // decodes to no more rows than the subsections list (one predictor byte each at most).
+    const size_t entryWidth = static_cast<size_t>(widths[0] + widths[1] + widths[2]);
+    uint64_t listed = 0;
+    for (const auto& subsection : subsections) {
+        listed = std::min<uint64_t>(
+            listed + static_cast<uint64_t>(std::max<int64_t>(subsection.second, 0)),
+            kMaxDecodedStreamSize);
+    }
+    const size_t decodeLimit =
+        static_cast<size_t>(std::min<uint64_t>(listed * (entryWidth + 1), kMaxDecodedStreamSize));
     std::string decoded;
     const size_t keyword =
         consumed > 0 ? text.find("stream", static_cast<size_t>(consumed)) : std::string::npos;
     const auto* lengthValue = NumericEntry(*dictionary, "Length");
-    if (hasWidths && keyword != std::string::npos && lengthValue != nullptr) {
+    if (entryWidth > 0 && keyword != std::string::npos && lengthValue != nullptr) {
         size_t p = keyword + 6;
         while (p < text.size() &&
                (text[p] == '\0' || text[p] == '\t' || text[p] == '\f' || text[p] == ' ')) {
@@ -463,11 +519,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
             const int64_t length = ClampToInt64(lengthValue->Value());
             std::string raw = ReadAt(position + static_cast<int64_t>(p), length);
             TPDFStream* stream = pool.NewStream(dictionary, raw);
-            decoded = stream->Decode();
+            decoded = RunFilterChain(*stream, decodeLimit);
         }
     }
 
-    const size_t entryWidth = static_cast<size_t>(widths[0] + widths[1] + widths[2]);
     // Entries stop at the end of the decoded data; zero-width entries carry nothing.
     if (entryWidth > 0) {
         size_t pos = 0;
@@ -493,12 +548,13 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
                     third = 0;
                 }
                 Report(firstNumber + j, static_cast<int32_t>(third), kind,
-                       static_cast<int64_t>(second));
+                       static_cast<int64_t>(second), origin);
             }
             if (dataEnded) break;
         }
     }
 
+    EndYield();
     if (OnTrailer) OnTrailer(dictionary->ToText());
     if (prev > 0) return ReadSectionAt(prev, depth + 1);
     return true;

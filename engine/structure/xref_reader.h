@@ -2,9 +2,9 @@
 // and walks the whole chain (classic tables with their trailers, cross-reference streams,
 // the /XRefStm stream of a hybrid file, older sections through /Prev).
 //
-// The reader keeps no table. It reports through its hooks, newest section first, so an owner
-// that keeps the first report per object number lets incremental updates override older
-// sections and a hybrid file's table override its /XRefStm stream.
+// The reader keeps no table. It reports through its hooks, newest section first; OnKeptEntry
+// applies the precedence rules of the chain so that both owners keep the same entry for a
+// number (see there).
 //
 // Use: create over a stream or a buffer, set the hooks (and BaseOffset for a retry that
 // counts offsets from "%PDF-"), call FindStartXRef, call ReadSection with its result, free.
@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tallowin {
 
@@ -78,6 +79,14 @@ class TPDFXRefReader {
     EntryHook OnEntry;
     TrailerHook OnTrailer;
     SectionHook OnSection;
+    // Only the report that stands for its object number. The first report of a number wins,
+    // so incremental updates override older sections and a hybrid file's table overrides its
+    // /XRefStm stream; a free entry ('f', or ' ' for another stream entry type, which reads as
+    // null) hides every older entry of its number. Within one hybrid section the table's free
+    // entries yield to the same section's /XRefStm entries (the table frees what only the
+    // stream can describe). Kinds come normalised: a table entry whose type byte is not 'f'
+    // (a damaged or shifted column) is reported as 'n', as readers take such entries.
+    EntryHook OnKeptEntry;
     // The last /Prev followed from a classic trailer (-1 before any).
     int64_t LastPrev = -1;
 
@@ -97,7 +106,12 @@ class TPDFXRefReader {
     bool FollowTrailer(const TPDFDictionary& trailer, int32_t depth, std::set<int64_t>& followed);
     bool ReadXRefStream(int64_t position, int32_t depth);
 
-    void Report(int64_t objectNumber, int32_t third, char kind, int64_t second);
+    enum class TOrigin { Table, Stream, HybridStream };
+    void Report(int64_t objectNumber, int32_t third, char kind, int64_t second, TOrigin origin);
+    bool Stands(int32_t objectNumber, char kind, TOrigin origin);
+
+    // The table just read no longer yields its free entries.
+    void EndYield();
 
     std::unique_ptr<TPDFByteSource> source_;
     // Bytes the reader may still read: hostile chains of sections that all scan far ahead
@@ -106,6 +120,13 @@ class TPDFXRefReader {
     std::set<int64_t> requestedOffsets_;
     std::set<int64_t> sectionStarts_;
     bool revisited_ = false;
+    // Numbers some kept report stands for, and those held by a free entry of the newest table
+    // that its /XRefStm stream may still take (listed in yielding_).
+    std::vector<bool> claimed_;
+    std::vector<bool> yields_;
+    std::vector<int32_t> yielding_;
+    // The next stream section read is the /XRefStm of the table just read.
+    bool xrefStmPending_ = false;
 };
 
 }  // namespace tallowin

@@ -2,11 +2,13 @@
 // linearization and object lookup.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/document/document.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/pdf_builder.h"
 
 namespace tallowin {
@@ -141,26 +143,55 @@ TEST(DocumentLoad, TableNumberedOneTooHighIsLowered) {
     EXPECT_DOUBLE_EQ(document.PageTree()->MediaHeight(), 2);
 }
 
-TEST(DocumentLoad, NewerFreeEntryDoesNotHideOlderObject) {
+// An update that frees object 5 (in use in the original section): the object is gone, and
+// a reference to it reads as null, as independent readers see it.
+TEST(DocumentLoad, NewerFreeEntryHidesTheOlderObject) {
     PdfBuilder pdf("%PDF-1.4\n");
-    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Gone 5 0 R >>");
     pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
-    pdf.AddObject(5, "(kept)");
+    pdf.AddObject(5, "(freed)");
     PdfBuilder::TableOptions first;
     first.trailerEntries = "/Root 1 0 R /Size 6";
     const int64_t xref1 = pdf.WriteXRefTable(first);
+    const int64_t xref2 = pdf.Size();
     pdf.AddRaw("xref\n0 1\n0000000000 65535 f \n5 1\n0000000000 00001 f \n");
-    const int64_t xref2 = pdf.Size() - 54;
     pdf.AddRaw("trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(xref1) + " >>\n");
     pdf.WriteStartXRef(xref2);
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
-    TPDFIndObj* slot = document.FindObject(5);
-    ASSERT_NE(slot, nullptr);
-    auto* text = PDFCast<TPDFString>(slot->FetchValue());
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Value(), "kept");
+    EXPECT_EQ(document.FindObject(5), nullptr);
+    EXPECT_NE(document.FindObject(3), nullptr);
+    TPDFObject* gone = document.Resolve(document.GetCatalog()->GetValue("Gone", false));
+    EXPECT_TRUE(gone == nullptr || PDFCast<TPDFNull>(gone) != nullptr);
+}
+
+// Incremental updates that free objects or override compressed ones, read as qpdf reads
+// them (qpdf --show-xref, --show-object).
+TEST(DocumentLoad, UpdatesFreeAndOverrideObjects) {
+    const std::filesystem::path corpus = std::filesystem::path(TALLOWIN_CORPUS_DIR) / "qpdf";
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "corpus missing: NOT TESTED";
+    auto text = [](TPDFDocument& document, int32_t number) -> std::string {
+        TPDFIndObj* slot = document.FindObject(number);
+        const auto* value = slot != nullptr ? PDFCast<TPDFString>(slot->FetchValue()) : nullptr;
+        return value != nullptr ? value->Value() : "<none>";
+    };
+    TPDFDocument overridden;
+    ASSERT_EQ(overridden.LoadFromBytes(
+                  testing::ReadFileBytes(corpus / "override-compressed-object.pdf"), u""),
+              kLoadOk);
+    // 8: its entry gives index 1 in a stream whose table lists it at index 0.
+    EXPECT_EQ(text(overridden, 7), "orig-1");
+    EXPECT_EQ(text(overridden, 8), "override-2");
+    EXPECT_EQ(text(overridden, 9), "override-3");
+    EXPECT_EQ(text(overridden, 10), "orig-4");
+
+    TPDFDocument reused;
+    ASSERT_EQ(reused.LoadFromBytes(testing::ReadFileBytes(corpus / "delete-and-reuse.pdf"), u""),
+              kLoadOk);
+    for (int32_t freed = 95; freed <= 106; ++freed) EXPECT_EQ(reused.FindObject(freed), nullptr);
+    EXPECT_EQ(reused.FindObject(107)->Generation, 1);
+    EXPECT_EQ(reused.PageCount(), 30);
 }
 
 // The header lies up to 7 bytes before or 4 after the stated offset, or far off.

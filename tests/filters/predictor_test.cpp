@@ -179,20 +179,25 @@ TEST(UndoPredictor, TiffRoundTripsForEveryComponentWidth) {
 
 TEST(UndoPredictor, NonsenseParametersLeaveTheDataAsItIs) {
     const std::string data = S({2, 1, 2, 3, 4, 5, 6});
-    const TPredictorParams cases[] = {Params(12, 1, 8, 0),
-                                      Params(12, 0, 8, 4),
-                                      Params(12, 1, 0, 4),
-                                      Params(12, -1, 8, 4),
-                                      Params(2, 1, 8, -3),
-                                      Params(2, 33, 8, 1),
-                                      Params(2, 1, 32, 2),
-                                      Params(12, 1, 8, 2147483647),
-                                      Params(12, 2147483647, 16, 1000),
-                                      Params(1, 1, 8, 4),
-                                      Params(0, 1, 8, 4)};
+    const TPredictorParams cases[] = {
+        Params(12, 1, 8, 0),  Params(12, 0, 8, 4), Params(12, 1, 0, 4),
+        Params(12, -1, 8, 4), Params(2, 1, 8, -3), Params(2, 33, 8, 1),
+        Params(2, 1, 32, 2),  Params(1, 1, 8, 4),  Params(0, 1, 8, 4)};
     for (const TPredictorParams& p : cases)
         EXPECT_EQ(UndoPredictor(data, p), data)
             << p.Predictor << " " << p.Colors << " " << p.BitsPerComponent << " " << p.Columns;
+}
+
+// A row cannot be longer than the data it decodes (hostile /Columns): the data is one short
+// row, decoded as it stands, never padded out to the stated row.
+TEST(UndoPredictor, RowsLongerThanTheDataAreCutToIt) {
+    const std::string data = S({2, 1, 2, 3, 4, 5, 6});
+    for (const TPredictorParams& p :
+         {Params(12, 1, 8, 2147483647), Params(12, 2147483647, 16, 1000), Params(12, 1, 8, 7)}) {
+        EXPECT_EQ(UndoPredictor(data, p), S({1, 2, 3, 4, 5, 6})) << p.Colors << " " << p.Columns;
+    }
+    EXPECT_EQ(UndoPredictor(S({1, 2, 3}), Params(2, 1, 8, 1000000000)), S({1, 3, 6}));
+    EXPECT_EQ(UndoPredictor(S({0x12, 0x34}), Params(2, 1, 4, 1000000000)), S({0x13, 0x6A}));
 }
 
 TEST(UndoPredictor, OutputStopsAtTheCap) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "tests/quick/pdf_fixture.h"
+#include "tests/support/pdf_builder.h"
 
 namespace tallowin {
 namespace {
@@ -223,6 +225,66 @@ TEST(SmartPDFReader, TrailerLookupsFallBackToOlderTrailers) {
     EXPECT_EQ(reader.TrailerDictionary("Size"), nullptr);
     EXPECT_EQ(reader.TrailerReference("Size"), nullptr);
     EXPECT_FALSE(reader.IsEncrypted);
+}
+
+std::string StringValue(TPDFObject* value) {
+    const auto* text = PDFCast<TPDFString>(value);
+    return text != nullptr ? text->Value() : "<none>";
+}
+
+// A hybrid file whose table frees the objects its /XRefStm stream puts in an object stream:
+// within the section the stream's entries stand.
+TEST(SmartPDFReader, HybridTableFreesWhatItsStreamHolds) {
+    testing::PdfBuilder pdf("%PDF-1.5\n");
+    const int64_t catalog = pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObjectStream(6, {{2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                            {3, "<< /Type /Page /Parent 2 0 R >>"}});
+    testing::PdfBuilder::StreamOptions options;
+    options.freeHead = false;
+    const int64_t stream = pdf.WriteXRefStream(7, options);
+    const int64_t table = pdf.Size();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(catalog));
+    pdf.AddRaw("xref\n0 4\n0000000000 65535 f \n" + std::string(entry) +
+               "0000000000 00001 f \n0000000000 00001 f \ntrailer\n<< /Size 8 /Root 1 0 R "
+               "/XRefStm " +
+               std::to_string(stream) + " >>\n");
+    pdf.WriteStartXRef(table);
+
+    TOpenedReader opened(pdf.Bytes());
+    ASSERT_EQ(opened.reader.OpenFailure, 0);
+    EXPECT_TRUE(opened.reader.IsCompressed(2));
+    const auto* pages = PDFCast<TPDFDictionary>(opened.reader.GetObject(2));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetInteger("Count", 0), 1);
+}
+
+// Incremental updates that free objects or override compressed ones, read as qpdf reads
+// them (qpdf --show-object).
+TEST(SmartPDFReader, UpdatesFreeAndOverrideObjects) {
+    const std::filesystem::path corpus = std::filesystem::path(TALLOWIN_CORPUS_DIR) / "qpdf";
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "corpus missing: NOT TESTED";
+    {
+        TPDFWideFileStream stream(
+            PathFromUtf8((corpus / "override-compressed-object.pdf").string()),
+            kFileModeReadShareRead);
+        TSmartPDFReader reader(&stream);
+        // 8: its entry gives index 1 in a stream whose table lists it at index 0.
+        const std::pair<int32_t, const char*> expected[] = {
+            {7, "orig-1"}, {8, "override-2"}, {9, "override-3"}, {10, "orig-4"}};
+        for (const auto& [number, text] : expected) {
+            EXPECT_EQ(StringValue(reader.GetObject(number)), text) << number;
+        }
+    }
+    {
+        TPDFWideFileStream stream(PathFromUtf8((corpus / "delete-and-reuse.pdf").string()),
+                                  kFileModeReadShareRead);
+        TSmartPDFReader reader(&stream);
+        for (int32_t freed = 95; freed <= 106; ++freed) {
+            EXPECT_EQ(reader.GetObject(freed), nullptr) << freed;
+        }
+        EXPECT_NE(PDFCast<TPDFDictionary>(reader.GetObject(107)), nullptr);
+    }
 }
 
 }  // namespace

@@ -106,9 +106,10 @@ bool PeerTable(const fs::path& path, std::map<int32_t, PeerEntry>& table) {
     return pclose(pipe) == 0;
 }
 
-// For sound files our first-report-wins table matches the independent reader's entry for
-// every object it lists. The exceptions are files whose table breaks the fixed entry layout
-// in a way the reader does not repair (the peer rebuilds those from the objects).
+// For sound files the entries that stand match the independent reader's table: the same
+// entry for every object it lists, and none in use that it does not list. The exceptions are files
+// whose table breaks the fixed entry layout in a way the reader does not repair (the peer rebuilds
+// those from the objects).
 TEST_F(Corpus, SoundFilesMatchThePeerTable) {
     if (std::system("qpdf --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf missing";
     const std::set<std::string> known = {
@@ -124,6 +125,14 @@ TEST_F(Corpus, SoundFilesMatchThePeerTable) {
         XRefRecorder recorder;
         recorder.Read(ReadFileBytes(path));
         ++compared;
+        // An object the peer does not list (freed by a newer section) is not in use here.
+        for (const auto& [number, report] : recorder.kept) {
+            if (number > 0 && (report.kind == 'n' || report.kind == 'c') && !peer.count(number)) {
+                differing.insert(file.path);
+                if (!known.count(file.path)) ADD_FAILURE() << file.path << " object " << number;
+                break;
+            }
+        }
         for (const auto& [number, entry] : peer) {
             const auto it = recorder.kept.find(number);
             if (it == recorder.kept.end() || (it->second.kind == 'c') != entry.compressed ||

@@ -1,6 +1,8 @@
-// Object streams: the offset table, lookups by index, and hostile tables.
+// Object streams: the offset table, lookups by index or by number, hostile tables, decoding
+// only as far as the objects taken reach, and the cache's byte budget.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/filters/flate.h"
@@ -32,17 +34,33 @@ struct LookupCase {
 
 class ObjectStreamLookup : public ::testing::TestWithParam<LookupCase> {};
 
-TEST_P(ObjectStreamLookup, CacheAndOneShotAgree) {
+TPDFStream* ObjStm(TPDFStructure& pool, const std::string& data, int32_t first, int32_t count) {
+    TPDFDictionary* dictionary = pool.NewDictionary();
+    dictionary->SetValue("Type", pool.NewName("ObjStm"));
+    dictionary->SetValue("N", pool.NewNumber(count));
+    dictionary->SetValue("First", pool.NewNumber(first));
+    dictionary->SetValue("Filter", pool.NewName("FlateDecode"));
+    return pool.NewStream(dictionary, DeflateBytes(data));
+}
+
+// Over decoded data and over a Flate stream decoded on demand, the same answers.
+TEST_P(ObjectStreamLookup, DataAndStreamAgree) {
     const auto& c = GetParam();
-    const TPDFObjectStream stream(c.data, c.first, c.count);
+    TPDFObjectStream stream(c.data, c.first, c.count);
     std::string bytes = "untouched";
     EXPECT_EQ(stream.ObjectBytes(c.number, c.index, bytes), c.found);
     EXPECT_EQ(bytes, c.found ? c.bytes : "untouched");
-    EXPECT_EQ(ObjectStreamBytes(c.data, c.first, c.count, c.number, c.index),
-              c.found ? c.bytes : "");
     const std::string header = std::to_string(c.number) + " 3 obj";
     EXPECT_EQ(stream.ObjectText(c.number, 3, c.index),
               c.found ? header + "\r" + c.bytes : header + "\rnull\rendobj");
+
+    TPDFStructure pool;
+    TPDFObjectStreamCache cache;
+    std::string fromStream;
+    EXPECT_EQ(
+        cache.ObjectBytes(4, ObjStm(pool, c.data, c.first, c.count), c.number, c.index, fromStream),
+        c.found);
+    EXPECT_EQ(fromStream, c.found ? c.bytes : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,9 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"first", kData, kFirst, 3, 10, 0, true, kObject10},
         LookupCase{"middle", kData, kFirst, 3, 11, 1, true, kObject11},
         LookupCase{"lastRunsToEnd", kData, kFirst, 3, 12, 2, true, kObject12},
-        LookupCase{"wrongNumber", kData, kFirst, 3, 12, 1, false, ""},
-        LookupCase{"indexOutOfRange", kData, kFirst, 3, 12, 3, false, ""},
-        LookupCase{"negativeIndex", kData, kFirst, 3, 10, -1, false, ""},
+        // An entry whose index names another object, or no slot: the table is searched.
+        LookupCase{"wrongIndex", kData, kFirst, 3, 12, 1, true, kObject12},
+        LookupCase{"indexOutOfRange", kData, kFirst, 3, 12, 3, true, kObject12},
+        LookupCase{"negativeIndex", kData, kFirst, 3, 10, -1, true, kObject10},
+        LookupCase{"numberNotListed", kData, kFirst, 3, 13, 1, false, ""},
         LookupCase{"firstZero", kData, 0, 3, 10, 0, false, ""},
         LookupCase{"countZero", kData, kFirst, 0, 10, 0, false, ""},
         LookupCase{"tableTooShort", kData, kFirst, 4, 10, 0, false, ""},
@@ -67,22 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"endNotANumber", "10 0 11 /x (abc)", 11, 2, 10, 0, true, "(abc)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ObjectStream, FromStreamDecodesOnceAndParsesObjects) {
+TEST(ObjectStream, FromStreamParsesObjects) {
     TPDFStructure pool;
-    TPDFDictionary* dictionary = pool.NewDictionary();
-    dictionary->SetValue("Type", pool.NewName("ObjStm"));
-    dictionary->SetValue("N", pool.NewNumber(3));
-    dictionary->SetValue("First", pool.NewNumber(kFirst));
-    dictionary->SetValue("Filter", pool.NewName("FlateDecode"));
-    TPDFStream* stream = pool.NewStream(dictionary, DeflateBytes(kData));
-
-    const auto cache = TPDFObjectStream::FromStream(stream);
+    const auto cache = TPDFObjectStream::FromStream(ObjStm(pool, kData, kFirst, 3));
     ASSERT_NE(cache, nullptr);
-    EXPECT_EQ(cache->DecodedData(), kData);
     EXPECT_EQ(cache->First(), kFirst);
     EXPECT_EQ(cache->Count(), 3);
-    EXPECT_TRUE(cache->HasOffsetTable());
-
     const auto* array = PDFCast<TPDFArray>(cache->ParseObject(pool, 11, 1));
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->Count(), 5);
@@ -90,12 +100,57 @@ TEST(ObjectStream, FromStreamDecodesOnceAndParsesObjects) {
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->GetInteger("A", 0), 1);
     EXPECT_EQ(cache->ParseObject(pool, 99, 0), nullptr);
+}
 
-    // The quick reader's form: the stream's data replaced by its decoded bytes.
-    stream->SetRawData(kData);
-    EXPECT_EQ(ObjectStreamBytes(stream, 11, 1), kObject11);
-    EXPECT_EQ(ObjectStreamBytes(stream, 12, 1), "");
-    EXPECT_EQ(ObjectStreamBytes(pool.NewStream(pool.NewDictionary(), kData), 11, 1), "");
+// A small stream that inflates to a huge padding (after its last object, or between two
+// objects) decodes only as far as the object taken reaches.
+TEST(ObjectStream, DecodesOnlyWhatTheObjectsNeed) {
+    constexpr size_t kPadding = size_t{4} << 20;
+    const std::string table = "10 0 11 " + std::to_string(20 + kPadding) + " ";
+    const std::string data =
+        table + kObject10 + std::string(kPadding, ' ') + "(far)" + std::string(4 * kPadding, '\n');
+    const auto first = static_cast<int32_t>(table.size());
+    TPDFStructure pool;
+    TPDFStream* stream = ObjStm(pool, data, first, 2);
+    ASSERT_LT(stream->RawData().size(), kPadding / 100);
+
+    TPDFObjectStreamCache cache;
+    std::string bytes;
+    ASSERT_TRUE(cache.ObjectBytes(7, stream, 10, 0, bytes));
+    EXPECT_TRUE(bytes == kObject10) << bytes.size() << " bytes";
+    EXPECT_LT(cache.HeldBytes(), size_t{1} << 20);
+
+    // The far object needs the bytes up to it, not the padding after it.
+    ASSERT_TRUE(cache.ObjectBytes(7, stream, 11, 1, bytes));
+    EXPECT_TRUE(bytes == "(far)") << bytes.size() << " bytes";
+    EXPECT_GT(cache.HeldBytes(), kPadding);
+    EXPECT_LT(cache.HeldBytes(), 3 * kPadding);
+}
+
+// Past the budget the least recently used stream's bytes go; it decodes again on demand.
+TEST(ObjectStream, CacheKeepsItsBudget) {
+    constexpr size_t kPadding = size_t{4} << 20;
+    TPDFStructure pool;
+    TPDFStream* streams[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string near = "(near" + std::to_string(i) + ")";
+        const std::string table = "1 0 2 " + std::to_string(near.size() + kPadding) + " ";
+        const std::string data =
+            table + near + std::string(kPadding, ' ') + "(far" + std::to_string(i) + ")";
+        streams[i] = ObjStm(pool, data, static_cast<int32_t>(table.size()), 2);
+    }
+    constexpr size_t kBudget = 3 * kPadding;
+    TPDFObjectStreamCache cache(kBudget);
+    std::string bytes;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(cache.ObjectBytes(20 + i, streams[i], 2, 1, bytes));
+            EXPECT_TRUE(bytes == "(far" + std::to_string(i) + ")") << bytes.size() << " bytes";
+            ASSERT_TRUE(cache.ObjectBytes(20 + i, streams[i], 1, 0, bytes));
+            EXPECT_TRUE(bytes.compare(0, 6, "(near" + std::to_string(i)) == 0);
+            EXPECT_LE(cache.HeldBytes(), kBudget);
+        }
+    }
 }
 
 TEST(ObjectStream, OnlyObjStmStreamsAreAccepted) {

@@ -1,5 +1,5 @@
-// Collects what a cross-reference reader reports, and keeps the first in-use or compressed
-// report per object number as both owners do.
+// Collects what a cross-reference reader reports, and the reports that stand for their
+// numbers as both owners keep them (free ones included).
 #pragma once
 
 #include <map>
@@ -30,7 +30,9 @@ struct XRefRecorder {
         reader.OnEntry = [this](int32_t number, int32_t third, char kind, int64_t second) {
             const XRefReport report{number, third, kind, second};
             entries.push_back(report);
-            if ((kind == 'n' || kind == 'c') && !kept.count(number)) kept[number] = report;
+        };
+        reader.OnKeptEntry = [this](int32_t number, int32_t third, char kind, int64_t second) {
+            kept[number] = XRefReport{number, third, kind, second};
         };
         reader.OnTrailer = [this](const std::string& text) { trailers.push_back(text); };
         reader.OnSection = [this](int64_t offset) { sections.push_back(offset); };

@@ -136,6 +136,101 @@ TEST(XRefStream, HybridTableWinsOverItsStreamWhichWinsOverOlderSections) {
     EXPECT_EQ(recorder.FirstTrailerValue("XRefStm"), std::to_string(stream));
 }
 
+// An uncompressed cross-reference stream object with 1-2-1 rows for the listed entries.
+std::string RawXRefStream(int32_t number, const std::string& index,
+                          const std::vector<std::vector<int>>& rows, const std::string& entries) {
+    std::string data;
+    for (const auto& row : rows) {
+        data += static_cast<char>(row[0]);
+        data += BigEndian(static_cast<uint64_t>(row[1]), 2);
+        data += static_cast<char>(row[2]);
+    }
+    return std::to_string(number) + " 0 obj\n<< /Type /XRef /Size 10 /W [1 2 1] /Index " + index +
+           " /Root 1 0 R " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+           data + "\nendstream\nendobj\n";
+}
+
+// Which entry stands for object 5, in use in the original table, after an update section.
+struct PrecedenceCase {
+    const char* name;
+    // The update, given the offset it starts at and the original table's offset.
+    std::string (*update)(int64_t at, int64_t prev);
+    char kind;
+    int64_t second;
+};
+
+class XRefPrecedence : public ::testing::TestWithParam<PrecedenceCase> {};
+
+TEST_P(XRefPrecedence, TheNewestSectionDecides) {
+    PdfBuilder pdf = FileWithObjects({1, 2, 3, 4, 5});
+    PdfBuilder::TableOptions original;
+    original.trailerEntries = "/Root 1 0 R";
+    const int64_t oldXref = pdf.WriteXRefTable(original);
+    pdf.WriteStartXRef(oldXref);
+    const int64_t at = pdf.Size();
+    const std::string update = GetParam().update(at, oldXref);
+    pdf.AddRaw(update);
+    const size_t table = update.rfind("xref\n");
+    pdf.WriteStartXRef(table == std::string::npos ? at : at + static_cast<int64_t>(table));
+
+    XRefRecorder recorder;
+    ASSERT_TRUE(recorder.Read(pdf.Bytes()));
+    ASSERT_TRUE(recorder.kept.count(5));
+    EXPECT_EQ(recorder.kept.at(5).kind, GetParam().kind);
+    EXPECT_EQ(recorder.kept.at(5).second, GetParam().second);
+    // Untouched objects keep their entries.
+    EXPECT_EQ(recorder.kept.at(4).second, pdf.Offset(4));
+}
+
+std::string FreeingTable(int64_t, int64_t prev, const std::string& type, const std::string& extra) {
+    return "xref\n5 1\n0000000000 00001 " + type + " \ntrailer\n<< /Size 10 /Root 1 0 R /Prev " +
+           std::to_string(prev) + extra + " >>\n";
+}
+
+// A hybrid section: the stream at `at`, then a table that frees 5 and points to the stream.
+std::string Hybrid(int64_t at, int64_t prev, const std::vector<std::vector<int>>& rows,
+                   const std::string& index) {
+    const std::string stream = RawXRefStream(9, index, rows, "");
+    return stream + FreeingTable(at + static_cast<int64_t>(stream.size()), prev, "f",
+                                 " /XRefStm " + std::to_string(at));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, XRefPrecedence,
+    ::testing::Values(
+        PrecedenceCase{"tableFrees",
+                       [](int64_t at, int64_t prev) { return FreeingTable(at, prev, "f", ""); },
+                       'f', 0},
+        PrecedenceCase{
+            "streamFrees",
+            [](int64_t, int64_t prev) {
+                return RawXRefStream(9, "[5 1]", {{0, 0, 1}}, "/Prev " + std::to_string(prev));
+            },
+            'f', 0},
+        PrecedenceCase{
+            "otherStreamTypeReadsAsNull",
+            [](int64_t, int64_t prev) {
+                return RawXRefStream(9, "[5 1]", {{7, 3, 1}}, "/Prev " + std::to_string(prev));
+            },
+            ' ', 0},
+        // Within one hybrid section the table's free entry yields to its own stream...
+        PrecedenceCase{"hybridStreamWinsOverItsTablesFree",
+                       [](int64_t at, int64_t prev) {
+                           return Hybrid(at, prev, {{2, 8, 0}}, "[5 1]");
+                       },
+                       'c', 8},
+        // ... and still hides what older sections say when the stream does not list it.
+        PrecedenceCase{"hybridFreeHidesOlderSections",
+                       [](int64_t at, int64_t prev) {
+                           return Hybrid(at, prev, {{2, 8, 0}}, "[6 1]");
+                       },
+                       'f', 0},
+        // A damaged type byte is an entry in use at its offset.
+        PrecedenceCase{"damagedTypeByte",
+                       [](int64_t at, int64_t prev) { return FreeingTable(at, prev, "x", ""); },
+                       'n', 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A raw file: one cross-reference stream object with the given dictionary entries and data.
 std::string RawStreamFile(const std::string& entries, const std::string& data,
                           const std::string& afterKeyword = "\n") {
@@ -202,6 +297,26 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"hugeIndexStart", "/Type /XRef /Size 3 /W [1 2 1] /Index [1e300 3]", "\n", true,
                    0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Hostile decode parameters: rows far longer than the data, and data that inflates far
+// beyond the rows the subsections list. The decode stops at what the rows need.
+TEST(XRefStream, DecodingIsBoundedByTheListedRows) {
+    const std::string rows = Rows({{2, 0, 0, 0, 255}, {2, 1, 0, 9, 0}, {2, 0, 0, 37, 0}});
+    XRefRecorder wide;
+    EXPECT_TRUE(
+        wide.Read(RawStreamFile("/Type /XRef /Size 3 /W [1 2 1] /Filter /FlateDecode "
+                                "/DecodeParms << /Predictor 12 /Columns 1000000000 >>",
+                                DeflateBytes(rows))));
+    EXPECT_LE(wide.entries.size(), 3u);
+
+    XRefRecorder bomb;
+    const std::string padded =
+        Rows({{0, 0, 0, 255}, {1, 0, 9, 0}, {1, 0, 46, 0}}) + std::string(size_t{32} << 20, '\0');
+    EXPECT_TRUE(bomb.Read(RawStreamFile("/Type /XRef /Size 3 /W [1 2 1] /Filter /FlateDecode",
+                                        DeflateBytes(padded))));
+    ASSERT_EQ(bomb.entries.size(), 3u);
+    EXPECT_EQ(bomb.kept.at(2).second, 46);
+}
 
 TEST(XRefStream, OtherEntryTypesReportBlankKind) {
     const std::string data = Rows({{7, 1, 2, 3}});

@@ -324,7 +324,7 @@ TEST(XRefTable, FailedPrevWithdrawsTheChain) {
     XRefRecorder recorder;
     EXPECT_FALSE(recorder.Read(pdf.Bytes()));
     EXPECT_EQ(recorder.sections, (std::vector<int64_t>{xref, 5, -5, -xref}));
-    EXPECT_EQ(recorder.kept.size(), 2u);
+    EXPECT_EQ(recorder.kept.size(), 3u);  // the free head and both objects stay reported
 }
 
 TEST(XRefTable, PrevZeroEndsTheChain) {
