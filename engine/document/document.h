@@ -4,7 +4,7 @@
 //   document.cpp             creation, reset, object table lookup, catalog, /ID, NewDocument
 //   document_load.cpp        LoadFromStream / LoadFromBytes, ParseDocument, linearization
 //   object_table.cpp         ReadObjectTable, BuildObjectTable, RebuildIndex
-//   document_security.cpp    authentication at load, decryption on access, encryption removal
+//   document_security.cpp    decryption on access
 //   indirect_object.cpp      TPDFIndObj: LoadValue, FetchValue, ObjectText, stream bodies
 //   display_settings.cpp     ReadPageLayout, ReadPageMode, ViewerPreference
 //   page_tree.cpp            TPDFPageTree (page_tree.h)
@@ -160,7 +160,6 @@ class TPDFDocument {
     void BuildObjectTable();
     void EmptyLinearization();
     bool Authenticate(const std::u16string& password);
-    void RemoveEncryption();
     void CreatePageTree(TPDFDictionary* root);
     void InstallHooks();
 
