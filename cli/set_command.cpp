@@ -87,7 +87,7 @@ const char* const kSetHelp =
     "Strings not given keep their values; an empty text empties a string. Texts are UTF-8.\n"
     "The file is written beside the target and put in its place only when complete, so a\n"
     "failed save leaves every file as it was. An encrypted file stays encrypted with the\n"
-    "same settings when its trailer has an /ID.\n"
+    "same settings. XMP metadata that cannot be read is left as it is (with a warning).\n"
     "\n"
     "Options:\n"
     "  --title T             the Title\n"
@@ -157,6 +157,9 @@ int RunSet(const std::vector<std::string>& args) {
         PrintError("cannot save " + target + ": " + SaveFailureReason(target));
         return kExitSave;
     }
+    if (library.XMPMetadataKept())
+        PrintError("warning: " + file +
+                   ": the XMP metadata could not be read and was left unchanged");
     return kExitOk;
 }
 

@@ -1,5 +1,6 @@
 // XMP packets from arbitrary bytes: loading, the setters and saving must neither crash nor
-// leak, a written packet must load again, and plain values must read back as set.
+// leak, only a kept packet writes nothing, a written packet must load again, and plain
+// values must read back as set.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xmp.SetDCSubject(text);
     xmp.SetXMPMMSubject(text);
     const std::string saved = xmp.SavePacket();
-    if (saved.empty()) return 0;  // an oversized packet is left as it was
+    // A packet that cannot be edited is left as it was: nothing is written for it.
+    if (xmp.PacketKept() != saved.empty()) std::abort();
+    if (saved.empty()) return 0;
 
     tallowin::TPDFLibraryXMP again;
     again.LoadPacket(saved);
-    if (again.SavePacket().empty()) std::abort();
+    if (again.PacketKept() || again.SavePacket().empty()) std::abort();
     if (IsPlain(text) && (again.Title() != text || again.Author() != text ||
                           again.Keywords() != text || again.DCSubject() != text))
         std::abort();

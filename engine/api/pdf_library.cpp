@@ -6,6 +6,7 @@
 
 #include "engine/api/library_impl.h"
 #include "engine/api/quick_information.h"
+#include "engine/document/xmp_metadata.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/string_list.h"
 #include "engine/objects/text_string.h"
@@ -32,6 +33,11 @@ TPDFLibrary::~TPDFLibrary() = default;
 
 int32_t TPDFLibrary::ErrorCode() const {
     return impl_->errorCode;
+}
+
+bool TPDFLibrary::XMPMetadataKept() const {
+    const TPDFDocument* document = impl_->selectedDocument;
+    return document != nullptr && document->XMP && document->XMP->PacketKept();
 }
 
 bool TPDFLibrary::Impl::CloseQuickInformation(int32_t handle) {

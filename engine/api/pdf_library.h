@@ -31,6 +31,9 @@ public:
     int32_t QuickOpenFile(const std::u16string& path, const std::u16string& password);
     std::u16string QuickGetInformation(int32_t handle, int32_t key);
     int32_t QuickCloseFile(int32_t handle);
+    // True when the selected document's XMP packet could not be read: saving leaves it as it
+    // was, while the information dictionary is still saved.
+    bool XMPMetadataKept() const;
 
 private:
     // Reads facts of the selected document that these operations do not give

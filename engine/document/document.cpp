@@ -77,7 +77,6 @@ void TPDFDocument::Reset() {
     scannedHeaders_.clear();
     headersScanned_ = false;
     reconstructed_ = false;
-    rawCopyAllowed_ = true;
     LoadDepth = 0;
 }
 

@@ -4,7 +4,7 @@
 //   document.cpp             creation, reset, object table lookup, catalog, /ID, NewDocument
 //   document_load.cpp        LoadFromStream / LoadFromBytes, ParseDocument, linearization
 //   object_table.cpp         ReadObjectTable, BuildObjectTable, RebuildIndex
-//   document_security.cpp    authentication at load, decryption on access, encryption removal
+//   document_security.cpp    decryption on access
 //   indirect_object.cpp      TPDFIndObj: LoadValue, FetchValue, ObjectText, stream bodies
 //   display_settings.cpp     ReadPageLayout, ReadPageMode, ViewerPreference
 //   page_tree.cpp            TPDFPageTree (page_tree.h)
@@ -79,9 +79,6 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool SourceUnchanged() const;
     // The document was loaded from the file the UTF-8 path names now.
     bool SourceIsFileAt(const std::string& path) const;
-    // Values the save did not change may be copied from the file as they stand there: false
-    // once loading changed how the file's bytes must be read (encryption removed).
-    bool RawCopyAllowed() const { return rawCopyAllowed_; }
     // Reads a stream's stored bytes from the file, deciphered when the document decrypts.
     std::string LoadStreamData(const TPDFStream& stream) override;
     bool NewDocument();
@@ -175,7 +172,6 @@ class TPDFDocument : public TPDFStreamDataLoader {
     void BuildObjectTable();
     void EmptyLinearization();
     bool Authenticate(const std::u16string& password);
-    void RemoveEncryption();
     void CreatePageTree(TPDFDictionary* root);
     void InstallHooks();
 
@@ -190,7 +186,6 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
     bool reconstructed_ = false;
-    bool rawCopyAllowed_ = true;
 };
 
 }  // namespace tallowin

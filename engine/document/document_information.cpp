@@ -15,9 +15,12 @@ void StorePlain(TPDFStream& stream, const std::string& bytes) {
     stream.Dictionary()->DeleteKey("DecodeParms");
 }
 
-bool IsName(TPDFObject* value, const char* text) {
-    const auto* name = PDFCast<TPDFName>(value);
-    return name != nullptr && name->Value() == text;
+// What GetInfoText reads, without creating /Info when there is none.
+std::u16string CurrentInfoText(TPDFDocument& document, const std::string& key) {
+    if (PDFCast<TPDFDictionary>(document.Resolve(document.Trailer->GetValue("Info", false))) ==
+        nullptr)
+        return {};
+    return document.GetInfoText(key);
 }
 
 }  // namespace
@@ -57,6 +60,9 @@ void SyncMetadata(TPDFDocument& document) {
 
 void TPDFDocument::SetInfoText(const std::string& key, const std::u16string& text) {
     const bool xmpOnly = key == "dc:subject" || key == "xmpMM:subject";
+    // The text the entry already reads as: its bytes, and the packet, stay as they are, so
+    // that a field written back untouched never changes the file.
+    if (!xmpOnly && CurrentInfoText(*this, key) == text) return;
     if (!xmpOnly) SetInfoEntry(*this, key, EncodeTextString(text));
     if (TPDFLibraryXMP* xmp = XMP.get()) {
         if (key == "Title")
@@ -83,17 +89,14 @@ void TPDFDocument::SetInfoText(const std::string& key, const std::u16string& tex
     SyncMetadata(*this);
 }
 
+// The catalog's /Metadata stream is the packet whatever its dictionary says: read as
+// anything else, it would be replaced by a fresh packet on the first edit.
 std::string TPDFDocument::GetMetadataText() {
     // Reading never creates a catalog.
     auto* catalog = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false)));
     if (catalog == nullptr) return {};
     auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
     if (stream == nullptr) return {};
-    TPDFDictionary* dictionary = stream->Dictionary();
-    if (!IsName(Resolve(dictionary->GetValue("Type", false)), "Metadata")) return {};
-    if (!IsName(Resolve(dictionary->GetValue("Subtype", false)), "XML") &&
-        !IsName(Resolve(dictionary->GetValue("SubType", false)), "XML"))
-        return {};
     return stream->Decode();
 }
 

@@ -1,6 +1,7 @@
 // Loading: the whole file into memory, the object table, authentication, the page tree
 // and the clean-ups a loaded document needs before it can be saved.
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "engine/document/document.h"
@@ -22,6 +23,16 @@ namespace {
 
 constexpr size_t kHeadBytes = 1024;
 constexpr int64_t kReadChunk = 1 << 20;
+
+// An encrypted file without /ID stays encrypted under its key. Revisions before AES-256
+// derived that key from an empty first /ID string, so the /ID written keeps its first string
+// empty (readers take it as the file had it); the second marks this version of the file.
+void AddIDKeepingKey(TPDFDocument& document) {
+    TPDFArray* id = document.EnsureID();
+    if (document.EncryptionState() == kEncryptionSupported &&
+        !IsAES256Method(document.Security().EncryptionMethod()))
+        id->Replace(0, document.Objects.NewString(std::string(), true));
+}
 
 }  // namespace
 
@@ -112,10 +123,7 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     TPDFObject* encrypt = Trailer->GetValue("Encrypt", false);
     if (PDFCast<TPDFDictionary>(encrypt) != nullptr || PDFCast<TPDFIndRef>(encrypt) != nullptr) {
         if (!Authenticate(password)) return kLoadBadPassword;
-        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) {
-            if (security_.EncryptionState() == kEncryptionSupported) RemoveEncryption();
-            EnsureID();
-        }
+        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) AddIDKeepingKey(*this);
     }
 
     // Checked without creating a catalog, so that a rebuilt table can still supply one.
@@ -148,33 +156,6 @@ bool TPDFDocument::Authenticate(const std::u16string& password) {
     const bool accepted = security_.Authenticate(password);
     if (accepted) Password = password;
     return accepted;
-}
-
-// An encrypted file without /ID cannot be saved encrypted the same way; it is decrypted
-// whole now and saved plain.
-void TPDFDocument::RemoveEncryption() {
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        if (Slots[i]->Compressed) continue;
-        try {
-            // Stream data too, while the key that deciphers it is still known.
-            if (auto* stream = PDFCast<TPDFStream>(Slots[i]->FetchValue())) stream->RawData();
-        } catch (...) {
-            // A single object that cannot be read stays as it is.
-        }
-    }
-    TPDFObject* encrypt = Trailer->GetValue("Encrypt", false);
-    Trailer->RemoveKey("Encrypt");
-    if (auto* reference = PDFCast<TPDFIndRef>(encrypt)) {
-        const int32_t number = reference->RefObjectNumber;
-        Slots.erase(std::remove_if(Slots.begin(), Slots.end(),
-                                   [number](const std::unique_ptr<TPDFIndObj>& slot) {
-                                       return slot->ObjectNumber == number;
-                                   }),
-                    Slots.end());
-        RebuildIndex();
-    }
-    security_ = TPDFSecurityHandler(TPDFCryptVariant::Document);
-    rawCopyAllowed_ = false;
 }
 
 // A linearized file's parameter dictionary describes the old layout; emptied, the saved

@@ -23,9 +23,9 @@ constexpr const char* kPacketEnd = "end=\"w\"";
 constexpr const char* kDescriptions = "/x:xmpmeta/rdf:RDF/rdf:Description";
 
 // No network, no DTD loading, no entity substitution: a packet is untrusted file data.
-// Blank text between elements is dropped so that the serializer can indent the tree.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                              XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA;
+// Blank text stays, so that the parts of a packet no setter touches keep their layout.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
 const xmlChar* Xml(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
@@ -143,13 +143,17 @@ void TPDFLibraryXMP::LoadPacket(const std::string& bytes) {
     // The packet mirrors the document just loaded: whatever cannot be read gives the empty
     // packet, never the values of an earlier document.
     ClearValues();
-    if (bytes.size() > kMaxPacketSize) {
-        NewPacket();
-        keepStream_ = !error_;
-        return;
-    }
     if (bytes.empty()) {
         NewPacket();
+        return;
+    }
+    // Setters still work on an empty tree, but what they make is never written.
+    auto keep = [this] {
+        NewPacket();
+        keepStream_ = !error_;
+    };
+    if (bytes.size() > kMaxPacketSize) {
+        keep();
         return;
     }
     // UTF-16 and UTF-32 packets announce themselves by their order mark; everything else is
@@ -159,7 +163,7 @@ void TPDFLibraryXMP::LoadPacket(const std::string& bytes) {
     xmlDocPtr parsed = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
                                      wide ? nullptr : "UTF-8", kParseOptions);
     if (!TakeDocument(parsed)) {
-        NewPacket();
+        keep();
         return;
     }
     EnsureWrapper();

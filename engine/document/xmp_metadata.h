@@ -13,7 +13,7 @@ namespace tallowin {
 class TPDFLibraryXMP {
   public:
     // Packets above this size are not parsed (an XML tree costs many times its text); the
-    // packet then stays out of reach and SavePacket gives nothing, so the stream is kept.
+    // packet then stays out of reach and is kept (PacketKept).
     static constexpr size_t kMaxPacketSize = size_t{8} << 20;
 
     // Starts with the empty packet; Error() when no XML document could be made.
@@ -24,11 +24,17 @@ class TPDFLibraryXMP {
 
     bool Error() const { return error_; }
 
-    // Replaces the tree by the packet in the bytes. Empty bytes, text that does not parse as
-    // XML or holds a DTD, and XML without rdf:RDF give the empty packet with empty values.
+    // Replaces the tree by the packet in the bytes; everything in it but the properties the
+    // setters replace is written back. Empty bytes give the empty packet. Bytes that cannot be
+    // edited (text that does not parse as XML or holds a DTD, XML without rdf:RDF, an
+    // oversized packet) are kept: values read empty and SavePacket gives nothing, so that
+    // the stream holding them stays byte for byte as it is.
     void LoadPacket(const std::string& bytes);
+    // True when the loaded bytes are kept as they were (see LoadPacket).
+    bool PacketKept() const { return keepStream_; }
     // The packet as UTF-8 text: "<?xpacket begin=...", x:xmpmeta, the padding block, the end
-    // instruction; no XML declaration. Empty when no text can be produced.
+    // instruction; no XML declaration. Empty when no text can be produced or the packet is
+    // kept.
     std::string SavePacket() const;
 
     void SetTitle(const std::u16string& text);

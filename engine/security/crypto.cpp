@@ -139,10 +139,12 @@ std::string AESDecryptString(const std::string& key, const std::string& data) {
     if (data.size() <= 16) return std::string();
     std::string plain = AESCBC(false, key, data.substr(0, 16), data.substr(16));
     if (plain.empty()) return std::string();
+    // Padding that is not n bytes of value n is not padding: the data keeps every byte, as
+    // other readers give it. Dropping it all would lose page content on the next save.
     const auto pad = static_cast<uint8_t>(plain.back());
-    if (pad < 1 || pad > 16 || pad > plain.size()) return std::string();
+    if (pad < 1 || pad > 16) return plain;
     for (size_t i = plain.size() - pad; i < plain.size(); ++i)
-        if (static_cast<uint8_t>(plain[i]) != pad) return std::string();
+        if (static_cast<uint8_t>(plain[i]) != pad) return plain;
     plain.resize(plain.size() - pad);
     return plain;
 }

@@ -33,7 +33,8 @@ std::string AESEncryptString(const std::string& key, const std::string& data);
 std::string AESEncryptStringWithIV(const std::string& key, const std::string& iv,
                                    const std::string& data);
 // The inverse: vector in front, padding checked and removed. Data without a whole ciphertext
-// block, a wrong key or damaged padding give an empty result, never garbage.
+// block gives an empty result; a last block without valid padding (n bytes of value n,
+// 1 <= n <= 16) keeps all its bytes.
 std::string AESDecryptString(const std::string& key, const std::string& data);
 
 // The first 16 bytes as an unsigned big-endian number modulo 3 (fewer bytes: those present).

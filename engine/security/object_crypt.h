@@ -57,7 +57,7 @@ struct TPDFObjectCipher {
 bool IsExemptStream(const TPDFStream* stream, const TPDFObjectCipher& cipher);
 
 // Byte-level ciphers of the method: RC4 keeps the length; AES removes or adds the vector and
-// padding, and a failed AES decryption gives empty bytes.
+// padding (AES data shorter than one block after the vector gives empty bytes).
 std::string DecryptBytes(const TPDFObjectCipher& cipher, const std::string& key,
                          const std::string& bytes);
 std::string EncryptBytes(const TPDFObjectCipher& cipher, const std::string& key,

@@ -123,7 +123,7 @@ struct TStreamData {
 
 TStreamData StreamDataOf(TPDFDocument& document, const TPDFIndObj& slot, TPDFStream& stream) {
     TStreamData data;
-    if (stream.HasSourceData() && document.RawCopyAllowed()) {
+    if (stream.HasSourceData()) {
         data.fromSource = true;
         data.sourceOffset = stream.SourceOffset();
         data.sourceLength = stream.SourceLength();
@@ -185,7 +185,7 @@ void PutSerialized(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, TPDFO
 // The value as the file holds it: nothing in it or under it changed since it was read, and
 // a stream's dictionary states its data's length as found.
 bool CopiesAsWritten(TPDFDocument& document, const TPDFIndObj& slot) {
-    if (slot.ValueStart < 0 || slot.Value == nullptr || !document.RawCopyAllowed()) return false;
+    if (slot.ValueStart < 0 || slot.Value == nullptr) return false;
     if (slot.Value->IsChanged()) return false;
     if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
         return slot.SourceLengthExact && stream->HasSourceData() &&

@@ -4,8 +4,7 @@
 For every corpus file: set the Title to a text outside PDFDocEncoding and the Author to an
 empty text, save to a new file, then check the result with qpdf --check and pikepdf (same
 passwords, new Title, unchanged Subject/Keywords/Creator/Producer, same page count, same
-encryption; a source encrypted without /ID comes out unencrypted; XMP dc:title equals the
-new Title).
+encryption; XMP dc:title equals the new Title).
 
 Usage: corpus_roundtrip.py CLI CORPUS_DIR SCRATCH_DIR
 Prints one line per file that does not round-trip cleanly and a summary; exits 1 when a file
@@ -119,8 +118,6 @@ def check_output(source, target, password, entry):
                 if len(src.pages) != len(out.pages):
                     problems.append("pages %d became %d" % (len(src.pages), len(out.pages)))
                 expected = encryption_of(src)
-                if expected is not None and "/ID" not in src.trailer:
-                    expected = None
                 if encryption_of(out) != expected:
                     problems.append("encryption %r became %r" % (expected, encryption_of(out)))
         else:

@@ -119,6 +119,31 @@ TEST_F(SetCommand, EncryptedFilesNeedTheirPasswordAndStayEncrypted) {
     EXPECT_EQ(Entry(encrypted, 2, u""), u"<not loadable>");
 }
 
+TEST_F(SetCommand, XmpThatCannotBeReadIsLeftWithAWarning) {
+    const std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
+        "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/"
+        "elements/1.1/\"><dc:rights>AT&T</dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const auto source = folder_ / "bad-xmp.pdf";
+    WriteBytes(source, OnePageFile("/Metadata 5 0 R", "/Title (Old)", "[0 0 200 200]",
+                                   {{5, "<< /Type /Metadata /Subtype /XML /Length " +
+                                            std::to_string(packet.size()) + " >>\nstream\n" +
+                                            packet + "\nendstream"}}));
+    const auto out = folder_ / "out.pdf";
+    const auto result = RunCli({"set", source.string(), "--title", "New", "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find(source.string()), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("XMP metadata"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("left unchanged"), std::string::npos) << result.err;
+    EXPECT_EQ(Entry(out, 2), u"New");
+    EXPECT_NE(ReadFileBytes(out).find("stream\n" + packet + "\nendstream"), std::string::npos);
+
+    // A readable packet, or none, gives no warning.
+    const auto plain = RunCli({"set", source_.string(), "--title", "New"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+}
+
 // Every corpus file that loads is saved through the tool with a new Title and an empty
 // Author and read back by qpdf and pikepdf (tests/cli_document/corpus_roundtrip.py).
 TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {

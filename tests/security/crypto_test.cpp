@@ -115,27 +115,30 @@ TEST(CryptoTest, AesStringEncryptionPadsAlwaysAndRoundTrips) {
     EXPECT_NE(AESEncryptString(key, "same"), AESEncryptString(key, "same"));
 }
 
-TEST(CryptoTest, AesStringDecryptionRejectsBadPaddingAndShortData) {
+TEST(CryptoTest, AesStringDecryptionRemovesOnlyValidPadding) {
     const std::string key(16, 'k');
     const std::string iv(16, '\x01');
-    // Builds a sealed text whose decrypted final block is exactly the given bytes.
-    auto sealWithLastBlock = [&](const std::string& block) {
-        return iv + AESEncryptCBCNoPadding(key, iv, std::string(16, 'a') + block);
+    const std::string first(16, 'a');
+    // Expected values as qpdf and pikepdf decrypt the same bytes: a last block that is not
+    // n bytes of value n keeps every byte.
+    const struct {
+        std::string lastBlock;
+        std::string plain;
+    } cases[] = {
+        {std::string(15, 'b') + '\0', first + std::string(15, 'b') + '\0'},
+        {std::string(15, 'b') + '\x11', first + std::string(15, 'b') + '\x11'},
+        {"bbbbbbbbbbbbb\x02\x03\x03", first + "bbbbbbbbbbbbb\x02\x03\x03"},
+        {"bbbbbbbbbbbbb\x03\x03\x03", first + "bbbbbbbbbbbbb"},
+        {std::string(16, '\x10'), first},
     };
-    EXPECT_EQ(AESDecryptString(key, sealWithLastBlock(std::string(15, 'b') + '\0')), "");
-    EXPECT_EQ(AESDecryptString(key, sealWithLastBlock(std::string(15, 'b') + '\x11')), "");
-    EXPECT_EQ(AESDecryptString(key, sealWithLastBlock("bbbbbbbbbbbbb\x02\x03\x03")), "");
-    EXPECT_EQ(AESDecryptString(key, sealWithLastBlock("bbbbbbbbbbbbb\x03\x03\x03")),
-              std::string(16, 'a') + "bbbbbbbbbbbbb");
-    EXPECT_EQ(AESDecryptString(key, sealWithLastBlock(std::string(16, '\x10'))),
-              std::string(16, 'a'));
+    for (const auto& c : cases) {
+        const std::string sealed = iv + AESEncryptCBCNoPadding(key, iv, first + c.lastBlock);
+        EXPECT_EQ(AESDecryptString(key, sealed), c.plain) << c.lastBlock;
+    }
+    // Nothing after the vector, or no whole block: no data.
     EXPECT_EQ(AESDecryptString(key, iv), "");
     EXPECT_EQ(AESDecryptString(key, "short"), "");
     EXPECT_EQ(AESDecryptString(key, iv + "not a block"), "");
-    // A wrong key gives an empty result (the chance of valid padding is tiny but not zero,
-    // so use a fixed vector whose outcome is known not to be valid).
-    const std::string sealed = AESEncryptStringWithIV(key, iv, "hello");
-    EXPECT_EQ(AESDecryptString(key, sealed), "hello");
 }
 
 TEST(CryptoTest, RemainderMod3) {

@@ -127,17 +127,17 @@ TEST(ObjectCryptTest, SharedValuesAreHandledOnceAndEmptyKeysChangeNothing) {
     EXPECT_EQ(shared->Value(), RC4Crypt(key, "shared"));
 }
 
-TEST(ObjectCryptTest, DamagedAesDataBecomesEmpty) {
+TEST(ObjectCryptTest, DamagedAesPaddingKeepsTheBytesAndShortDataIsEmpty) {
     TPDFStructure pool;
     const std::string key(16, 'k');
     const std::string iv(16, '\x01');
-    // 32 bytes: a vector and one block whose last decrypted byte is 0.
-    auto* zeroPad =
-        pool.NewString(iv + AESEncryptCBCNoPadding(key, iv, std::string(15, 'a') + '\0'), true);
+    // 32 bytes: a vector and one block whose last decrypted byte is 0, so not padding.
+    const std::string block = std::string(15, 'a') + '\0';
+    auto* zeroPad = pool.NewString(iv + AESEncryptCBCNoPadding(key, iv, block), true);
     auto* shortData = pool.NewString("0123456789", false);
     auto* array = pool.NewArray(std::vector<TPDFObject*>{zeroPad, shortData});
     DecryptObjectTree(TPDFObjectCipher{M::AES128, true}, key, array);
-    EXPECT_EQ(zeroPad->Value(), "");
+    EXPECT_EQ(zeroPad->Value(), block);
     EXPECT_EQ(shortData->Value(), "");
 }
 

@@ -177,7 +177,7 @@ TEST(DocumentInformation, XmpOnlyKeysLeaveInfoAlone) {
     EXPECT_NE(listing.find("xmp:ModifyDate = 2024-01-02T03:04:05-05:00"), std::string::npos);
 }
 
-TEST(DocumentInformation, ReadsTheMetadataStreamOnlyWhenItIsXmlMetadata) {
+TEST(DocumentInformation, ReadsTheCatalogsMetadataStreamWhateverItsDictionarySays) {
     const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
     const std::string hex =
         "3C783A786D706D65746120786D6C6E733A783D2261646F62653A6E733A6D6574612F222F3E>";
@@ -185,15 +185,14 @@ TEST(DocumentInformation, ReadsTheMetadataStreamOnlyWhenItIsXmlMetadata) {
         const char* name;
         std::string dictionary;
         std::string data;
-        bool read;
     } cases[] = {
-        {"Type and Subtype", "/Type /Metadata /Subtype /XML", packet, true},
-        {"misspelled SubType", "/Type /Metadata /SubType /XML", packet, true},
-        {"Subtype by reference", "/Type /Metadata /Subtype 6 0 R", packet, true},
-        {"encoded data", "/Type /Metadata /Subtype /XML /Filter /ASCIIHexDecode", hex, true},
-        {"no Type", "/Subtype /XML", packet, false},
-        {"other Subtype", "/Type /Metadata /Subtype /Text", packet, false},
-        {"Subtype as a string", "/Type /Metadata /Subtype (XML)", packet, false},
+        {"Type and Subtype", "/Type /Metadata /Subtype /XML", packet},
+        {"misspelled SubType", "/Type /Metadata /SubType /XML", packet},
+        {"Subtype by reference", "/Type /Metadata /Subtype 6 0 R", packet},
+        {"encoded data", "/Type /Metadata /Subtype /XML /Filter /ASCIIHexDecode", hex},
+        {"no Type", "/Subtype /XML", packet},
+        {"other Subtype", "/Type /Metadata /Subtype /Text", packet},
+        {"nothing but the length", "", packet},
     };
     for (const auto& c : cases) {
         TPDFDocument document;
@@ -202,7 +201,7 @@ TEST(DocumentInformation, ReadsTheMetadataStreamOnlyWhenItIsXmlMetadata) {
                 File(" /Metadata 5 0 R", {{6, "/XML"}}, "", {{5, {c.dictionary, c.data}}}), u""),
             kLoadOk)
             << c.name;
-        EXPECT_EQ(document.GetMetadataText(), c.read ? packet : "") << c.name;
+        EXPECT_EQ(document.GetMetadataText(), packet) << c.name;
     }
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(File(" /Metadata 4 0 R", {{4, "<< /Type /Metadata >>"}}), u""),
@@ -249,14 +248,64 @@ TEST(DocumentInformation, LoadedPacketIsUpdatedInItsStream) {
               "0 dc:title Alt Kept [x-default]\n"
               "0 dc:rights = Mine\n"
               "0 dc:creator Seq Ann\n");
+}
 
-    // The same value again leaves the packet as it was, but the stream is written again.
-    metadata->SetStreamData("changed behind our back", false);
-    document.SetInfoText("Author", u"Ann");
-    EXPECT_EQ(xmptest::ElementTreeListing(metadata->RawData()),
-              "0 dc:title Alt Kept [x-default]\n"
-              "0 dc:rights = Mine\n"
-              "0 dc:creator Seq Ann\n");
+// A field written back with the text it reads as changes nothing: not the entry's bytes
+// (however they encode the text), not the packet.
+TEST(DocumentInformation, SameTextLeavesEntryAndPacketAlone) {
+    TPDFDocument document;
+    ASSERT_EQ(
+        document.LoadFromBytes(
+            File(" /Metadata 5 0 R",
+                 {{4, "<< /Title <FEFF00540069> /Author (A) /Creator 42 /Keywords 6 0 R >>"}},
+                 "/Info 4 0 R",
+                 {{5, {"/Type /Metadata /Subtype /XML", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"}},
+                  {6, {"/Filter /ASCIIHexDecode", "6B>"}}}),
+            u""),
+        kLoadOk);
+    TPDFStream* metadata = MetadataStream(document);
+    ASSERT_NE(metadata, nullptr);
+    const std::string packet = metadata->RawData();
+    for (const auto& [key, text] :
+         std::vector<std::pair<std::string, std::u16string>>{{"Title", u"Ti"},
+                                                             {"Author", u"A"},
+                                                             {"Creator", u""},
+                                                             {"Keywords", u"k"},
+                                                             {"Subject", u""}}) {
+        document.SetInfoText(key, text);
+    }
+    TPDFDictionary* info = Info(document);
+    EXPECT_EQ(PDFCast<TPDFString>(info->GetValue("Title", false))->Value(),
+              std::string("\xFE\xFF\0T\0i", 6));
+    EXPECT_EQ(info->GetValue("Creator", false)->ToText(), "42");
+    EXPECT_NE(PDFCast<TPDFIndRef>(info->GetValue("Keywords", false)), nullptr);
+    EXPECT_EQ(info->GetValue("Subject", false), nullptr);
+    EXPECT_EQ(metadata->RawData(), packet);
+    EXPECT_FALSE(info->IsChanged());
+
+    // Another text still changes both.
+    document.SetInfoText("Author", u"B");
+    EXPECT_EQ(document.GetInfoText("Author"), u"B");
+    EXPECT_NE(xmptest::ElementTreeListing(metadata->RawData()).find("dc:creator Seq B"),
+              std::string::npos);
+}
+
+TEST(DocumentInformation, PacketThatCannotBeEditedIsKeptWhileInfoChanges) {
+    const std::string packet =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
+        "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/"
+        "elements/1.1/\"><dc:rights>AT&T</dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>";
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(File(" /Metadata 5 0 R", {}, "",
+                                          {{5, {"/Type /Metadata /Subtype /XML", packet}}}),
+                                     u""),
+              kLoadOk);
+    document.SetInfoText("Title", u"T");
+    EXPECT_EQ(document.GetInfoText("Title"), u"T");
+    EXPECT_TRUE(document.XMP->PacketKept());
+    EXPECT_EQ(MetadataStream(document)->RawData(), packet);
+    EXPECT_EQ(MetadataStream(document)->Dictionary()->GetValue("Length", false)->ToText(),
+              std::to_string(packet.size()));
 }
 
 TEST(DocumentInformation, UnwritablePacketLeavesTheStreamAlone) {

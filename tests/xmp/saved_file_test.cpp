@@ -100,5 +100,81 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
     }
 }
 
+constexpr const char* kCompare = R"PY(
+import sys, pikepdf
+def read(path):
+    pdf = pikepdf.open(path)
+    try:
+        meta = dict(pdf.open_metadata(set_pikepdf_as_editor=False, update_docinfo=False))
+    except Exception as error:
+        meta = {'unreadable': type(error).__name__}
+    return pdf, {k: str(v) for k, v in meta.items()}
+a, ma = read(sys.argv[1])
+b, mb = read(sys.argv[2])
+print('title', str(b.docinfo.get('/Title', '')))
+print('stream', 'same' if a.Root.Metadata.read_raw_bytes() == b.Root.Metadata.read_raw_bytes() else 'changed')
+for k in sorted(set(ma) | set(mb)):
+    if ma.get(k) != mb.get(k):
+        print(k, repr(ma.get(k)), '->', repr(mb.get(k)))
+)PY";
+
+// What a save keeps of a packet: every property but the one set when the packet can be
+// edited (also when its stream does not say /Type /Metadata), every byte when it cannot.
+TEST(SavedFile, PacketIsEditedNotReplaced) {
+    const std::string python = xmptest::PikepdfPython();
+    if (python.empty()) GTEST_SKIP() << "pikepdf missing: saved metadata NOT checked";
+    const std::string folder = xmptest::ScratchFolder("edited");
+    const std::string rich =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n<rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "<!-- kept -->\n"
+        "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+        " <pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>\n"
+        "</rdf:Description>\n"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\" xmlns:my=\"urn:example:my#\">\n"
+        " <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Old</rdf:li></rdf:Alt></dc:title>\n"
+        " <dc:rights><rdf:Alt><rdf:li xml:lang=\"x-default\">All mine</rdf:li></rdf:Alt>"
+        "</dc:rights>\n <xmpRights:Marked>True</xmpRights:Marked>\n"
+        " <my:Invoice>INV-7</my:Invoice>\n"
+        "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    std::string broken = rich;
+    broken.replace(broken.find("All mine"), 8, "AT&T");
+    const struct {
+        const char* name;
+        std::string dictionary;
+        std::string packet;
+        std::string report;
+    } cases[] = {
+        {"typed", "/Type /Metadata /Subtype /XML", rich,
+         "title New\nstream changed\n{http://purl.org/dc/elements/1.1/}title 'Old' -> 'New'\n"},
+        {"untyped", "", rich,
+         "title New\nstream changed\n{http://purl.org/dc/elements/1.1/}title 'Old' -> 'New'\n"},
+        {"unparseable", "/Type /Metadata /Subtype /XML", broken, "title New\nstream same\n"},
+    };
+    for (const auto& c : cases) {
+        testing::PdfBuilder pdf("%PDF-1.6\n");
+        pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>");
+        pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+        pdf.AddObject(4, "<< /Title (Old) >>");
+        pdf.AddStream(5, c.dictionary, c.packet);
+        testing::PdfBuilder::TableOptions options;
+        options.trailerEntries = "/Root 1 0 R /Info 4 0 R";
+        pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+        const std::string source = folder + "/" + c.name + ".pdf";
+        xmptest::WriteFile(source, pdf.Bytes());
+
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << c.name;
+        document.SetInfoText("Title", u"New");
+        const std::string saved = folder + "/" + c.name + "-saved.pdf";
+        ASSERT_TRUE(document.WriteToPath(PathFromUtf8(saved))) << c.name;
+        const xmptest::TRun compared = xmptest::Run({python, "-c", kCompare, source, saved});
+        EXPECT_EQ(compared.output, c.report) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tallowin

@@ -150,8 +150,24 @@ TEST(XmpPacket, ReadsPacketsOfManyShapes) {
          "syntax-ns#\"><rdf:RDF><rdf:Description" +
              kDc + ">" + Alt("title", "Old") + "</rdf:Description></rdf:RDF></x:xapmeta>",
          u"Old", u"", u"", u"", u""},
-        {"UTF-16LE with an order mark", std::string("\xFF\xFE<\0a\0/\0>\0", 10), u"", u"", u"", u"",
-         u""},
+        {"UTF-16LE with an order mark",
+         [] {
+             // ASCII but for the order mark in the begin instruction.
+             const std::string narrow = Packet("<rdf:Description" + kDc + ">" +
+                                               Alt("title", "Wide") + "</rdf:Description>");
+             std::string wide("\xFF\xFE", 2);
+             for (size_t i = 0; i < narrow.size(); ++i) {
+                 if (narrow.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+                     wide += "\xFF\xFE";
+                     i += 2;
+                 } else {
+                     wide += narrow[i];
+                     wide += '\0';
+                 }
+             }
+             return wide;
+         }(),
+         u"Wide", u"", u"", u"", u""},
         {"invalid UTF-8 read with replacement characters",
          Packet("<rdf:Description" + kDc + ">" +
                 Alt("title",
@@ -215,10 +231,6 @@ TEST(XmpPacket, ReplacesPropertiesWhereverTheyAre) {
          "0 dc:title Alt New [x-default]\n1 pdf:Producer = NewP\n"},
         {"x:xmpmeta without rdf:RDF", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>",
          "0 dc:title Alt New [x-default]\n1 pdf:Producer = NewP\n"},
-        {"other XML: the empty packet", "<html><body>no metadata</body></html>",
-         "0 dc:format = application/pdf\n0 dc:creator Seq \n0 dc:description Alt  [x-default]\n"
-         "0 dc:title Alt New [x-default]\n1 xmp:CreatorTool = \n1 xmp:CreateDate = \n"
-         "1 xmp:ModifyDate = \n2 pdf:Keywords = \n2 pdf:Producer = NewP\n"},
     };
     for (const auto& c : cases) {
         TPDFLibraryXMP xmp;
@@ -243,7 +255,42 @@ TEST(XmpPacket, DescriptionWithoutAboutGainsTheEmptyOne) {
     EXPECT_NE(ElementTreeListing(packet).find("dc:title Alt New"), std::string::npos);
 }
 
-TEST(XmpPacket, HostilePacketsGiveTheEmptyPacket) {
+// Everything but the replaced properties survives an edit: other schemas, unknown elements
+// and attributes, comments, processing instructions, the layout between elements.
+TEST(XmpPacket, EditKeepsWhatNoSetterTouches) {
+    const std::string kept[] = {
+        "<!-- made by hand -->",
+        "<?custom-pi keep me?>",
+        "<pdfaid:part>1</pdfaid:part>",
+        "<pdfaid:conformance>B</pdfaid:conformance>",
+        "<dc:rights>\n   <rdf:Alt>\n    <rdf:li xml:lang=\"x-default\">All mine</rdf:li>\n"
+        "   </rdf:Alt>\n  </dc:rights>",
+        "<my:Thing my:attr=\"v\"><my:Inner>deep</my:Inner></my:Thing>",
+        "rdf:about=\"uuid:1234\"",
+    };
+    const std::string packet = Packet(
+        "  " + kept[0] + kept[1] +
+        "\n  <rdf:Description rdf:about=\"uuid:1234\" "
+        "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n   " +
+        kept[2] + kept[3] + "\n  </rdf:Description>\n  <rdf:Description rdf:about=\"uuid:1234\"" +
+        kDc + " xmlns:my=\"urn:example:my#\">\n  " + Alt("title", "Old") + "\n  " + kept[4] +
+        "\n  " + kept[5] + "\n  </rdf:Description>");
+    TPDFLibraryXMP xmp;
+    xmp.LoadPacket(packet);
+    ASSERT_FALSE(xmp.PacketKept());
+    xmp.SetTitle(u"New");
+    const std::string saved = xmp.SavePacket();
+    for (const std::string& text : kept) EXPECT_NE(saved.find(text), std::string::npos) << text;
+    EXPECT_EQ(saved.find("Old"), std::string::npos);
+    EXPECT_EQ(ElementTreeListing(saved),
+              "0 @rdf:about=uuid:1234\n0 {http://www.aiim.org/pdfa/ns/id/}part = 1\n"
+              "0 {http://www.aiim.org/pdfa/ns/id/}conformance = B\n"
+              "1 @rdf:about=uuid:1234\n1 dc:rights Alt All mine [x-default]\n"
+              "1 {urn:example:my#}Thing :example:my#}Inner \n1 dc:title Alt New [x-default]\n");
+}
+
+// Bytes that cannot be edited are kept: nothing is read from them and nothing is written.
+TEST(XmpPacket, PacketsThatCannotBeEditedAreKept) {
     const std::string laughs =
         "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
@@ -254,14 +301,32 @@ TEST(XmpPacket, HostilePacketsGiveTheEmptyPacket) {
         Packet("<rdf:Description" + kDc + ">" + Alt("title", "T") + "</rdf:Description>");
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "<a>";
-    const std::string cases[] = {laughs, external, deep, "<a>unclosed", "\x00\x01\x02", "<"};
+    const std::string cases[] = {
+        Packet("<rdf:Description" + kDc + ">" + Alt("title", "AT&T") + "</rdf:Description>"),
+        laughs,
+        external,
+        deep,
+        "<a>unclosed",
+        std::string("\x00\x01\x02", 3),
+        "<",
+        "<html><body>no metadata</body></html>",
+        std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+    };
     for (const std::string& bytes : cases) {
         TPDFLibraryXMP xmp;
         xmp.SetTitle(u"stale");
         xmp.LoadPacket(bytes);
+        EXPECT_TRUE(xmp.PacketKept()) << bytes.substr(0, 40);
         EXPECT_EQ(xmp.Title(), u"") << bytes.substr(0, 40);
-        EXPECT_EQ(ElementTreeListing(xmp.SavePacket()), kEmptyListing) << bytes.substr(0, 40);
+        xmp.SetTitle(u"New");
+        EXPECT_EQ(xmp.SavePacket(), "") << bytes.substr(0, 40);
     }
+    // The next packet is read again; no bytes at all give the empty packet.
+    TPDFLibraryXMP xmp;
+    xmp.LoadPacket("<");
+    xmp.LoadPacket("");
+    EXPECT_FALSE(xmp.PacketKept());
+    EXPECT_EQ(ElementTreeListing(xmp.SavePacket()), kEmptyListing);
 }
 
 TEST(XmpPacket, OversizedPacketIsLeftAlone) {
