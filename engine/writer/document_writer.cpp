@@ -184,7 +184,7 @@ void PutSerialized(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, TPDFO
 
 // The value as the file holds it: nothing in it or under it changed since it was read, and
 // a stream's dictionary states its data's length as found.
-bool CopiesAsWritten(TPDFDocument& document, const TPDFIndObj& slot) {
+bool CopiesAsWritten(const TPDFIndObj& slot) {
     if (slot.ValueStart < 0 || slot.Value == nullptr) return false;
     if (slot.Value->IsChanged()) return false;
     if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
@@ -202,7 +202,7 @@ void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t g
         // Bytes that did not parse are kept as they were rather than lost.
         out.Put(slot.RawBody);
         if (slot.RawBody.back() != '\n') out.Put("\n", 1);
-    } else if (CopiesAsWritten(document, slot)) {
+    } else if (CopiesAsWritten(slot)) {
         if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
             PutSource(out, document, slot.ValueStart,
                       stream->SourceOffset() + stream->SourceLength());
