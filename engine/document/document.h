@@ -32,6 +32,7 @@ class TPDFByteStream;
 class TPDFLibraryXMP;
 class TPDFObjectStream;
 class TPDFPageTree;
+struct TPDFRebuildFindings;
 
 // One kept report of the cross-reference reader or of the reconstruction scan.
 struct TPDFXRefEntry {
@@ -157,6 +158,8 @@ class TPDFDocument {
     bool ReadObjectTable();
     bool ReadCrossReference();
     void ReconstructTable();
+    // The second step of a rebuild, once the password is known (table_rebuild.cpp).
+    void CompleteRebuild();
     void BuildObjectTable();
     void EmptyLinearization();
     bool Authenticate(const std::u16string& password);
@@ -175,6 +178,7 @@ class TPDFDocument {
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
     bool reconstructed_ = false;
+    std::shared_ptr<TPDFRebuildFindings> rebuild_;  // between the two steps of a rebuild
 };
 
 }  // namespace tallowin
