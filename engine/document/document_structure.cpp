@@ -100,8 +100,7 @@ void TPDFDocument::ReconstructTable() {
     for (const auto& source : sources) findings->Trailers.push_back(source.second);
     if (Trailer != nullptr) findings->Trailers.push_back(Trailer);
 
-    Trailer = Objects.NewDictionary();
-    MergeTrailerKeys(*this, *Trailer, findings->Trailers, {});
+    Trailer = RebuiltTrailer(*this, findings->Trailers, nullptr, {});
     rebuild_ = std::move(findings);
 }
 

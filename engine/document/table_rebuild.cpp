@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
@@ -85,30 +86,28 @@ TPDFDictionary* ReadTrailerDictionary(TPDFStructure& pool, const std::string& te
     return dictionary;
 }
 
-void MergeTrailerKeys(TPDFDocument& document, TPDFDictionary& target,
-                      const std::vector<TPDFDictionary*>& sources,
-                      const std::vector<std::string>& kept) {
-    auto isKept = [&](const std::string& key) {
-        return std::find(kept.begin(), kept.end(), key) != kept.end();
-    };
-    std::vector<std::string> chosen = kept;  // keys fixed from then on
-    for (int32_t i = target.Count(); i-- > 0;) {
-        const TPDFDictionary::Pair pair = target.Entry(i);
-        if (pair.key != nullptr && !isKept(pair.key->Value())) target.RemoveKey(pair.key->Value());
+TPDFDictionary* RebuiltTrailer(TPDFDocument& document, const std::vector<TPDFDictionary*>& sources,
+                               const TPDFDictionary* keptFrom,
+                               const std::vector<std::string>& kept) {
+    TPDFDictionary* trailer = document.Objects.NewDictionary();
+    std::unordered_set<std::string> chosen(kept.begin(), kept.end());  // fixed from then on
+    for (const std::string& key : kept) {
+        TPDFObject* value = keptFrom == nullptr ? nullptr : keptFrom->GetValue(key, false);
+        if (value != nullptr) trailer->SetValue(key, value);
     }
     for (TPDFDictionary* source : sources) {
         for (int32_t i = 0; i < source->Count(); ++i) {
             const TPDFDictionary::Pair pair = source->Entry(i);
             if (pair.key == nullptr || pair.value == nullptr) continue;
             const std::string& key = pair.key->Value();
-            if (IsLayoutKey(key) || std::find(chosen.begin(), chosen.end(), key) != chosen.end()) {
-                continue;
-            }
+            if (IsLayoutKey(key) || chosen.count(key) != 0) continue;
             const bool usable = IsUsable(document, pair.value);
-            if (usable || target.GetValue(key, false) == nullptr) target.SetValue(key, pair.value);
-            if (usable) chosen.push_back(key);
+            if (usable || trailer->GetValue(key, false) == nullptr)
+                trailer->SetValue(key, pair.value);
+            if (usable) chosen.insert(key);
         }
     }
+    return trailer;
 }
 
 std::vector<std::pair<int32_t, int32_t>> ObjectStreamMembers(const TPDFStream& stream,
@@ -205,7 +204,7 @@ void TPDFDocument::CompleteRebuild() {
 
     // The encryption keys were settled with the password; the others are chosen again now
     // that objects inside object streams count.
-    MergeTrailerKeys(*this, *Trailer, findings->Trailers, {"Encrypt", "ID"});
+    Trailer = RebuiltTrailer(*this, findings->Trailers, Trailer, {"Encrypt", "ID"});
     if (PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false))) != nullptr) return;
     // No trailer names a catalog: the object of /Type /Catalog latest in the file is the
     // best guess.

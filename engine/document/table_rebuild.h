@@ -36,14 +36,13 @@ void KeepLatestEntries(std::vector<TPDFXRefEntry>& entries);
 // read on their own; nullptr when none does.
 TPDFDictionary* ReadTrailerDictionary(TPDFStructure& pool, const std::string& text);
 
-// Chooses the keys of a rebuilt trailer: every key of the sources except those describing
-// the cross-reference layout, each from the first source (newest first) whose value is
-// usable - a reference must name an object of the document's table - or, when none is, from
-// the first that has it. Keys of target named in kept stay as they are; its other keys are
-// chosen again.
-void MergeTrailerKeys(TPDFDocument& document, TPDFDictionary& target,
-                      const std::vector<TPDFDictionary*>& sources,
-                      const std::vector<std::string>& kept);
+// A rebuilt trailer: every key of the sources except those describing the cross-reference
+// layout, each from the first source (newest first) whose value is usable - a reference must
+// name an object of the document's table - or, when none is, from the first that has it.
+// The keys named in kept are taken from keptFrom instead (when it has them).
+TPDFDictionary* RebuiltTrailer(TPDFDocument& document, const std::vector<TPDFDictionary*>& sources,
+                               const TPDFDictionary* keptFrom,
+                               const std::vector<std::string>& kept);
 
 // (object number, index) of each object an object stream's offset table lists, read from at
 // most maxDecoded decoded bytes (its /First bytes are enough); the bytes decoded are added
