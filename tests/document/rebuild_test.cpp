@@ -247,6 +247,21 @@ TEST(RebuiltTrailer, InformationSurvivesTheSave) {
     EXPECT_EQ(again.GetInfoText("Keywords"), u"k4");
 }
 
+TEST(DamagedFile, ObjectStreamWithDamagedTypeIsRead) {
+    // The cross-reference stream names the objects inside; only the stream's /Type is wrong.
+    PdfBuilder pdf("%PDF-1.5\n");
+    pdf.AddObjectStream(10, {{1, Catalog("Member")}, {2, kPages}, {3, kPage}});
+    PdfBuilder::StreamOptions options;
+    options.entries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefStream(11, options));
+    std::string bytes = pdf.Bytes();
+    bytes.replace(bytes.find("/ObjStm"), 7, "/Potato");
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(bytes, u""), kLoadOk);
+    EXPECT_EQ(Which(document, 1), "Member");
+    EXPECT_DOUBLE_EQ(document.PageTree()->MediaHeight(), 40);
+}
+
 TEST(DamagedFile, OpensWithoutHeaderOrPages) {
     struct Case {
         const char* name;
