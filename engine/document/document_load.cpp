@@ -23,17 +23,6 @@ namespace {
 constexpr size_t kHeadBytes = 1024;
 constexpr int64_t kReadChunk = 1 << 20;
 
-// The text occurs somewhere in the source (read in windows that overlap by its length).
-bool SourceHolds(TPDFByteSource& source, std::string_view text) {
-    const int64_t overlap = static_cast<int64_t>(text.size()) - 1;
-    for (int64_t at = 0; at < source.Size(); at += kReadChunk - overlap) {
-        const std::string window = source.Read(at, kReadChunk);
-        if (window.find(text) != std::string::npos) return true;
-        if (static_cast<int64_t>(window.size()) < kReadChunk) break;
-    }
-    return false;
-}
-
 }  // namespace
 
 int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16string& password) {
@@ -93,6 +82,21 @@ int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& pas
     }
     return result;
 }
+
+namespace {
+
+// The text occurs somewhere in the source (read in windows that overlap by its length).
+bool SourceHolds(TPDFByteSource& source, std::string_view text) {
+    const int64_t overlap = static_cast<int64_t>(text.size()) - 1;
+    for (int64_t at = 0; at < source.Size(); at += kReadChunk - overlap) {
+        const std::string window = source.Read(at, kReadChunk);
+        if (window.find(text) != std::string::npos) return true;
+        if (static_cast<int64_t>(window.size()) < kReadChunk) break;
+    }
+    return false;
+}
+
+}  // namespace
 
 int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     rebuild_.reset();

@@ -21,8 +21,7 @@ class TPDFObject;
 class TPDFStream;
 class TPDFStructure;
 
-// The stream's /Type is ObjStm, or it has another /Type (or none) but numbers for /N and
-// /First: an object stream whose /Type was damaged.
+// The stream's /Type is ObjStm.
 bool IsObjectStream(const TPDFObject* value);
 
 // "<n> <g> obj\rnull\rendobj": the text the document loader parses for an object that
