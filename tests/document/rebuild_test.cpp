@@ -12,6 +12,7 @@
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/tool_runner.h"
 
@@ -77,6 +78,47 @@ TEST(RebuiltTable, ObjectsInsideObjectStreamsAreFoundAndSaved) {
     const testtools::RunResult pages = testtools::Run({"qpdf", "--show-npages", path});
     EXPECT_EQ(pages.output, "1\n");
     EXPECT_TRUE(testtools::QpdfCheckClean(path, "", nullptr));
+}
+
+TEST(RebuiltTable, EncryptedObjectStreamsAreReadOnceThePasswordIsKnown) {
+    // Encrypted by an independent tool, with the pages and information inside object
+    // streams; then the start offset is broken.
+    if (!testtools::HaveQpdf()) GTEST_SKIP() << "qpdf not installed";
+    PdfBuilder pdf("%PDF-1.5\n");
+    pdf.AddObject(1, Catalog("Plain"));
+    pdf.AddObject(2, kPages);
+    pdf.AddObject(3, kPage);
+    pdf.AddObject(4, "<< /Title (Sealed) >>");
+    PdfBuilder::TableOptions table;
+    table.trailerEntries = "/Root 1 0 R /Info 4 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(table));
+    const std::string folder = testtools::ScratchFolder("rebuild-encrypted");
+    std::ofstream(folder + "/plain.pdf", std::ios::binary) << pdf.Bytes();
+    const std::vector<std::vector<std::string>> methods = {{"128", "--use-aes=y"}, {"256"}};
+    for (const std::vector<std::string>& method : methods) {
+        const std::string path = folder + "/sealed" + method[0] + ".pdf";
+        std::vector<std::string> args = {"qpdf", "--object-streams=generate", "--encrypt", "user",
+                                         "owner"};
+        args.insert(args.end(), method.begin(), method.end());
+        args.insert(args.end(), {"--", folder + "/plain.pdf", path});
+        const testtools::RunResult made = testtools::Run(args);
+        ASSERT_EQ(made.status, 0) << made.output;
+        std::string bytes = testing::ReadFileBytes(path);
+        const size_t at = bytes.rfind("startxref");
+        ASSERT_NE(at, std::string::npos);
+        bytes = bytes.substr(0, at) + "startxref\n7\n%%EOF\n";
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(bytes, u"user"), kLoadOk) << method[0];
+        // The tool numbers the objects its own way and keeps the catalog outside the object
+        // streams: the information dictionary is what the trailer names.
+        const auto* root = PDFCast<TPDFIndRef>(document.Trailer->GetValue("Root", false));
+        const auto* info = PDFCast<TPDFIndRef>(document.Trailer->GetValue("Info", false));
+        ASSERT_TRUE(root != nullptr && info != nullptr) << method[0];
+        EXPECT_TRUE(document.FindObject(info->RefObjectNumber)->Compressed) << method[0];
+        EXPECT_EQ(Which(document, root->RefObjectNumber), "Plain") << method[0];
+        EXPECT_EQ(document.PageCount(), 1) << method[0];
+        EXPECT_EQ(document.GetInfoText("Title"), u"Sealed") << method[0];
+    }
 }
 
 struct PrecedenceCase {
