@@ -12,6 +12,9 @@ namespace tallowin {
 
 namespace {
 
+// Bytes of trailer dictionaries a rebuild reads at most.
+constexpr int64_t kTrailerTextBudget = int64_t{1} << 20;
+
 int64_t HeaderKey(int32_t number, int32_t generation) {
     return (static_cast<int64_t>(number) << 20) | (static_cast<int64_t>(generation) & 0xFFFFF);
 }
@@ -89,9 +92,13 @@ void TPDFDocument::ReconstructTable() {
             list->push_back(slot->ObjectNumber);
         }
     }
-    for (int32_t i = 0; i < scan.TrailerCount(); ++i) {
-        if (TPDFDictionary* dictionary =
-                ReadTrailerDictionary(Objects, scan.TrailerText(Source(), i))) {
+    // Newest first, as far as a budget of text: incremental updates come in the hundreds,
+    // a hostile file's trailers in the hundreds of thousands.
+    int64_t trailerBytes = 0;
+    for (int32_t i = scan.TrailerCount(); i-- > 0 && trailerBytes < kTrailerTextBudget;) {
+        const std::string text = scan.TrailerText(Source(), i);
+        trailerBytes += static_cast<int64_t>(text.size());
+        if (TPDFDictionary* dictionary = ReadTrailerDictionary(Objects, text)) {
             sources.emplace_back(scan.TrailerLocation(i), dictionary);
         }
     }
