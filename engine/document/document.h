@@ -34,6 +34,7 @@ class TPDFByteStream;
 class TPDFLibraryXMP;
 class TPDFObjectStreamCache;
 class TPDFPageTree;
+struct TPDFRebuildFindings;
 
 // One kept report of the cross-reference reader or of the reconstruction scan.
 struct TPDFXRefEntry {
@@ -169,6 +170,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool ReadObjectTable();
     bool ReadCrossReference();
     void ReconstructTable();
+    // The second step of a rebuild, once the password is known (table_rebuild.cpp).
+    void CompleteRebuild();
     void BuildObjectTable();
     void EmptyLinearization();
     bool Authenticate(const std::u16string& password);
@@ -186,6 +189,7 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
     bool reconstructed_ = false;
+    std::shared_ptr<TPDFRebuildFindings> rebuild_;  // between the two steps of a rebuild
 };
 
 }  // namespace tallowin

@@ -113,9 +113,27 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
     return result;
 }
 
+namespace {
+
+// The text occurs somewhere in the source (read in windows that overlap by its length).
+bool SourceHolds(TPDFByteSource& source, std::string_view text) {
+    const int64_t overlap = static_cast<int64_t>(text.size()) - 1;
+    for (int64_t at = 0; at < source.Size(); at += kReadChunk - overlap) {
+        const std::string window = source.Read(at, kReadChunk);
+        if (window.find(text) != std::string::npos) return true;
+        if (static_cast<int64_t>(window.size()) < kReadChunk) break;
+    }
+    return false;
+}
+
+}  // namespace
+
 int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
+    rebuild_.reset();
     const TPDFHeaderVersion header = ReadHeaderVersion(ReadSource(0, kHeadBytes));
-    if (!header.Recognised) return kLoadNotPdf;
+    // A file without a header is read as it stands, unless the header comes later: reading
+    // again from there gives the offsets and the version the file was written with.
+    if (!header.Recognised && SourceHolds(Source(), "%PDF-")) return kLoadNotPdf;
     // A header without digits keeps the default, so that a saved file has a usable header.
     if (!header.Version.empty()) Version = header.Version;
     if (!ReadObjectTable()) return kLoadNotPdf;
@@ -126,23 +144,25 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
         if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) AddIDKeepingKey(*this);
     }
 
+    // A rebuilt table gains the objects inside object streams once they can be decrypted.
+    CompleteRebuild();
     // Checked without creating a catalog, so that a rebuilt table can still supply one.
-    auto findRoot = [this]() -> TPDFDictionary* {
-        if (PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false))) == nullptr) {
-            return nullptr;
-        }
-        return GetPagesRoot();
+    auto findCatalog = [this]() {
+        return PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false)));
     };
-    TPDFDictionary* root = findRoot();
-    if (root == nullptr && !reconstructed_) {
+    TPDFDictionary* catalog = findCatalog();
+    const bool pagesLost = catalog != nullptr && catalog->GetValue("Pages", false) != nullptr &&
+                           GetPagesRoot() == nullptr;
+    if ((catalog == nullptr || pagesLost) && !reconstructed_) {
         // A chain that reads but misses the catalog or page tree (shifted table columns,
         // offsets into nowhere): the objects are in the file, so rebuild by scanning.
         ReconstructTable();
-        if (Trailer == nullptr) Trailer = Objects.NewDictionary();
-        root = findRoot();
+        CompleteRebuild();
+        catalog = findCatalog();
     }
-    if (root == nullptr) return kLoadNotPdf;
-    CreatePageTree(root);
+    if (catalog == nullptr) return kLoadNotPdf;
+    // A catalog without a page tree makes a document without pages.
+    CreatePageTree(GetPagesRoot());
     EmptyLinearization();
     return kLoadOk;
 }

@@ -1,6 +1,9 @@
 // The document's use of the file-structure readers beyond the cross-reference chain:
 // objects inside object streams, and the object table rebuilt by scanning a damaged file.
+#include <algorithm>
+
 #include "engine/document/document.h"
+#include "engine/document/table_rebuild.h"
 #include "engine/objects/object.h"
 #include "engine/structure/object_stream.h"
 #include "engine/structure/raw_analyser.h"
@@ -9,14 +12,11 @@ namespace tallowin {
 
 namespace {
 
+// Bytes of trailer dictionaries a rebuild reads at most.
+constexpr int64_t kTrailerTextBudget = int64_t{1} << 20;
+
 int64_t HeaderKey(int32_t number, int32_t generation) {
     return (static_cast<int64_t>(number) << 20) | (static_cast<int64_t>(generation) & 0xFFFFF);
-}
-
-void RemoveChainKeys(TPDFDictionary* dictionary) {
-    for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) {
-        dictionary->RemoveKey(key);
-    }
 }
 
 }  // namespace
@@ -46,6 +46,8 @@ void TPDFDocument::ReconstructTable() {
     reconstructed_ = true;
     TPDFRawAnalyser scan;
     scan.Scan(Source());
+    headersScanned_ = true;
+    scannedHeaders_.clear();
     Entries.clear();
     Entries.reserve(static_cast<size_t>(scan.ObjectCount()));
     for (int32_t i = 0; i < scan.ObjectCount(); ++i) {
@@ -54,47 +56,60 @@ void TPDFDocument::ReconstructTable() {
         entry.Generation = scan.GenerationNumber(i);
         entry.Offset = scan.Location(i);
         if (entry.ObjectNumber < 0 || entry.Generation < 0) continue;
+        // The last header in the file wins, as incremental updates come last.
+        scannedHeaders_[HeaderKey(entry.ObjectNumber, entry.Generation)] = entry.Offset;
         Entries.push_back(entry);
     }
-    if (!scan.Trailer().empty()) {
-        if (auto* dictionary = PDFCast<TPDFDictionary>(Objects.ParseText(scan.Trailer()))) {
-            // The chain keys described the damaged layout; /Prev would send readers of the
-            // saved file into it.
-            RemoveChainKeys(dictionary);
-            Trailer = dictionary;
-        }
-    }
+    KeepLatestEntries(Entries);
+    SectionStarts.clear();
     BuildObjectTable();
 
-    // Files whose cross-reference data was a stream have no "trailer": their catalog is
-    // named by the last cross-reference stream, or found by its /Type.
-    if (Trailer != nullptr && Trailer->GetValue("Root", false) != nullptr) return;
-    TPDFDictionary* streamTrailer = nullptr;
-    TPDFIndObj* catalog = nullptr;
-    for (const auto& slot : Slots) {
-        TPDFObject* value = slot->FetchValue();
-        if (auto* stream = PDFCast<TPDFStream>(value)) {
-            TPDFDictionary* dictionary = stream->Dictionary();
-            if (dictionary != nullptr && dictionary->TypeName() == "XRef" &&
-                dictionary->GetValue("Root", false) != nullptr) {
-                streamTrailer = dictionary;
-            }
-        } else if (auto* dictionary = PDFCast<TPDFDictionary>(value)) {
-            if (dictionary->TypeName() == "Catalog") catalog = slot.get();
+    // Marks name the objects worth parsing now: those the table kept for their number.
+    auto findings = std::make_shared<TPDFRebuildFindings>();
+    std::vector<std::pair<int64_t, TPDFDictionary*>> sources;
+    for (int32_t i = 0; i < scan.MarkCount(); ++i) {
+        const int32_t header = scan.HeaderBefore(scan.MarkLocation(i));
+        TPDFIndObj* slot = header < 0 ? nullptr : FindObject(scan.ObjectNumber(header));
+        if (slot == nullptr || slot->Compressed || slot->Offset != scan.Location(header)) continue;
+        std::vector<int32_t>* list = nullptr;
+        switch (scan.MarkKind(i)) {
+            case TPDFRawMark::ObjectStream:
+                list = &findings->ObjectStreams;
+                break;
+            case TPDFRawMark::Catalog:
+                list = &findings->Catalogs;
+                break;
+            case TPDFRawMark::CrossReferenceStream:
+                if (auto* stream = PDFCast<TPDFStream>(slot->FetchValue())) {
+                    TPDFDictionary* dictionary = stream->Dictionary();
+                    const bool listed = !sources.empty() && sources.back().second == dictionary;
+                    if (dictionary != nullptr && dictionary->TypeName() == "XRef" && !listed) {
+                        sources.emplace_back(slot->Offset, dictionary);
+                    }
+                }
+                break;
+        }
+        if (list != nullptr && (list->empty() || list->back() != slot->ObjectNumber)) {
+            list->push_back(slot->ObjectNumber);
         }
     }
-    if (Trailer == nullptr) Trailer = Objects.NewDictionary();
-    if (streamTrailer != nullptr) {
-        for (const char* key : {"Root", "Info", "ID", "Encrypt"}) {
-            if (TPDFObject* value = streamTrailer->GetValue(key, false)) {
-                if (Trailer->GetValue(key, false) == nullptr) Trailer->SetValue(key, value);
-            }
+    // Newest first, as far as a budget of text: incremental updates come in the hundreds,
+    // a hostile file's trailers in the hundreds of thousands.
+    int64_t trailerBytes = 0;
+    for (int32_t i = scan.TrailerCount(); i-- > 0 && trailerBytes < kTrailerTextBudget;) {
+        const std::string text = scan.TrailerText(Source(), i);
+        trailerBytes += static_cast<int64_t>(text.size());
+        if (TPDFDictionary* dictionary = ReadTrailerDictionary(Objects, text)) {
+            sources.emplace_back(scan.TrailerLocation(i), dictionary);
         }
-    } else if (catalog != nullptr) {
-        Trailer->SetValue("Root", Objects.NewReference(catalog->ObjectNumber, catalog->Generation));
-    } else if (Trailer->Count() == 0) {
-        Trailer = nullptr;
     }
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& source : sources) findings->Trailers.push_back(source.second);
+    if (Trailer != nullptr) findings->Trailers.push_back(Trailer);
+
+    Trailer = RebuiltTrailer(*this, findings->Trailers, nullptr, {});
+    rebuild_ = std::move(findings);
 }
 
 int64_t TPDFDocument::ScannedLocation(int32_t objectNumber, int32_t generation) {

@@ -94,7 +94,7 @@ bool TPDFDocument::ReadObjectTable() {
     }
     if (!ok) {
         ReconstructTable();
-        ok = Trailer != nullptr;
+        ok = !Slots.empty() || Trailer->Count() > 0;
     }
     if (Trailer == nullptr) Trailer = Objects.NewDictionary();
     return ok;

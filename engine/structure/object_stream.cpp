@@ -39,8 +39,12 @@ std::size_t WholeValueLength(const std::string& text, std::size_t from) {
 bool IsObjectStream(const TPDFObject* value) {
     const auto* stream = PDFCast<TPDFStream>(value);
     if (stream == nullptr || stream->Dictionary() == nullptr) return false;
-    const auto* type = PDFCast<TPDFName>(stream->Dictionary()->GetValue("Type", false));
-    return type != nullptr && type->Value() == "ObjStm";
+    const TPDFDictionary& dictionary = *stream->Dictionary();
+    const auto* type = PDFCast<TPDFName>(dictionary.GetValue("Type", false));
+    if (type != nullptr && type->Value() == "ObjStm") return true;
+    // A damaged /Type on a stream laid out as one: the entries naming it are believed.
+    return PDFCast<TPDFNumeric>(dictionary.GetValue("N", false)) != nullptr &&
+           PDFCast<TPDFNumeric>(dictionary.GetValue("First", false)) != nullptr;
 }
 
 std::string NullObjectText(int32_t objectNumber, int32_t generation) {

@@ -63,16 +63,18 @@ TEST(DocumentLoad, BytesBeforeTheHeaderKeepTheFileSize) {
 }
 
 TEST(DocumentLoad, RetriesWithoutLeadingBytesWhenNothingElseWorks) {
-    // Junk before a file whose objects cannot be found by scanning (no white space before
-    // "obj" is missing, but the junk holds a broken "trailer" the scan would pick): the
-    // retry reads the cross-reference stream relative to "%PDF-".
-    PdfBuilder pdf("%PDF-1.5\n");
-    pdf.AddObjectStream(10, {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                             {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                             {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 40] >>"}});
-    PdfBuilder::StreamOptions options;
-    options.entries = "/Root 1 0 R";
-    const int64_t xref = pdf.WriteXRefStream(11, options);
+    // Junk before a file whose object headers the scan cannot find (a delimiter, not white
+    // space, before each): only the retry from "%PDF-" reads its table right.
+    PdfBuilder pdf("%PDF-1.4\n");
+    pdf.AddRaw("]");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddRaw("]");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddRaw("]");
+    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 40] >>");
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R";
+    const int64_t xref = pdf.WriteXRefTable(options);
     pdf.WriteStartXRef(xref);
     const std::string bytes = std::string(300, '#') + pdf.Bytes();
     TPDFDocument document;
