@@ -61,7 +61,6 @@ public:
     // start is 1-based; consumed is the end position minus start (0 after an error).
     TPDFObject* ParseAt(const std::string& text, int64_t start, int64_t& consumed);
 
-    int32_t NumberPrecision = 4;
     ResolveHook OnResolve;
     LocateHook OnLocate;
 
