@@ -345,8 +345,9 @@ TPDFObject* TPDFStructure::ParseAt(const std::string& text, int64_t start, int64
         Parser parser(*this, text, begin);
         parser.Skip();
         TPDFObject* value = parser.Value(0);
+        if (value == nullptr) return NewNull();  // nothing consumed: no value is a failure
         consumed = static_cast<int64_t>(parser.Position() - begin);
-        return value != nullptr ? value : NewNull();
+        return value;
     } catch (...) {
         consumed = 0;
         return NewNull();

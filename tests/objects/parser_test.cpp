@@ -63,7 +63,8 @@ TEST(Parser, Scalars) {
         {"(a(b)c)", TPDFKind::String, "(a\\(b\\)c)", 7},
         {"(abc", TPDFKind::Null, "null", 0},  // unterminated literal: no value
         {"", TPDFKind::Null, "null", 0},
-        {"   ", TPDFKind::Null, "null", 3},
+        {"   ", TPDFKind::Null, "null", 0},  // no value: nothing consumed
+        {" \n null", TPDFKind::Null, "null", 7},
         {")", TPDFKind::Null, "null", 0},
         {"{", TPDFKind::Null, "null", 0},
         {"abc", TPDFKind::Null, "null", 0},
