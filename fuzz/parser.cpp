@@ -1,5 +1,6 @@
 // Parses arbitrary bytes as one PDF value and writes the result back: neither step may crash,
-// hang or leak, and what was written must parse again to a value of the same kind.
+// hang or leak, and what was written must parse again to exactly the same value (numbers to
+// the same double and the same decimal), which writes the same text again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,18 +9,70 @@
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 
+namespace {
+
+using namespace tallowin;
+
+bool Same(const TPDFObject* a, const TPDFObject* b, int depth) {
+    if (a == nullptr || b == nullptr || a->Kind() != b->Kind() || depth > 1000) return false;
+    switch (a->Kind()) {
+        case TPDFKind::Null:
+            return true;
+        case TPDFKind::Boolean:
+            return PDFCast<TPDFBoolean>(a)->Value() == PDFCast<TPDFBoolean>(b)->Value();
+        case TPDFKind::Numeric:
+            return PDFCast<TPDFNumeric>(a)->Value() == PDFCast<TPDFNumeric>(b)->Value() &&
+                   a->ToText() == b->ToText();
+        case TPDFKind::String:
+            return PDFCast<TPDFString>(a)->Value() == PDFCast<TPDFString>(b)->Value() &&
+                   PDFCast<TPDFString>(a)->HexForm == PDFCast<TPDFString>(b)->HexForm;
+        case TPDFKind::Name:
+            return PDFCast<TPDFName>(a)->Value() == PDFCast<TPDFName>(b)->Value();
+        case TPDFKind::IndRef: {
+            const auto *x = PDFCast<TPDFIndRef>(a), *y = PDFCast<TPDFIndRef>(b);
+            return x->RefObjectNumber == y->RefObjectNumber &&
+                   x->RefGenerationNumber == y->RefGenerationNumber;
+        }
+        case TPDFKind::Array: {
+            const auto *x = PDFCast<TPDFArray>(a), *y = PDFCast<TPDFArray>(b);
+            if (x->Count() != y->Count()) return false;
+            for (int32_t i = 0; i < x->Count(); ++i)
+                if (!Same(x->Item(i), y->Item(i), depth + 1)) return false;
+            return true;
+        }
+        case TPDFKind::Dictionary: {
+            const auto *x = PDFCast<TPDFDictionary>(a), *y = PDFCast<TPDFDictionary>(b);
+            if (x->Count() != y->Count()) return false;
+            for (int32_t i = 0; i < x->Count(); ++i) {
+                if (!Same(x->Entry(i).key, y->Entry(i).key, depth + 1) ||
+                    !Same(x->Entry(i).value, y->Entry(i).value, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case TPDFKind::Stream:
+            return false;  // the parser makes no streams
+    }
+    return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace tallowin;
     std::string text(reinterpret_cast<const char*>(data), size);
     TPDFStructure pool;
     int64_t consumed = 0;
     TPDFObject* value = pool.ParseAt(text, 1, consumed);
     if (value == nullptr || consumed < 0 || static_cast<size_t>(consumed) > size) std::abort();
-    std::string written = value->ToText();
-    // What was written parses back to a value of the same kind (numbers may lose places).
-    TPDFObject* again = pool.ParseText(written);
-    if (again->Kind() != value->Kind()) std::abort();
-    (void)again->ToText();
+    // A failed parse is a null value with nothing consumed.
+    if (consumed == 0 && value->Kind() != TPDFKind::Null) std::abort();
+    const std::string written = value->ToText();
+    int64_t againConsumed = 0;
+    TPDFObject* again = pool.ParseAt(written, 1, againConsumed);
+    if (!Same(value, again, 0) || again->ToText() != written) std::abort();
+    // The written text is that one value, up to a line end.
+    if (written.find_first_not_of('\n', static_cast<size_t>(againConsumed)) != std::string::npos)
+        std::abort();
     if (auto* dict = PDFCast<TPDFDictionary>(value)) {
         TPDFStructure other;
         other.NewDictionary()->Assign(dict);

@@ -21,6 +21,11 @@ int32_t TPDFNumeric::AsInteger() const {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
+void TPDFNumeric::SetParsed(double value, std::string_view sourceText) {
+    SetValue(value);
+    if (!sourceText.empty()) sourceText_ = std::make_unique<const std::string>(sourceText);
+}
+
 std::u16string TPDFString::AsUnicode() const {
     return DecodeTextString(value_);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -94,15 +95,24 @@ public:
     TPDFKind Kind() const override { return StaticKind; }
     std::string ToText() const override;
     double Value() const { return value_; }
+    // A computed value: written in the shortest plain decimal that reads back as it.
     void SetValue(double value) {
         value_ = value;
+        sourceText_.reset();
         Changed = true;
     }
+    // A value read from a file, with its token kept when the value alone would write it
+    // differently: more digits than a double holds, or a real with an integral value.
+    void SetParsed(double value, std::string_view sourceText);
+    // The token kept by SetParsed, or nullptr.
+    const std::string* SourceText() const { return sourceText_.get(); }
     // Rounded half to even into 64 bits, low 32 bits returned; 0 when not representable.
     int32_t AsInteger() const;
 
 private:
     double value_ = 0;
+    // Rarely set, so that most numbers cost one pointer more than their double.
+    std::unique_ptr<const std::string> sourceText_;
 };
 
 class TPDFString : public TPDFObject {

@@ -1,9 +1,9 @@
 // Recursive-descent parser of PDF object syntax over a byte string held in memory.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "engine/objects/number_token.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 
@@ -44,36 +44,9 @@ inline int HexValue(char c) {
     return -1;
 }
 
-// Thrown when nesting goes too deep; ParseAt turns it into a null value like any error.
-struct TooDeep {};
-
-// Reads "[-]digits[.digits]" from the start of the token, ignoring what follows; integer parts
-// accumulate exactly up to 2^53, and fraction digits beyond 18 cannot change a double.
-double ReadDecimal(std::string_view token) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < token.size() && token[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    double integer = 0;
-    while (i < token.size() && IsDigit(token[i])) integer = integer * 10 + (token[i++] - '0');
-    double result = integer;
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        uint64_t fraction = 0;
-        int count = 0;
-        while (i < token.size() && IsDigit(token[i])) {
-            if (count < 18) {
-                fraction = fraction * 10 + static_cast<uint64_t>(token[i] - '0');
-                ++count;
-            }
-            ++i;
-        }
-        if (count > 0) result += static_cast<double>(fraction) / std::pow(10.0, count);
-    }
-    return negative ? -result : result;
-}
+// Thrown when nesting goes too deep or a container holds bytes that are no value; ParseAt
+// turns it into a null value with nothing consumed, so the whole object reads as damaged.
+struct Malformed {};
 
 // Truncates toward zero into int32, saturating (object numbers out of range resolve to nothing).
 int32_t TruncateToInt32(double v) {
@@ -109,14 +82,15 @@ class Parser {
         char c = s_[p_];
         if (c == '<' && p_ + 1 < n_ && s_[p_ + 1] == '<' && n_ - p_ >= 4) return Dictionary(depth);
         if (c == '[' && p_ + 1 < n_) return Array(depth);
-        if (c == 't' && Keyword("true")) return Finish(pool_.NewBoolean(true));
-        if (c == 'f' && Keyword("false")) return Finish(pool_.NewBoolean(false));
-        if (c == 'n' && Keyword("null")) return Finish(pool_.NewNull());
-        if (c == '-' || c == '.' || IsDigit(c)) return NumberOrReference();
         if (c == '(') return LiteralString();
         if (c == '<') return HexString();
         if (c == '/') return Name();
-        return nullptr;
+        if (IsBlank(c) || IsDelimiter(c)) return nullptr;
+        std::string_view token = Token(p_);
+        if (token == "true") return Keyword(token, pool_.NewBoolean(true));
+        if (token == "false") return Keyword(token, pool_.NewBoolean(false));
+        if (token == "null") return Keyword(token, pool_.NewNull());
+        return NumberOrReference(token);
     }
 
   private:
@@ -125,46 +99,58 @@ class Parser {
         return value;
     }
 
-    bool Keyword(std::string_view word) {
-        if (n_ - p_ < word.size() || std::memcmp(s_ + p_, word.data(), word.size()) != 0)
-            return false;
-        size_t end = p_ + word.size();
-        if (end < n_ && !IsBlank(s_[end]) && !IsDelimiter(s_[end])) return false;
-        p_ = end;
-        return true;
+    // The run of regular bytes (neither blank nor delimiter) from position at.
+    std::string_view Token(size_t at) const {
+        size_t end = at;
+        while (end < n_ && !IsBlank(s_[end]) && !IsDelimiter(s_[end])) ++end;
+        return {s_ + at, end - at};
+    }
+
+    TPDFObject* Keyword(std::string_view token, TPDFObject* value) {
+        p_ += token.size();
+        return Finish(value);
     }
 
     TPDFObject* Dictionary(int depth) {
-        if (depth >= kMaxDepth) throw TooDeep{};
+        if (depth >= kMaxDepth) throw Malformed{};
         p_ += 2;
         TPDFDictionary* dict = pool_.NewDictionary();
         for (;;) {
             Skip();
-            TPDFObject* key = Value(depth + 1);
+            if (p_ >= n_) break;  // unterminated: takes what is there
+            if (n_ - p_ >= 2 && s_[p_] == '>' && s_[p_ + 1] == '>') {
+                p_ += 2;
+                break;
+            }
+            auto* name = PDFCast<TPDFName>(Value(depth + 1));
+            if (name == nullptr) throw Malformed{};
             Skip();
+            if (p_ >= n_) break;
             TPDFObject* value = Value(depth + 1);
-            auto* name = PDFCast<TPDFName>(key);
-            if (name == nullptr || value == nullptr) break;
+            if (value == nullptr) throw Malformed{};
             dict->AddPair(name, value);
         }
-        if (n_ - p_ >= 2 && s_[p_] == '>' && s_[p_ + 1] == '>') p_ += 2;
         return Finish(dict);
     }
 
     TPDFObject* Array(int depth) {
-        if (depth >= kMaxDepth) throw TooDeep{};
+        if (depth >= kMaxDepth) throw Malformed{};
         ++p_;
         TPDFArray* array = pool_.NewArray();
         for (;;) {
             Skip();
+            if (p_ >= n_) break;  // unterminated: takes what is there
+            if (s_[p_] == ']') {
+                ++p_;
+                break;
+            }
             TPDFObject* item = Value(depth + 1);
-            if (item == nullptr) break;
+            if (item == nullptr) throw Malformed{};
             array->Add(item);
             if (array->Count() == 1 && item->Kind() == TPDFKind::IndRef &&
                 !(p_ < n_ && s_[p_] == ']'))
                 ReserveReferences(array);
         }
-        if (p_ < n_ && s_[p_] == ']') ++p_;
         return Finish(array);
     }
 
@@ -178,70 +164,31 @@ class Parser {
         if (count > 0) array->ReserveSlots(static_cast<int32_t>(count));
     }
 
-    TPDFObject* NumberOrReference() {
-        size_t start = p_;
-        size_t i = start + 1;
-        bool dot = s_[start] == '.';
-        bool exponent = false;
-        while (i < n_) {
-            char c = s_[i];
-            if (IsDigit(c)) {
-                ++i;
-            } else if (c == 'E') {
-                exponent = true;
-                ++i;
-            } else if (c == '.' && !dot) {
-                dot = true;
-                ++i;
-            } else {
-                break;
-            }
-        }
-        if (exponent) {
-            i = start + 1;
-            while (i < n_ && (IsDigit(s_[i]) || s_[i] == '.' || s_[i] == '-' || s_[i] == 'E')) ++i;
-            dot = std::memchr(s_ + start, '.', i - start) != nullptr;
-        }
-        std::string_view token(s_ + start, i - start);
-        double value = TokenValue(token, exponent, dot);
-        p_ = i;
-        if (!dot) {
+    // A number, or a reference when an integer and "R" follow an integer; nullptr (p
+    // unchanged) when the token is no number.
+    TPDFObject* NumberOrReference(std::string_view token) {
+        TNumberToken number;
+        if (!ReadNumberToken(token, number)) return nullptr;
+        p_ += token.size();
+        if (number.integer) {
+            const size_t after = p_;
             Skip();
-            if (p_ < n_ && IsDigit(s_[p_])) {
-                size_t second = p_;
-                bool secondDot = false;
-                while (p_ < n_ && (IsDigit(s_[p_]) || (s_[p_] == '.' && !secondDot))) {
-                    secondDot = secondDot || s_[p_] == '.';
-                    ++p_;
-                }
-                double generation = ReadDecimal(std::string_view(s_ + second, p_ - second));
+            TNumberToken generation;
+            std::string_view second = p_ < n_ ? Token(p_) : std::string_view();
+            if (!second.empty() && ReadNumberToken(second, generation) && generation.integer) {
+                p_ += second.size();
                 Skip();
-                if (p_ < n_ && s_[p_] == 'R') {
+                if (p_ < n_ && Token(p_) == "R") {
                     ++p_;
-                    return Finish(
-                        pool_.NewReference(TruncateToInt32(value), TruncateToInt32(generation)));
+                    return Finish(pool_.NewReference(TruncateToInt32(number.value),
+                                                     TruncateToInt32(generation.value)));
                 }
             }
-            p_ = i;
+            p_ = after;
         }
-        return Finish(pool_.NewNumber(value));
-    }
-
-    static double TokenValue(std::string_view token, bool exponent, bool dot) {
-        if (exponent) {
-            size_t e = token.find('E');
-            std::string_view power = token.substr(e + 1);
-            int64_t p = 0;
-            auto [end, ec] = std::from_chars(power.data(), power.data() + power.size(), p);
-            if (ec != std::errc() || end != power.data() + power.size()) p = 0;
-            // pow saturates to infinity or zero; the writer clamps what cannot be written.
-            return ReadDecimal(token.substr(0, e)) * std::pow(10.0, static_cast<double>(p));
-        }
-        if (dot || token.size() > 8) return ReadDecimal(token);
-        int32_t v = 0;
-        auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-        if (ec != std::errc() || end != token.data() + token.size()) return 0;
-        return v;
+        TPDFNumeric* value = pool_.NewNumber(number.value);
+        if (number.keepText) value->SetParsed(number.value, token);
+        return Finish(value);
     }
 
     TPDFObject* LiteralString() {
@@ -398,8 +345,9 @@ TPDFObject* TPDFStructure::ParseAt(const std::string& text, int64_t start, int64
         Parser parser(*this, text, begin);
         parser.Skip();
         TPDFObject* value = parser.Value(0);
+        if (value == nullptr) return NewNull();  // nothing consumed: no value is a failure
         consumed = static_cast<int64_t>(parser.Position() - begin);
-        return value != nullptr ? value : NewNull();
+        return value;
     } catch (...) {
         consumed = 0;
         return NewNull();

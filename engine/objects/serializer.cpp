@@ -1,5 +1,6 @@
 #include "engine/objects/serializer.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/objects/object.h"
@@ -11,8 +12,6 @@ namespace tallowin {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-// Beyond 18 places even 1 scales out of the 64-bit range.
-constexpr int32_t kMaxDecimals = 18;
 
 void AppendDecimal(std::string& out, uint64_t magnitude) {
     char digits[24];
@@ -55,32 +54,37 @@ bool NameByteNeedsEscape(unsigned char c) {
 
 }  // namespace
 
-std::string FormatNumber(double value, int32_t decimals) {
-    decimals = decimals < 0 ? 0 : (decimals > kMaxDecimals ? kMaxDecimals : decimals);
-    double scaled = std::nearbyint(value * std::pow(10.0, decimals));
-    int64_t v;
-    if (std::isnan(scaled)) {
-        v = 0;
-    } else if (scaled >= 9223372036854775808.0) {
-        v = INT64_MAX;
-    } else if (scaled < -9223372036854775808.0) {
-        v = INT64_MIN;
-    } else {
-        v = static_cast<int64_t>(scaled);
-    }
-    if (v == 0) return "0";
+std::string FormatNumber(double value) {
+    if (!std::isfinite(value) || value == 0) return "0";
+    // The shortest digits that read back as the value ("d.ddde±x"), then written out plainly.
+    char buffer[32];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (ec != std::errc()) return "0";
+    const std::string_view text(buffer, static_cast<size_t>(end - buffer));
+    const size_t e = text.find('e');
     std::string digits;
-    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    AppendDecimal(digits, magnitude);
-    if (digits.size() < static_cast<size_t>(decimals) + 1)
-        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
-    if (decimals > 0) {
-        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
-        size_t end = digits.find_last_not_of('0');
-        digits.resize(end + 1);
-        if (digits.back() == '.') digits.pop_back();
+    for (char c : text.substr(0, e))
+        if (c >= '0' && c <= '9') digits += c;
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    // Digits before the point; at most 309 for a double, and -323 at the other end.
+    const int whole = exponent + 1;
+    std::string out = value < 0 ? "-" : "";
+    if (whole >= static_cast<int>(digits.size())) {
+        out += digits;
+        out.append(static_cast<size_t>(whole) - digits.size(), '0');
+    } else if (whole > 0) {
+        out.append(digits, 0, static_cast<size_t>(whole));
+        out += '.';
+        out.append(digits, static_cast<size_t>(whole));
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-whole), '0');
+        out += digits;
     }
-    return v < 0 ? "-" + digits : digits;
+    return out;
 }
 
 std::string ZeroPadded(int32_t n, int32_t width) {
@@ -162,7 +166,7 @@ std::string TPDFBoolean::ToText() const {
 }
 
 std::string TPDFNumeric::ToText() const {
-    return FormatNumber(value_, Owner->NumberPrecision);
+    return sourceText_ != nullptr ? *sourceText_ : FormatNumber(value_);
 }
 
 std::string TPDFString::ToText() const {

@@ -7,9 +7,9 @@
 
 namespace tallowin {
 
-// x with at most `decimals` places (half to even), trailing zeros and a bare "." removed, never
-// an exponent. Values beyond the 64-bit range after scaling are clamped to it; NaN gives "0".
-std::string FormatNumber(double value, int32_t decimals);
+// The shortest plain decimal that reads back as the same double: never an exponent (PDF has
+// none), no "." for integral values; NaN and infinities give "0".
+std::string FormatNumber(double value);
 // n in decimal with leading zeros up to width bytes; width zeros when n is negative.
 std::string ZeroPadded(int32_t n, int32_t width);
 

@@ -150,7 +150,6 @@ TPDFStructure::~TPDFStructure() {
 }
 
 void TPDFStructure::Clear() {
-    NumberPrecision = 4;
     impl_->tearingDown = true;
     std::vector<TPDFObject*> all;
     all.swap(impl_->table);

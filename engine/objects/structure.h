@@ -56,12 +56,14 @@ public:
     // Whether key names of this text are shared (never freed when a key is deleted).
     static bool IsSharedKeyText(const std::string& text);
 
-    // Parse one value into this pool; never fails (no value gives a new TPDFNull).
+    // Parse one value into this pool; never fails (no value gives a new TPDFNull). A byte or
+    // token that is no value inside an array or dictionary makes the whole parse give a null
+    // value with 0 consumed: the object is damaged, never read shorter than it is.
     TPDFObject* ParseText(const std::string& text);
-    // start is 1-based; consumed is the end position minus start (0 after an error).
+    // start is 1-based; consumed is the end position minus start, 0 exactly when the parse
+    // failed (a "null" that is there consumes at least its 4 bytes).
     TPDFObject* ParseAt(const std::string& text, int64_t start, int64_t& consumed);
 
-    int32_t NumberPrecision = 4;
     ResolveHook OnResolve;
     LocateHook OnLocate;
 

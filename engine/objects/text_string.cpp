@@ -77,6 +77,9 @@ std::u16string DecodeTextString(const std::string& bytes) {
         }
         return out;
     }
+    // PDF 2.0 allows UTF-8 after its byte-order mark, which Utf8ToUnicode drops.
+    if (n >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF)
+        return Utf8ToUnicode(bytes);
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) out.push_back(PdfDocEncodingToUnicode(byteAt(i)));
     return out;
@@ -96,10 +99,12 @@ std::string EncodeTextString(const std::u16string& input) {
         }
         single.push_back(static_cast<char>(b));
     }
-    // Single bytes that begin like a byte-order mark (text starting "þÿ" or "ÿþ") would be
-    // read back as UTF-16, so such text is written as UTF-16 too.
-    const bool looksMarked = single.size() >= 2 && ((single[0] == '\xFE' && single[1] == '\xFF') ||
-                                                    (single[0] == '\xFF' && single[1] == '\xFE'));
+    // Single bytes that begin like a byte-order mark (text starting "þÿ", "ÿþ" or "ï»¿") would
+    // be read back as UTF-16 or UTF-8, so such text is written as UTF-16 too.
+    const bool looksMarked =
+        (single.size() >= 2 && ((single[0] == '\xFE' && single[1] == '\xFF') ||
+                                (single[0] == '\xFF' && single[1] == '\xFE'))) ||
+        single.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (allMapped && !looksMarked) return single;
 
     std::string out = "\xFE\xFF";

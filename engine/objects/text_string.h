@@ -7,7 +7,8 @@
 
 namespace tallowin {
 
-// PDF string bytes (UTF-16BE after FE FF, UTF-16LE after FF FE, else PDFDocEncoding) to text.
+// PDF string bytes (UTF-16BE after FE FF, UTF-16LE after FF FE, UTF-8 after EF BB BF, else
+// PDFDocEncoding) to text.
 std::u16string DecodeTextString(const std::string& bytes);
 // Text to PDF string bytes: PDFDocEncoding when every character has a byte, else FE FF + UTF-16BE.
 std::string EncodeTextString(const std::u16string& text);

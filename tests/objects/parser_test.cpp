@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/objects/object.h"
@@ -41,21 +42,10 @@ TEST(Parser, Scalars) {
         {"12 0 obj", TPDFKind::Numeric, "12", 2},  // object header: number only
         {"12 0 R", TPDFKind::IndRef, "12 0 R", 6},
         {"12\n0\nR/X", TPDFKind::IndRef, "12 0 R", 6},
-        {"12 0 Rx", TPDFKind::IndRef, "12 0 R", 6},  // R is taken whatever follows
-        {"1.0 0 R", TPDFKind::Numeric, "1", 3},      // a dotted number is no object number
-        {"-.5", TPDFKind::Numeric, "-0.5", 3},
-        {"5.", TPDFKind::Numeric, "5", 2},
-        {".25", TPDFKind::Numeric, "0.25", 3},
-        {"1E3", TPDFKind::Numeric, "1000", 3},
-        {"25E-1", TPDFKind::Numeric, "2.5", 5},
-        {"1E", TPDFKind::Numeric, "1", 2},
-        {"-", TPDFKind::Numeric, "0", 1},
-        {"+5", TPDFKind::Null, "null", 0},  // "+" starts no value
-        {"123456789", TPDFKind::Numeric, "123456789", 9},
-        {"12345678901234", TPDFKind::Numeric, "12345678901234", 14},
-        {"-2147483648", TPDFKind::Numeric, "-2147483648", 11},
-        {"3.14159265", TPDFKind::Numeric, "3.1416", 10},
-        {"1.2.3", TPDFKind::Numeric, "1.2", 3},
+        {"12 0 Rx", TPDFKind::Numeric, "12", 2},   // "Rx" is no "R"
+        {"1.0 0 R", TPDFKind::Numeric, "1.0", 3},  // a real is no object number
+        {"12 0.0 R", TPDFKind::Numeric, "12", 2},  // nor a generation number
+        {"+1 +0 R", TPDFKind::IndRef, "1 0 R", 7},
         {"/Name", TPDFKind::Name, "/Name", 5},
         {"/A#42", TPDFKind::Name, "/AB", 5},
         {"/A#4", TPDFKind::Name, "/A#234", 4},  // kept as is, "#" written escaped
@@ -73,7 +63,8 @@ TEST(Parser, Scalars) {
         {"(a(b)c)", TPDFKind::String, "(a\\(b\\)c)", 7},
         {"(abc", TPDFKind::Null, "null", 0},  // unterminated literal: no value
         {"", TPDFKind::Null, "null", 0},
-        {"   ", TPDFKind::Null, "null", 3},
+        {"   ", TPDFKind::Null, "null", 0},  // no value: nothing consumed
+        {" \n null", TPDFKind::Null, "null", 7},
         {")", TPDFKind::Null, "null", 0},
         {"{", TPDFKind::Null, "null", 0},
         {"abc", TPDFKind::Null, "null", 0},
@@ -91,42 +82,86 @@ TEST(Parser, Scalars) {
     }
 }
 
-TEST(Parser, NumberValues) {
-    const std::pair<std::string, double> cases[] = {
-        {"-.5", -0.5},
-        {"5.", 5},
-        {"1E3", 1000},
-        {"0.1", 0.1},
-        {"123456789012345", 123456789012345.0},
-        {"-123456789012345.5", -123456789012345.5},
-        {"0.000001", 0.000001},
-        {"1.5E2", 150},
-        {"2E-2", 0.02},
-        {"1E99999999999999999999", 1},  // exponent not a 64-bit integer counts as 0
-        {"00012", 12},
+// Number tokens: the exact decimal value each reads as (pikepdf's reading), the nearest double,
+// and the text it writes back as, which must be the same decimal.
+struct NumberCase {
+    std::string text;
+    double value;
+    std::string written;
+};
+
+TEST(Parser, NumbersReadAndWriteBackExactly) {
+    const std::string hugeInteger = "1" + std::string(400, '0');
+    const std::string tinyFraction = "0." + std::string(400, '0') + "1";
+    const NumberCase cases[] = {
+        {"0", 0, "0"},
+        {"-0", 0, "0"},
+        {"+5", 5, "5"},
+        {"+.5", 0.5, "0.5"},
+        {"-.5", -0.5, "-0.5"},
+        {".5", 0.5, "0.5"},
+        {"00012", 12, "12"},
+        {"-00.50", -0.5, "-0.5"},
+        {"1.50", 1.5, "1.5"},
+        {"-2147483648", -2147483648.0, "-2147483648"},
+        {"123456789012345", 123456789012345.0, "123456789012345"},
+        {"0.1", 0.1, "0.1"},
+        {"0.00004", 0.00004, "0.00004"},
+        {"0.00048828125", 0.00048828125, "0.00048828125"},
+        {"595.303937007874", 595.303937007874, "595.303937007874"},
+        {"1.33333337", 1.33333337, "1.33333337"},
+        {"922337203685477.5807", 922337203685477.5807, "922337203685477.5807"},
+        {"1000000000000000000000", 1e21, "1000000000000000000000"},
+        // A real keeps its "." even when its value is integral.
+        {"5.", 5, "5."},
+        {"612.0", 612, "612.0"},
+        {"+0.0", 0, "+0.0"},
+        // More digits than a double holds: the token is kept.
+        {"9007199254740993", 9007199254740992.0, "9007199254740993"},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0,
+         "123456789012345678901234567890"},
+        {"0.1234567890123456789", 0.1234567890123456789, "0.1234567890123456789"},
+        {"-595.27559099999996", -595.27559099999996, "-595.27559099999996"},
+        {hugeInteger, std::numeric_limits<double>::infinity(), hugeInteger},
+        {tinyFraction, 0, tinyFraction},
     };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
         TPDFStructure pool;
-        auto* n = PDFCast<TPDFNumeric>(pool.ParseText(text));
+        Parsed p = Parse(pool, c.text + " ");
+        auto* n = PDFCast<TPDFNumeric>(p.value);
         ASSERT_NE(n, nullptr);
-        EXPECT_DOUBLE_EQ(n->Value(), expected);
+        EXPECT_EQ(p.consumed, static_cast<int64_t>(c.text.size()));
+        EXPECT_EQ(n->Value(), c.value);
+        EXPECT_EQ(n->ToText(), c.written);
+        EXPECT_FALSE(n->IsChanged());
     }
 }
 
-TEST(Parser, HugeExponentsAndManyDigitsAreNotUndefined) {
-    TPDFStructure pool;
-    for (const char* text : {"1E400", "-1E400", "0E400", "1E-400",
-                             "99999999999999999999999999999999999999999999999999.5",
-                             "0.99999999999999999999999999999999999999999999999999999"}) {
+TEST(Parser, TokensThatAreNoNumberGiveNoValue) {
+    // PDF numbers have no exponent, one sign at most and one "." at most (pikepdf rejects
+    // each of these as an unknown token).
+    for (const char* text : {"1E3", "1e3", "25E-1", "1E", "-", "+", ".", "-.", "+.", "+-5", "--5",
+                             "1.2.3", "1..2", "5-3", "1-", "0x10", "12abc", "5#"}) {
         SCOPED_TRACE(text);
-        TPDFObject* v = pool.ParseText(text);
-        ASSERT_EQ(v->Kind(), TPDFKind::Numeric);
-        EXPECT_FALSE(v->ToText().empty());
+        TPDFStructure pool;
+        Parsed p = Parse(pool, text);
+        EXPECT_EQ(p.value->Kind(), TPDFKind::Null);
+        EXPECT_EQ(p.consumed, 0);
     }
-    auto* ref = PDFCast<TPDFIndRef>(pool.ParseText("99999999999 0 R"));
-    ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(ref->RefObjectNumber, INT32_MAX);
+}
+
+TEST(Parser, SignedNumbersKeepTheRestOfTheDictionary) {
+    TPDFStructure pool;
+    auto* d = PDFCast<TPDFDictionary>(
+        pool.ParseText("<< /Type /Page /Rotate +0 /MediaBox [ +0 -.5 612. +.5 ] /Resources << >> "
+                       "/Contents 4 0 R /Kids [ +1 0 R 2 +0 R ] >>"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Count(), 6);
+    EXPECT_EQ(d->GetInteger("Rotate", -1), 0);
+    EXPECT_EQ(d->GetValue("MediaBox", false)->ToText(), "[ 0 -0.5 612. 0.5 ]");
+    EXPECT_EQ(d->GetValue("Contents", false)->ToText(), "4 0 R");
+    EXPECT_EQ(d->GetValue("Kids", false)->ToText(), "[ 1 0 R 2 0 R ]");
 }
 
 TEST(Parser, LiteralStringEscapes) {
@@ -171,15 +206,40 @@ TEST(Parser, DictionaryRepeatedKeyKeepsFirstPositionAndLastValue) {
     EXPECT_FALSE(d->IsChanged());
 }
 
-TEST(Parser, DictionaryStopsAtFirstMalformedEntry) {
-    TPDFStructure pool;
-    const std::string text = "<< /A 1 2 /B 3 >>";
-    int64_t consumed = 0;
-    auto* d = PDFCast<TPDFDictionary>(pool.ParseAt(text, 1, consumed));
-    ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->Count(), 1);
-    EXPECT_EQ(d->GetInteger("A", 0), 1);
-    EXPECT_EQ(consumed, static_cast<int64_t>(text.find("/B") + 2));  // ends right after /B
+TEST(Parser, ABadTokenInsideAContainerFailsTheWholeParse) {
+    // Each of these is an error to pikepdf; a shorter container would lose the entries after
+    // the bad token, so the object reads as damaged instead: a null value, nothing consumed.
+    const char* texts[] = {
+        "<< /A 1 2 /B 3 >>",  // a key that is no name
+        "<< /A >>",           // a key without a value
+        "<< /A 1 /B >>",
+        "<< /A abc /B 2 >>",  // unknown keywords
+        "[1 abc 2]",
+        "[truex]",
+        "<< /Rotate 1E3 /MediaBox [0 0 1 1] >>",  // exponents
+        "[1.5E2]",
+        "[1.2.3]",
+        "[1 ) 2]",  // stray delimiters
+        "[1 > 2]",
+        "[1 { 2]",
+        "[1 } 2]",
+        "<< /A 1 ] >>",
+        "[1 >>]",
+        "[12.5 0 R]",  // "R" not after two integers
+        "[1 2.0 R]",
+        "[1 0 Rx]",
+        "[R]",
+        "<< /A [ 1 (x ] /B 2 >>",  // a value that does not end
+        "<< /Sub << /A [ 1 + ] >> /B 2 >>",
+        "[[",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TPDFStructure pool;
+        Parsed p = Parse(pool, text);
+        EXPECT_EQ(p.value->Kind(), TPDFKind::Null);
+        EXPECT_EQ(p.consumed, 0);
+    }
 }
 
 TEST(Parser, NestedContainersAndReferences) {
@@ -204,8 +264,9 @@ TEST(Parser, ArrayEdgeCases) {
     const std::pair<std::string, std::string> cases[] = {
         {"[1 2 R 3]", "[ 1 2 R 3 ]"},  // "R" after two numbers makes a reference
         {"[]", "[ ]"},
-        {"[1 2", "[ 1 2 ]"},   // unterminated: takes what is there
-        {"[1 ) 2]", "[ 1 ]"},  // a byte that starts no value ends the array
+        {"[1 2", "[ 1 2 ]"},  // unterminated at the end of the text: takes what is there
+        {"[1 2 ", "[ 1 2 ]"},
+        {"[1 (a)]]", "[ 1 (a) ]"},  // one value: what follows is not read
         {"[<<>>]", "[ <<\n>>\n]"},
         {"[(a)(b)]", "[ (a) (b) ]"},
         {"[/a/b]", "[ /a /b ]"},

@@ -19,11 +19,9 @@ TEST(Pool, FactoriesRegisterAndClearFreesAll) {
     EXPECT_FALSE(pool.NewDictionary()->IsChanged());
     EXPECT_TRUE(pool.Contains(n));
     EXPECT_EQ(pool.LiveCount(), 3);
-    pool.NumberPrecision = 2;
     pool.Clear();
     EXPECT_EQ(pool.LiveCount(), 0);
     EXPECT_FALSE(pool.Contains(n));
-    EXPECT_EQ(pool.NumberPrecision, 4);
     EXPECT_EQ(pool.FindName("X"), nullptr);
 }
 
@@ -165,7 +163,8 @@ TEST(Pool, ParseRegistersEveryValue) {
     pool.ParseText("<< /A [ 1 2 ] /B (x) >>");
     // dictionary, 2 keys, array, 2 numbers, string
     EXPECT_EQ(pool.LiveCount(), 7);
-    pool.ParseText("<< /A 1 2 /B >>");  // the stray number 2 and /B stay registered too
+    // A failed parse leaves what it made registered (dictionary, /A, 1, 2) and adds its null.
+    pool.ParseText("<< /A 1 2 /B >>");
     EXPECT_EQ(pool.LiveCount(), 7 + 5);
 }
 

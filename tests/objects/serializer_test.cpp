@@ -1,52 +1,70 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "engine/objects/object.h"
 #include "engine/objects/serializer.h"
 #include "engine/objects/structure.h"
+#include "tests/support/tool_runner.h"
 
 namespace tallowin {
 namespace {
 
 using namespace std::string_literals;
 
-TEST(FormatNumber, Examples) {
+// Computed numbers: the shortest plain decimal that reads back as the same double.
+TEST(FormatNumber, ShortestPlainDecimal) {
+    const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, std::string> cases[] = {
         {1.5, "1.5"},
         {612, "612"},
         {0.25, "0.25"},
         {-0.5, "-0.5"},
-        {1.0 / 3, "0.3333"},
-        {0.00004, "0"},
-        {0.00006, "0.0001"},
-        {-0.00004, "0"},
+        {1.0 / 3, "0.3333333333333333"},
+        {0.1, "0.1"},
+        {0.00004, "0.00004"},
+        {-0.00004, "-0.00004"},
+        {0.00048828125, "0.00048828125"},
+        {595.303937007874, "595.303937007874"},
         {1000000, "1000000"},
-        {-0.0001, "-0.0001"},
-        {-12.34567, "-12.3457"},
-        {10, "10"},
+        {-100, "-100"},
         {0, "0"},
         {-0.0, "0"},
-        {100.5, "100.5"},
-        {-100, "-100"},
+        {9.2e14, "920000000000000"},
+        {1e300, "1" + std::string(300, '0')},  // no clamp and no exponent
+        {1e-7, "0.0000001"},
+        {5e-324, "0." + std::string(323, '0') + "5"},
+        {-1.7976931348623157e308, "-17976931348623157" + std::string(292, '0')},
+        {std::ldexp(1.0, 60), "1152921504606847000"},  // shortest digits, no "."
+        {inf, "0"},
+        {-inf, "0"},
+        {std::nan(""), "0"},
     };
     for (const auto& [value, text] : cases) {
-        SCOPED_TRACE(value);
-        EXPECT_EQ(FormatNumber(value, 4), text);
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_EQ(FormatNumber(value), text);
+        if (std::isfinite(value)) {
+            EXPECT_EQ(std::strtod(text.c_str(), nullptr), value);
+        }
     }
 }
 
-TEST(FormatNumber, OutOfRangeIsClampedAndNaNIsZero) {
-    const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(FormatNumber(1e300, 4), "922337203685477.5807");
-    EXPECT_EQ(FormatNumber(inf, 4), "922337203685477.5807");
-    EXPECT_EQ(FormatNumber(-inf, 4), "-922337203685477.5808");
-    EXPECT_EQ(FormatNumber(std::nan(""), 4), "0");
-    EXPECT_EQ(FormatNumber(2.5, 0), "2");
-    EXPECT_EQ(FormatNumber(3.5, 0), "4");
-    EXPECT_EQ(FormatNumber(1.25, 1), "1.2");
+TEST(Serializer, ChangedNumbersDropTheSourceToken) {
+    TPDFStructure pool;
+    auto* n = PDFCast<TPDFNumeric>(pool.ParseText("612.0"));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->ToText(), "612.0");
+    n->SetValue(612);
+    EXPECT_EQ(n->ToText(), "612");
+    EXPECT_TRUE(n->IsChanged());
+    EXPECT_EQ(pool.NewNumber(0.5)->ToText(), "0.5");
 }
 
 TEST(ZeroPadded, Cases) {
@@ -129,8 +147,9 @@ bool SameValue(const TPDFObject* a, const TPDFObject* b) {
             return true;
         case TPDFKind::Boolean:
             return PDFCast<TPDFBoolean>(a)->Value() == PDFCast<TPDFBoolean>(b)->Value();
-        case TPDFKind::Numeric:
-            return PDFCast<TPDFNumeric>(a)->Value() == PDFCast<TPDFNumeric>(b)->Value();
+        case TPDFKind::Numeric:  // the same double and the same decimal
+            return PDFCast<TPDFNumeric>(a)->Value() == PDFCast<TPDFNumeric>(b)->Value() &&
+                   a->ToText() == b->ToText();
         case TPDFKind::String:
             return PDFCast<TPDFString>(a)->Value() == PDFCast<TPDFString>(b)->Value() &&
                    PDFCast<TPDFString>(a)->HexForm == PDFCast<TPDFString>(b)->HexForm;
@@ -173,6 +192,7 @@ TEST(Serializer, RoundTrips) {
         "[ [ [ ] ] << >> << /A << /B [ 1 2 3 ] >> >> ]",
         "/#00#FF#20",
         "[ 1.5 -2.25 0.0001 123456789 -99999 ]",
+        "[ 0.00048828125 595.303937007874 +.5 5. -0.0 12345678901234567890.123456789 ]",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -183,6 +203,134 @@ TEST(Serializer, RoundTrips) {
         EXPECT_TRUE(SameValue(first, second)) << written;
         EXPECT_EQ(second->ToText(), written);
     }
+}
+
+// Random number tokens in PDF syntax: sign forms, leading zeros, up to 30 digits, a "."
+// anywhere or none; integers stay within 64 bits so that every reader can hold them.
+std::string RandomNumberToken(std::mt19937_64& random) {
+    static const char* const signs[] = {"", "", "-", "+"};
+    std::string token = signs[random() % 4];
+    const bool real = random() % 3 != 0;
+    const size_t digits = 1 + random() % (real ? 30 : 18);
+    const size_t point = random() % (digits + 1);
+    for (size_t i = 0; i < digits; ++i) {
+        if (real && i == point) token += '.';
+        token += static_cast<char>('0' + random() % 10);
+    }
+    if (real && point == digits) token += '.';
+    return token;
+}
+
+// A finite double from random bits, or a short decimal computed in binary.
+double RandomDouble(std::mt19937_64& random) {
+    if (random() % 2 == 0) return static_cast<double>(random() % 2000001) / 1000.0 - 1000.0;
+    for (;;) {
+        const uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) return value;
+    }
+}
+
+std::string RandomBytes(std::mt19937_64& random) {
+    std::string bytes(random() % 12, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    return bytes;
+}
+
+TPDFObject* RandomValue(TPDFStructure& pool, std::mt19937_64& random, int depth) {
+    switch (random() % (depth < 4 ? 9 : 7)) {
+        case 0:
+            return pool.NewNumber(RandomDouble(random));
+        case 1:
+            return pool.ParseText(RandomNumberToken(random));
+        case 2:
+            return pool.NewString(RandomBytes(random), random() % 2 == 0);
+        case 3:
+            return pool.NewName(RandomBytes(random));
+        case 4:
+            return pool.NewReference(static_cast<int32_t>(random() % 100000),
+                                     static_cast<int32_t>(random() % 3));
+        case 5:
+            return pool.NewBoolean(random() % 2 == 0);
+        case 6:
+            return pool.NewNull();
+        case 7: {
+            TPDFArray* array = pool.NewArray();
+            for (uint64_t i = random() % 6; i > 0; --i)
+                array->Add(RandomValue(pool, random, depth + 1));
+            return array;
+        }
+        default: {
+            TPDFDictionary* dictionary = pool.NewDictionary();
+            for (uint64_t i = random() % 6; i > 0; --i)
+                dictionary->SetValue("K" + std::to_string(i), RandomValue(pool, random, depth + 1));
+            return dictionary;
+        }
+    }
+}
+
+TEST(Serializer, WrittenValuesParseBackToTheSameValues) {
+    std::mt19937_64 random(20240611);
+    TPDFStructure pool;
+    for (int round = 0; round < 3000; ++round) {
+        TPDFObject* value = RandomValue(pool, random, 0);
+        const std::string written = value->ToText();
+        TPDFObject* back = pool.ParseText(written);
+        ASSERT_TRUE(SameValue(value, back)) << written << "\nread back as\n" << back->ToText();
+    }
+}
+
+// pikepdf reads what we write from a token as the same decimal and kind as the token itself.
+TEST(Serializer, PeerReadsWrittenNumbersAsTheirSource) {
+    const std::string python = testtools::PikepdfPython();
+    if (python.empty()) GTEST_SKIP() << "pikepdf missing: written numbers NOT checked by a peer";
+    std::mt19937_64 random(77);
+    std::vector<std::string> sources = {
+        "0.00048828125", "595.303937007874", "+.5", "-.5", "5.", "+0", "-0.0", "00012",
+        "1.33333337",    "9007199254740993"};
+    for (int i = 0; i < 400; ++i) sources.push_back(RandomNumberToken(random));
+    for (int i = 0; i < 50; ++i) {
+        std::string array = "[";
+        std::string dictionary = "<<";
+        for (int k = 0; k < 5; ++k) {
+            array += " " + RandomNumberToken(random);
+            dictionary += " /K" + std::to_string(k) + " " + RandomNumberToken(random);
+        }
+        sources.push_back(array + " ]");
+        sources.push_back(dictionary + " >>");
+    }
+    std::string pairs;
+    TPDFStructure pool;
+    for (const std::string& source : sources) {
+        TPDFObject* value = pool.ParseText(source);
+        ASSERT_NE(value->Kind(), TPDFKind::Null) << source;
+        std::string written = value->ToText();
+        std::replace(written.begin(), written.end(), '\n', ' ');
+        pairs += source + "\t" + written + "\n";
+    }
+    const std::string file = testtools::ScratchFolder("numbers") + "/pairs.txt";
+    std::ofstream(file, std::ios::binary) << pairs;
+    static const char* const kCompare = R"(
+import decimal, sys, pikepdf
+def plain(o):
+    if isinstance(o, pikepdf.Array): return [plain(x) for x in o]
+    if isinstance(o, pikepdf.Dictionary): return {k: plain(o[k]) for k in o.keys()}
+    if isinstance(o, bool) or o is None: return o
+    if isinstance(o, (int, decimal.Decimal)): return (type(o).__name__ == 'int', decimal.Decimal(o))
+    return repr(o)
+def parse(text): return plain(pikepdf.Object.parse(b'[ ' + text.encode() + b' ]'))
+bad = 0
+for line in open(sys.argv[1], encoding='latin-1'):
+    source, written = line.rstrip('\n').split('\t')
+    if parse(source) != parse(written):
+        bad += 1
+        print('differs:', source, '->', written)
+print('compared', bad)
+)";
+    const testtools::RunResult result = testtools::Run({python, "-c", kCompare, file});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("compared 0"), std::string::npos) << result.output;
 }
 
 TEST(Serializer, EveryByteRoundTripsInStringsAndNames) {

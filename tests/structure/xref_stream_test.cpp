@@ -294,8 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         DamageCase{"negativeIndex", "/Type /XRef /Size 3 /W [1 2 1] /Index [-1 3]", "\n", true, 2,
                    true},
-        DamageCase{"hugeIndexStart", "/Type /XRef /Size 3 /W [1 2 1] /Index [1e300 3]", "\n", true,
-                   0, true}),
+        DamageCase{"hugeIndexStart",
+                   "/Type /XRef /Size 3 /W [1 2 1] /Index [1000000000000000000000000000000 3]",
+                   "\n", true, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Hostile decode parameters: rows far longer than the data, and data that inflates far

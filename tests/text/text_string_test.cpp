@@ -38,7 +38,22 @@ INSTANTIATE_TEST_SUITE_P(
         TDecodeCase{"LittleEndian", std::string("\xFF\xFE\x41\x00", 4), u"A"},
         TDecodeCase{"LittleEndianOddByteDropped", std::string("\xFF\xFE\x41\x00\x42", 5), u"A"},
         TDecodeCase{"LittleEndianUnchecked", std::string("\xFF\xFE\x00\xD8", 4), u"\xD800"},
-        TDecodeCase{"SingleFEIsThorn", "\xFE", u"\u00FE"}),
+        TDecodeCase{"SingleFEIsThorn", "\xFE", u"\u00FE"},
+        // UTF-8 after its mark (PDF 2.0); pikepdf reads these bytes the same way.
+        TDecodeCase{"Utf8",
+                    "\xEF\xBB\xBF"
+                    "Caf\xC3\xA9 \xE2\x82\xAC",
+                    u"Caf\u00E9 \u20AC"},
+        TDecodeCase{"Utf8MarkOnly", "\xEF\xBB\xBF", u""},
+        TDecodeCase{"Utf8SecondMarkStays",
+                    "\xEF\xBB\xBF\xEF\xBB\xBF"
+                    "A",
+                    u"\uFEFFA"},
+        TDecodeCase{"Utf8IllFormed", "\xEF\xBB\xBF\xC3\x41\xF0\x9F\x98\x80", u"\uFFFD\U0001F600"},
+        TDecodeCase{"IncompleteMarkIsDocEncoding",
+                    "\xEF\xBB"
+                    "A",
+                    u"\u00EF\u00BBA"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TEncodeCase {
@@ -75,19 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeCase{"ThornYDiaeresis", u"\u00FE\u00FFx",
                     std::string("\xFE\xFF\x00\xFE\x00\xFF\x00x", 8)},
         TEncodeCase{"YDiaeresisThorn", u"\u00FF\u00FE", std::string("\xFE\xFF\x00\xFF\x00\xFE", 6)},
-        TEncodeCase{"MarkedText", u"\uE703\uF800abcdef", "abc"}),
+        TEncodeCase{"MarkedText", u"\uE703\uF800abcdef", "abc"},
+        // Single bytes EF BB BF would read back as UTF-8.
+        TEncodeCase{"LooksLikeUtf8Mark", u"\u00EF\u00BB\u00BFx",
+                    std::string("\xFE\xFF\x00\xEF\x00\xBB\x00\xBF\x00x", 10)},
+        TEncodeCase{"PartOfUtf8MarkStaysSingle", u"\u00EF\u00BBx", "\xEF\xBBx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextString, RoundTripsValidText) {
-    const std::u16string texts[] = {u"Plain",
-                                    u"\u00FE\u00FF",
-                                    u"\u00FF\u00FEab",
-                                    u"\uFEFFlead",
-                                    u"\u2122\u20AC\u0017",
-                                    u"\u65E5\u672C",
-                                    u"\U0001F600x",
-                                    u"\uFFFD",
-                                    u""};
+    const std::u16string texts[] = {u"Plain",          u"\u00FE\u00FF",
+                                    u"\u00FF\u00FEab", u"\u00EF\u00BB\u00BF",
+                                    u"\uFEFFlead",     u"\u2122\u20AC\u0017",
+                                    u"\u65E5\u672C",   u"\U0001F600x",
+                                    u"\uFFFD",         u""};
     for (const auto& text : texts) {
         EXPECT_EQ(DecodeTextString(EncodeTextString(text)), text);
         // UTF-8 output never starts with a byte-order mark, so such text loses it there.
