@@ -5,6 +5,7 @@
 #include "engine/document/document.h"
 #include "engine/document/table_rebuild.h"
 #include "engine/objects/object.h"
+#include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/object_stream.h"
 #include "engine/structure/raw_analyser.h"
 
@@ -99,7 +100,7 @@ void TPDFDocument::ReconstructTable() {
     for (int32_t i = scan.TrailerCount(); i-- > 0 && trailerBytes < kTrailerTextBudget;) {
         const std::string text = scan.TrailerText(Source(), i);
         trailerBytes += static_cast<int64_t>(text.size());
-        if (TPDFDictionary* dictionary = ReadTrailerDictionary(Objects, text)) {
+        if (TPDFDictionary* dictionary = ReadDamagedDictionary(Objects, text)) {
             sources.emplace_back(scan.TrailerLocation(i), dictionary);
         }
     }

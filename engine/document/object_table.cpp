@@ -5,6 +5,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
 #include "engine/structure/byte_source.h"
+#include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/xref_reader.h"
 
 namespace tallowin {
@@ -44,7 +45,7 @@ bool TPDFDocument::ReadCrossReference() {
     };
     reader.OnTrailer = [&](const std::string& text) {
         if (Trailer != nullptr) return;
-        auto* dictionary = PDFCast<TPDFDictionary>(Objects.ParseText(text));
+        TPDFDictionary* dictionary = ReadDamagedDictionary(Objects, text);
         if (dictionary == nullptr) return;
         for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) {
             dictionary->RemoveKey(key);

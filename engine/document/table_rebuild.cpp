@@ -69,23 +69,6 @@ void KeepLatestEntries(std::vector<TPDFXRefEntry>& entries) {
     entries.erase(last, entries.end());
 }
 
-TPDFDictionary* ReadTrailerDictionary(TPDFStructure& pool, const std::string& text) {
-    if (text.empty()) return nullptr;
-    auto* dictionary = PDFCast<TPDFDictionary>(pool.ParseText(text));
-    // Keys the parse did not give (it failed, or stopped at a damaged entry) are read on
-    // their own; names with escapes are left to the parser, which decodes them.
-    for (const TPDFRawKey& key : TopLevelKeys(text)) {
-        if (key.Name.find('#') != std::string::npos) continue;
-        if (dictionary != nullptr && dictionary->GetValue(key.Name, false) != nullptr) continue;
-        int64_t consumed = 0;
-        TPDFObject* value = pool.ParseAt(text, static_cast<int64_t>(key.ValueStart) + 1, consumed);
-        if (consumed <= 0 || value == nullptr || PDFCast<TPDFNull>(value) != nullptr) continue;
-        if (dictionary == nullptr) dictionary = pool.NewDictionary();
-        dictionary->SetValue(key.Name, value);
-    }
-    return dictionary;
-}
-
 TPDFDictionary* RebuiltTrailer(TPDFDocument& document, const std::vector<TPDFDictionary*>& sources,
                                const TPDFDictionary* keptFrom,
                                const std::vector<std::string>& kept) {

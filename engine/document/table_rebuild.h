@@ -32,10 +32,6 @@ struct TPDFRebuildFindings {
 // at its object stream's offset (its Offset field); of equal offsets the first listed.
 void KeepLatestEntries(std::vector<TPDFXRefEntry>& entries);
 
-// The dictionary a trailer's text holds. A damaged one still gives the keys whose values
-// read on their own; nullptr when none does.
-TPDFDictionary* ReadTrailerDictionary(TPDFStructure& pool, const std::string& text);
-
 // A rebuilt trailer: every key of the sources except those describing the cross-reference
 // layout, each from the first source (newest first) whose value is usable - a reference must
 // name an object of the document's table - or, when none is, from the first that has it.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/objects/file_stream.h"
+#include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/header_version.h"
 #include "engine/structure/object_stream.h"
 #include "engine/structure/xref_reader.h"
@@ -111,7 +112,7 @@ bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
         AddEntry(number, third, kind, second, entriesRecorded);
     };
     reader.OnTrailer = [this](const std::string& text) {
-        if (auto* trailer = PDFCast<TPDFDictionary>(pool_.ParseText(text))) {
+        if (TPDFDictionary* trailer = ReadDamagedDictionary(pool_, text)) {
             Trailers.push_back(trailer);
         }
     };

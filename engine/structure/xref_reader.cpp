@@ -1,5 +1,7 @@
 #include "engine/structure/xref_reader.h"
 
+#include "engine/structure/damaged_dictionary.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -400,7 +402,7 @@ bool TPDFXRefReader::ReadTrailer(int64_t cursor, int32_t depth) {
             continue;
         }
         TPDFStructure pool;
-        const auto* trailer = PDFCast<TPDFDictionary>(pool.ParseText(text));
+        const TPDFDictionary* trailer = ReadDamagedDictionary(pool, text);
         if (trailer != nullptr && FollowTrailer(*trailer, depth, followed)) return true;
     }
     return false;

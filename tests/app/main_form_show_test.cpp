@@ -182,18 +182,15 @@ TEST_F(MainFormTest, NonAsciiPathsWork) {
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
 }
 
-TEST_F(MainFormTest, FailedFullLoadShowsTheBlankDocumentsValues) {
+TEST_F(MainFormTest, FileWithoutPageTreeShowsItsCatalogsSettings) {
     TPdfSpec spec = SampleSpec();
-    spec.withPageTree = false;  // the quick reader answers; the full loader needs a page tree
+    spec.withPageTree = false;  // opens as a document of no pages, as qpdf opens it
     Open(MakeFile("nopages.pdf", spec));
     EXPECT_TRUE(view.messages.boxes.empty());
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
-    EXPECT_EQ(view.Text(TControl::Label16), "612.00 x 792.00 pixel");
-    EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 6);
-    EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 0);
-    for (TControl box : {TControl::CheckBox1, TControl::CheckBox2, TControl::CheckBox3,
-                         TControl::CheckBox4, TControl::CheckBox5, TControl::CheckBox6})
-        EXPECT_FALSE(view.checked[box]) << int(box);
+    EXPECT_EQ(view.Text(TControl::Label16), "0.00 x 0.00 pixel");
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 2);  // /TwoColumnLeft
+    EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // /UseOutlines
 }
 
 TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {

@@ -42,6 +42,9 @@ TEST(EncryptionSettingsTest, CombinationsAndKeyLengths) {
     const std::string identity =
         "<< /Filter /Standard /V 4 /R 4 /StrF /Identity /StmF /StdCF /CF << /StdCF << /CFM "
         "/AESV2 >> >> >>";
+    // Far beyond any integer (PDF writes numbers without exponents).
+    const std::string huge = "<< /Filter /Standard /V 1" + std::string(300, '0') + " /R -1" +
+                             std::string(300, '0') + " /Length 9" + std::string(99, '0') + " >>";
     const std::string cfmNone =
         std::string("<< /Filter /Standard /V 4 /R 4 ") + cf4 + "None >> >> >>";
     const Case cases[] = {
@@ -73,8 +76,7 @@ TEST(EncryptionSettingsTest, CombinationsAndKeyLengths) {
         {"V 0 quick", "<< /Filter /Standard /R 2 >>", kQuick, 2, 0, M::None},
         {"V 3", "<< /Filter /Standard /V 3 /R 3 >>", kDoc, 2, 40, M::None},
         {"R 7", "<< /Filter /Standard /V 5 /R 7 >>", kDoc, 2, 40, M::None},
-        {"huge numbers", "<< /Filter /Standard /V 1e300 /R -1e300 /Length 9e99 >>", kDoc, 2, 40,
-         M::None},
+        {"huge numbers", huge.c_str(), kDoc, 2, 40, M::None},
     };
     for (const auto& c : cases) {
         TPDFStructure pool;

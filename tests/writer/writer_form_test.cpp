@@ -121,8 +121,8 @@ TEST(WriterForm, ObjectStreamsAreUnpackedAndHybridKeysDropped) {
     EXPECT_DOUBLE_EQ(again.PageTree() != nullptr ? 40 : 0, 40);
 }
 
-TEST(WriterForm, DuplicateNumbersPointAtTheLastWritten) {
-    // A rebuilt table holds object 4 twice; both are written, the entry names the later.
+TEST(WriterForm, DuplicateNumbersKeepTheLastInTheFile) {
+    // A rebuilt table keeps the later of two objects 4, as an update replaces what it follows.
     PdfBuilder pdf("%PDF-1.4\n");
     pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -134,9 +134,8 @@ TEST(WriterForm, DuplicateNumbersPointAtTheLastWritten) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
     const std::string saved = Save(document);
-    const size_t oldAt = saved.find("4 0 obj\n(old)");
+    EXPECT_EQ(saved.find("(old)"), std::string::npos);
     const size_t newAt = saved.find("4 0 obj\n(new)");
-    ASSERT_NE(oldAt, std::string::npos);
     ASSERT_NE(newAt, std::string::npos);
     const Table table = ParseTable(saved);
     EXPECT_EQ(std::stoll(table.lines[4].substr(0, 10)), static_cast<int64_t>(newAt));
