@@ -56,8 +56,9 @@ bool QpdfCheckClean(const std::string& path, const std::string& password, std::s
 }
 
 std::string ScratchFolder(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::path(TALLOWIN_BINARY_DIR) / "test-scratch" / name;
+    // One folder a process: tests of one fixture run as parallel processes under CTest.
+    const std::filesystem::path folder = std::filesystem::path(TALLOWIN_BINARY_DIR) /
+                                         "test-scratch" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
