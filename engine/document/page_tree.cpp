@@ -195,6 +195,10 @@ void TPDFPageTree::SelectPage(int32_t n) {
 void TPDFPageTree::PrepareContents() {
     TPDFDictionary* page = selectedPage_;
     TPDFObject* contents = page->GetValue("Contents", false);
+    // A reference to a missing object reads as null: the page has no contents.
+    if (auto* target = Resolve(contents); target == nullptr || PDFCast<TPDFNull>(target) != nullptr) {
+        contents = nullptr;
+    }
     TPDFArray* array = nullptr;
     if (contents == nullptr) {
         TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());

@@ -170,5 +170,36 @@ TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
     EXPECT_NE(output.find("SUMMARY"), std::string::npos);
 }
 
+// Every corpus file the peer opens, saved with a new Title and Author, holds the same document
+// as its source, object for object (tests/cli_document/compare_corpus.py lists the exceptions
+// with their reasons). Under the sanitizers the round trip above covers the same saves.
+TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "covered by the round trip under the sanitizers";
+#endif
+#endif
+    const std::string corpus = TALLOWIN_CORPUS_DIR;
+    const std::string compare = corpus + "/../tools/compare-saved.py";
+    if (!std::filesystem::exists(corpus + "/manifest.jsonl") || !std::filesystem::exists(compare)) {
+        GTEST_SKIP() << "THE CORPUS OR ITS COMPARE TOOL IS MISSING at " << corpus;
+    }
+    if (std::system("/usr/bin/python3 -c 'import pikepdf' 2>/dev/null")) {
+        GTEST_SKIP() << "pikepdf (python3-pikepdf) is not installed";
+    }
+    TScratchFolder scratch;
+    const std::string report = (scratch / "report.txt").string();
+    const std::string command = "/usr/bin/python3 " +
+                                testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
+                                                    "/tests/cli_document/compare_corpus.py") +
+                                " " + testing::ShellQuote(testing::CliPath()) + " " +
+                                testing::ShellQuote(corpus) + " " + testing::ShellQuote(compare) +
+                                " >" + testing::ShellQuote(report) + " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = ReadFileBytes(report);
+    std::cout << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
 }  // namespace
 }  // namespace tallowin

@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""Saves every corpus file the peer opens through `tallowin-cli set --title T --author A` and
+compares each saved file with its source object for object (../shared/tools/compare-saved.py:
+every value reachable from the trailer, numbers exact, strings by bytes, streams decoded, the
+encryption, every XMP property but the edited ones, nothing the source had freed brought back).
+Passes when every difference is one of the exceptions below, each with its reason.
+
+Usage: compare_corpus.py CLI CORPUS_DIR COMPARE_SCRIPT
+"""
+import os, subprocess, sys
+
+# File name -> why its saved file differs from its source as pikepdf reads them.
+EXCEPTIONS = {
+    # Damaged sources where two sound repairs differ.
+    "append-xref-loop.pdf": "the /Prev chain loops; the peer rebuilds from a scan and takes another catalog revision",
+    "bad34.pdf": "damaged content stream dictionary read differently by the peer's repair",
+    "bad39.pdf": "no endstream and no endobj: the peer's recovered length runs into the next objects",
+    "bad-direct-root.pdf": "the catalog is a direct value in the trailer; the peer's repair builds another one",
+    "dangling-bad-xref.pdf": "references to objects that do not exist; new objects of the save take those numbers",
+    "dangling-refs.pdf": "references to objects that do not exist; new objects of the save take those numbers",
+    "fuzz-16214.pdf": "fuzzer output: the peer invents keys for tokens that are no value; refused",
+    "indirect-r-arg.pdf": "a dictionary with stray tokens: the peer invents keys for them; refused",
+    "inspect.pdf": "damaged beyond the catalog; the peer builds its trailer from garbage; refused",
+    "issue-143.pdf": "a dictionary with stray tokens: the peer invents keys for them; refused",
+    "issue-117.pdf": "damaged: no cross-reference table and page contents the peer reads as missing",
+    "unreadablemetadata.pdf": "damaged: an object the peer's repair drops is kept",
+    "xref-errors.pdf": "damaged table: an entry's type byte is shifted, the peer's repair assigns the object elsewhere",
+    "weird-tokens.pdf": "the peer cannot read a key that is not UTF-8, in the source as in the saved file",
+    "no-space-compressed-object.pdf": "object stream offsets overlap; the peer reads past the next object's offset",
+    # Sources whose form one classic table cannot keep, or that share one object in two roles.
+    "gen1.pdf": "two live objects with one number and two generations; one table entry per number holds one",
+    "reportlab-overlay.pdf": "the information dictionary is also the form dictionary: editing one edits the other",
+    "cmyk-image.pdf": "the information dictionary is the page tree: page 1's added stream shows under /Info",
+    "duplicate-page-inherited.pdf": "page 1 appears twice in the tree: its added stream shows at its second place",
+    "page_api_2.pdf": "page 1 appears twice in the tree: its added stream shows at its second place",
+    # Encryption setups outside the standard security handler's supported set.
+    "bad-encryption-length.pdf": "an RC4 key length the handler refuses",
+    "enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf": "crypt filters only for attachments",
+    "nontrivial-crypt-filter.pdf": "a crypt filter other than the standard one",
+    "unfilterable-with-crypt.pdf": "a crypt filter other than the standard one",
+    "name-pound-images.pdf": "names holding #00: the peer decodes them to NUL bytes, which no name can hold",
+}
+
+
+def main():
+    cli, corpus, compare = sys.argv[1:4]
+    env = dict(os.environ, SHOW="100000")
+    run = subprocess.run(["/usr/bin/python3", compare, cli, corpus], capture_output=True,
+                         text=True, env=env)
+    lines = run.stdout.splitlines() + run.stderr.splitlines()
+    summary = [line for line in lines if line.startswith("compare-saved:")]
+    differing = {}
+    for line in lines:
+        name, sep, reason = line.partition(": ")
+        if sep and name.endswith(".pdf") and not line.startswith("compare-saved:"):
+            differing[name] = reason
+    unexpected = {n: r for n, r in differing.items() if n not in EXCEPTIONS}
+    for name, reason in sorted(differing.items()):
+        print("%s %s: %s" % ("EXCEPTION " if name not in unexpected else "UNEXPECTED", name, reason))
+    print(summary[-1] if summary else "no summary from compare-saved")
+    if not summary or unexpected:
+        sys.exit(1)
+
+
+main()
