@@ -89,7 +89,7 @@ void TPDFDocument::RebuildIndex() {
         index_.emplace_back(Slots[i]->ObjectNumber, static_cast<int32_t>(i));
     }
     // Equal numbers keep their slot order, so a lookup can take the one latest in the file.
-    std::sort(index_.begin(), index_.end());
+    if (!std::is_sorted(index_.begin(), index_.end())) std::sort(index_.begin(), index_.end());
 }
 
 TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {

@@ -9,7 +9,8 @@ int64_t TPDFSortedInt64List::Items(int32_t i) const {
 }
 
 void TPDFSortedInt64List::Sort() {
-    std::sort(Values.begin(), Values.end());
+    // Offsets of a table usually come in file order already.
+    if (!std::is_sorted(Values.begin(), Values.end())) std::sort(Values.begin(), Values.end());
 }
 
 int64_t TPDFSortedInt64List::NextAbove(int64_t v) const {

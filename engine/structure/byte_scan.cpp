@@ -14,6 +14,17 @@ bool ParseInt64(std::string_view text, int64_t& value) {
         ++i;
     }
     if (i >= text.size()) return false;
+    if (text.size() - i <= 18) {
+        // Too few digits to overflow: the common case of table fields, without a check a digit.
+        int64_t small = 0;
+        for (; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (!IsDigit(c)) return false;
+            small = small * 10 + (c - '0');
+        }
+        value = negative ? -small : small;
+        return true;
+    }
     // Accumulate as a negative number so that INT64_MIN stays representable.
     int64_t result = 0;
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
