@@ -1,0 +1,113 @@
+// A save writes what it did not change as the source wrote it, reads the source only where it
+// must, and refuses to copy from a source that changed since it was loaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/api/pdf_library.h"
+#include "engine/document/document.h"
+#include "engine/document/memory_stream.h"
+#include "engine/objects/file_stream.h"
+#include "engine/objects/object.h"
+#include "engine/writer/document_writer.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/tool_runner.h"
+
+namespace tallowin {
+namespace {
+
+using testing::PdfBuilder;
+
+std::string Save(TPDFDocument& document) {
+    TPDFMemoryStream out;
+    EXPECT_TRUE(WriteDocument(document, out));
+    return out.TakeBytes();
+}
+
+// Odd but valid spellings a serialiser would write differently: numbers with trailing zeros
+// and signs, names with escapes, literal strings with escapes, a signature-like hex string,
+// and a stream whose /Length is another object.
+const char* const kVerbatim[] = {
+    "<</Type/Annot/Rect[+0 -.5 612.000 792.]/Border[0 0 0.00048828125]>>",
+    "<< /Name /A#20B /S (a\\)b\\\\c\\101) /Contents <0A0b 0c> >>",
+    "[1 2.50 +3 (\\r\\n) <>]",
+};
+
+std::string VerbatimFixture() {
+    PdfBuilder pdf("%PDF-1.6\n");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    for (int i = 0; i < 3; ++i) pdf.AddObject(4 + i, kVerbatim[i]);
+    pdf.AddObject(7, "<</Length 8 0 R/Filter/ASCIIHexDecode>>\nstream\r\n414243>\nendstream");
+    pdf.AddObject(8, "7");
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    return pdf.Bytes();
+}
+
+TEST(FaithfulSave, UnchangedObjectsAreCopiedAsWritten) {
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(VerbatimFixture(), u""), kLoadOk);
+    document.SetInfoText("Title", u"New");
+    const std::string saved = Save(document);
+    for (int i = 0; i < 3; ++i) {
+        const std::string object = std::to_string(4 + i) + " 0 obj\n" + kVerbatim[i] + "\n";
+        EXPECT_NE(saved.find(object), std::string::npos) << object;
+    }
+    EXPECT_NE(saved.find("7 0 obj\n<</Length 8 0 R/Filter/ASCIIHexDecode>>\nstream\r\n414243>\n"
+                         "endstream\n"),
+              std::string::npos);
+    // Copying reads no stream data into the document.
+    auto* stream = PDFCast<TPDFStream>(document.FindObject(7)->FetchValue());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->DataPending());
+}
+
+TEST(FaithfulSave, AHeaderWithAnotherGenerationStillGivesItsObject) {
+    // The table says 4 0, the header says 4 1: the object is read and kept, not lost.
+    PdfBuilder pdf("%PDF-1.4\n");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Extra 4 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    const int64_t at = pdf.AddObject(4, "(kept)", 1);
+    pdf.AddEntry(4, at, 0);
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
+    auto* kept = PDFCast<TPDFString>(document.FindObject(4)->FetchValue());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Value(), "kept");
+    EXPECT_NE(Save(document).find("4 0 obj\n(kept)\n"), std::string::npos);
+}
+
+TEST(FaithfulSave, ASourceChangedSinceLoadingIsNotCopied) {
+    const std::filesystem::path folder = testtools::ScratchFolder("faithful-save");
+    const std::filesystem::path source = folder / "source.pdf";
+    const std::filesystem::path target = folder / "target.pdf";
+    const std::string bytes = VerbatimFixture();
+    std::ofstream(source, std::ios::binary) << bytes;
+    std::ofstream(target, std::ios::binary) << "old target";
+
+    TPDFLibrary library;
+    ASSERT_EQ(library.LoadFromFile(PathFromUtf8(source.string()), u""), 1);
+    library.SetInformation(2, u"New");
+    // Another program rewrites the file: same length, other bytes.
+    std::string other = bytes;
+    other[other.find("(a\\)")] = '[';
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << other;
+    std::filesystem::last_write_time(
+        source, std::filesystem::last_write_time(source) + std::chrono::seconds(2));
+
+    EXPECT_EQ(library.SaveToFile(PathFromUtf8(target.string())), 0);
+    EXPECT_EQ(testing::ReadFileBytes(target), "old target");
+}
+
+}  // namespace
+}  // namespace tallowin
