@@ -86,7 +86,7 @@ void TSmartPDFReader::Open() {
             chainRead = ReadChain(HeaderOffset, recorded);
             if (recorded > 0) UseHeaderOffset = true;
         }
-        EntryTable.resize(static_cast<size_t>(HighestNumber) + 1);
+        if (index_ == nullptr) EntryTable.resize(static_cast<size_t>(HighestNumber) + 1);
     }
     FixTableNumberedOneTooHigh();
     OffsetList.Sort();

@@ -69,7 +69,9 @@ class TSmartPDFReader {
     TPDFObject* Resolve(TPDFObject* value);
 
     TPDFStructure& Pool() { return pool_; }
-    int32_t TableLength() const { return static_cast<int32_t>(EntryTable.size()); }
+    int32_t TableLength() const {
+        return index_ != nullptr ? HighestNumber + 1 : static_cast<int32_t>(EntryTable.size());
+    }
 
     // 0 opened; 1 no recognised header; 2 no usable cross-reference data.
     uint8_t OpenFailure = 0;
