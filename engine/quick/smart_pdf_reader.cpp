@@ -86,7 +86,7 @@ void TSmartPDFReader::Open() {
             chainRead = ReadChain(HeaderOffset, recorded);
             if (recorded > 0) UseHeaderOffset = true;
         }
-        EntryTable.resize(static_cast<size_t>(HighestNumber) + 1);
+        if (index_ == nullptr) EntryTable.resize(static_cast<size_t>(HighestNumber) + 1);
     }
     FixTableNumberedOneTooHigh();
     OffsetList.Sort();
@@ -99,7 +99,9 @@ void TSmartPDFReader::Open() {
 }
 
 bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
-    TPDFXRefReader reader(*stream_);
+    index_ = std::make_unique<TPDFXRefReader>(*stream_);
+    TPDFXRefReader& reader = *index_;
+    reader.IndexTables = true;
     reader.BaseOffset = baseOffset;
     reader.OnEntry = [this](int32_t number, int32_t, char kind, int64_t second) {
         // Every in-use offset bounds the object before it, hidden or not.
@@ -118,7 +120,15 @@ bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
     };
     FileSize = stream_->Size();
     HighestNumber = 0;
-    return reader.ReadSection(StartOffset);
+    const bool ok = reader.ReadSection(StartOffset);
+    if (reader.HasIndexedTables()) {
+        const int32_t highest = reader.HighestIndexedNumber();
+        HighestNumber = std::max(HighestNumber, highest);
+        entriesRecorded += highest > 0 ? 1 : 0;
+    } else {
+        index_.reset();
+    }
+    return ok;
 }
 
 void TSmartPDFReader::AddEntry(int32_t number, int32_t third, char kind, int64_t second,
@@ -139,6 +149,13 @@ void TSmartPDFReader::AddEntry(int32_t number, int32_t third, char kind, int64_t
 }
 
 void TSmartPDFReader::FixTableNumberedOneTooHigh() {
+    if (index_ != nullptr) {
+        if (HighestNumber < 2) return;
+        const TEntry one = IndexedEntry(1);
+        if (one.second != 0 || one.third != 65535) return;
+        shiftedByOne_ = ReadBytes(IndexedEntry(2).second, 7) == "1 0 obj";
+        return;
+    }
     if (EntryTable.size() <= 2) return;
     const TEntry& zero = EntryTable[0];
     const TEntry& one = EntryTable[1];
@@ -161,13 +178,43 @@ std::string TSmartPDFReader::ReadBytes(int64_t position, int64_t count) {
     return bytes;
 }
 
-bool TSmartPDFReader::IsCompressed(int32_t n) const {
-    return n > 0 && n < TableLength() && EntryTable[static_cast<size_t>(n)].kind == 'c';
+TSmartPDFReader::TEntry TSmartPDFReader::IndexedEntry(int32_t n) {
+    TPDFXRefReader::TLookedUp found;
+    if (n <= 0 || n > kMaxObjectNumber || !index_->Lookup(n, found)) return {};
+    if (found.second > FileSize) return TEntry{n, 'n', 0, 0};
+    return TEntry{n, found.kind, found.second, found.third};
+}
+
+TSmartPDFReader::TEntry TSmartPDFReader::Entry(int32_t n) {
+    if (n < 1 || n >= TableLength()) return {};
+    if (index_ == nullptr) return EntryTable[static_cast<size_t>(n)];
+    if (!shiftedByOne_ || n + 1 >= TableLength()) return IndexedEntry(n);
+    TEntry entry = IndexedEntry(n + 1);
+    if (entry.number == n + 1) entry.number = n;
+    return entry;
+}
+
+int64_t TSmartPDFReader::NextOffsetAbove(int64_t offset) {
+    int64_t next = OffsetList.NextAbove(offset);
+    if (next <= offset) next = FileSize + 1;
+    if (index_ != nullptr) {
+        if (!indexedOffsetsRead_) {
+            index_->CollectIndexedOffsets(FileSize, indexedOffsets_);
+            indexedOffsetsRead_ = true;
+        }
+        for (const int64_t candidate : indexedOffsets_) {
+            if (candidate > offset && candidate < next) next = candidate;
+        }
+    }
+    return next;
+}
+
+bool TSmartPDFReader::IsCompressed(int32_t n) {
+    return Entry(n).kind == 'c';
 }
 
 std::string TSmartPDFReader::GetObjectText(int32_t n) {
-    if (n < 1 || n >= TableLength()) return {};
-    const TEntry entry = EntryTable[static_cast<size_t>(n)];
+    const TEntry entry = Entry(n);
     // A free entry, or another stream entry type, reads as null.
     if (entry.number != n || entry.kind == 'f' || entry.kind == ' ') return {};
     if (entry.kind == 'c') {
@@ -176,7 +223,7 @@ std::string TSmartPDFReader::GetObjectText(int32_t n) {
     }
     const int64_t offset = entry.second;
     if (offset < 0) return {};
-    int64_t end = OffsetList.NextAbove(offset) - 1;
+    int64_t end = NextOffsetAbove(offset) - 1;
     if (end <= offset) end = FileSize;
     std::string text = ReadBytes(offset, end - offset + 1);
 

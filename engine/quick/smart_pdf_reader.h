@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +19,7 @@
 namespace tallowin {
 
 class TPDFWideFileStream;
+class TPDFXRefReader;
 
 class TSmartPDFReader {
   public:
@@ -60,12 +62,16 @@ class TSmartPDFReader {
     bool FindStreamData(const std::string& text, int64_t& start, int64_t& length);
     TPDFDictionary* TrailerDictionary(const std::string& key);
     TPDFIndRef* TrailerReference(const std::string& key);
-    bool IsCompressed(int32_t n) const;
+    bool IsCompressed(int32_t n);
+    // The entry that stands for n; with indexed tables it is looked up in the file.
+    TEntry Entry(int32_t n);
     // The value itself, or the object a reference names (one level).
     TPDFObject* Resolve(TPDFObject* value);
 
     TPDFStructure& Pool() { return pool_; }
-    int32_t TableLength() const { return static_cast<int32_t>(EntryTable.size()); }
+    int32_t TableLength() const {
+        return index_ != nullptr ? HighestNumber + 1 : static_cast<int32_t>(EntryTable.size());
+    }
 
     // 0 opened; 1 no recognised header; 2 no usable cross-reference data.
     uint8_t OpenFailure = 0;
@@ -75,6 +81,7 @@ class TSmartPDFReader {
     int64_t StartOffset = 0;
     int64_t FileSize = 0;
     int32_t HighestNumber = 0;
+    // The entries read whole; with indexed tables only Entry(n) is complete.
     std::vector<TEntry> EntryTable;
     TPDFSortedInt64List OffsetList;
     std::vector<TPDFDictionary*> Trailers;
@@ -89,6 +96,9 @@ class TSmartPDFReader {
     void AddEntry(int32_t number, int32_t third, char kind, int64_t second,
                   int64_t& entriesRecorded);
     void FixTableNumberedOneTooHigh();
+    TEntry IndexedEntry(int32_t n);
+    // The first known in-use offset above offset, or FileSize without one.
+    int64_t NextOffsetAbove(int64_t offset);
     // count bytes at the position (HeaderOffset added when UseHeaderOffset); the result has
     // count bytes, zeros where the file ended.
     std::string ReadBytes(int64_t position, int64_t count);
@@ -98,6 +108,12 @@ class TSmartPDFReader {
     TPDFStream* ObjectStream(int32_t streamNumber);
 
     TPDFWideFileStream* stream_;
+    // Kept after the chain read when it indexed classic tables instead of reading them.
+    std::unique_ptr<TPDFXRefReader> index_;
+    bool shiftedByOne_ = false;
+    // The in-use offsets of the indexed tables, gathered on the first object read.
+    std::vector<int64_t> indexedOffsets_;
+    bool indexedOffsetsRead_ = false;
     TPDFStructure pool_;
     // Oldest first.
     std::vector<std::pair<int32_t, TPDFObject*>> objectCache_;

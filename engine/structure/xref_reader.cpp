@@ -49,6 +49,17 @@ int64_t EntryField(const std::string& buffer, size_t at, size_t length) {
     return ParseInt64(std::string_view(buffer).substr(at, length), value) ? value : -1;
 }
 
+// "%010d %05d [nf]" and a two-byte line end: the layout whose entries can be found by number.
+bool IsStandardEntry(const std::string& entry) {
+    if (entry.size() != 20) return false;
+    for (size_t k = 0; k < 16; ++k) {
+        if (k == 10) continue;
+        if (!IsDigit(static_cast<unsigned char>(entry[k]))) return false;
+    }
+    return entry[10] == ' ' && entry[16] == ' ' && (entry[17] == 'n' || entry[17] == 'f') &&
+           IsTableLineBreak(entry[18]) && IsTableLineBreak(entry[19]);
+}
+
 const TPDFNumeric* NumericEntry(const TPDFDictionary& dictionary, const char* key) {
     return PDFCast<TPDFNumeric>(dictionary.GetValue(key, false));
 }
@@ -262,6 +273,8 @@ void TPDFXRefReader::Report(int64_t objectNumber, int32_t third, char kind, int6
                             TOrigin origin) {
     if (objectNumber < 0 || objectNumber > kMaxXRefObjectNumber) return;
     const auto number = static_cast<int32_t>(objectNumber);
+    if (IndexTables && !parts_.empty())
+        parts_.back().reports.push_back({number, third, kind, second});
     if (OnEntry) OnEntry(number, third, kind, second);
     if (!OnKeptEntry) return;
     const char kept = origin == TOrigin::Table && kind != 'f' ? 'n' : kind;
@@ -304,10 +317,13 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
     }
     xrefStmPending_ = false;
     EndYield();
+    if (IndexTables) BeginPart(TOrigin::Table, true);
     int64_t cursor = position;
     int64_t first = 0;
     int64_t count = 0;
     while (ReadSubsectionHeader(cursor, first, count)) {
+        if (IndexTables && IndexSubsection(cursor, first, count)) continue;
+        if (IndexTables) BeginPart(TOrigin::Table, false);
         ReadSubsectionEntries(cursor, first, count);
     }
     const int64_t keyword = FindForward("trailer", cursor);
@@ -439,6 +455,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
         revisited_ = true;
         return false;
     }
+    if (IndexTables) BeginPart(origin, false);
     std::string text;
     for (int64_t want = 20480;; want *= 2) {
         text = ReadAt(position, want);
@@ -560,6 +577,137 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
     if (OnTrailer) OnTrailer(dictionary->ToText());
     if (prev > 0) return ReadSectionAt(prev, depth + 1);
     return true;
+}
+
+void TPDFXRefReader::BeginPart(TOrigin origin, bool startsTable) {
+    TPart& part = parts_.emplace_back();
+    part.origin = origin;
+    part.startsTable = startsTable;
+}
+
+bool TPDFXRefReader::IndexSubsection(int64_t& cursor, int64_t first, int64_t count) {
+    count = std::min(count, LogicalEnd() - cursor + 1);
+    if (count < 1 || count > (LogicalEnd() - cursor) / 20) return false;
+    // A few entries stand for all: the first two, one in the middle and the last.
+    std::string head;
+    for (const int64_t k : {int64_t{0}, std::min<int64_t>(1, count - 1), count / 2, count - 1}) {
+        const std::string entry = ReadAt(cursor + 20 * k, 20);
+        if (!IsStandardEntry(entry)) return false;
+        if (k == 0) head = entry;
+    }
+    // A table that lists the head of the free list under number 1 is renumbered from 0.
+    if (first == 1 && EntryField(head, 0, 10) == 0 && EntryField(head, 11, 5) == 65535) first = 0;
+    BeginPart(TOrigin::Table, false);
+    TPart& part = parts_.back();
+    part.indexed = true;
+    part.first = first;
+    part.count = count;
+    part.position = cursor;
+    cursor = SaturatingAdd(cursor, 20 * count);
+    const std::string after = ReadAt(cursor, 64);
+    size_t skipped = 0;
+    while (skipped < after.size() && IsTableLineBreak(after[skipped])) ++skipped;
+    cursor = SaturatingAdd(cursor, static_cast<int64_t>(skipped));
+    return true;
+}
+
+bool TPDFXRefReader::HasIndexedTables() const {
+    return std::any_of(parts_.begin(), parts_.end(), [](const TPart& p) { return p.indexed; });
+}
+
+int32_t TPDFXRefReader::HighestIndexedNumber() const {
+    int64_t highest = -1;
+    for (const TPart& part : parts_) {
+        if (part.indexed) highest = std::max(highest, part.first + part.count - 1);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(highest, kMaxXRefObjectNumber));
+}
+
+bool TPDFXRefReader::ReadIndexedEntry(const TPart& part, int32_t objectNumber, TReport& report) {
+    const int64_t k = objectNumber - part.first;
+    if (k < 0 || k >= part.count) return false;
+    const std::string entry = ReadAt(part.position + 20 * k, 20);
+    const int64_t offset = EntryField(entry, 0, 10);
+    const int64_t generation = EntryField(entry, 11, 5);
+    if (offset < 0 || generation < 0 || entry.size() < 18) return false;
+    report = TReport{objectNumber, static_cast<int32_t>(generation), entry[17], offset};
+    return true;
+}
+
+bool TPDFXRefReader::Lookup(int32_t objectNumber, TLookedUp& entry) {
+    if (objectNumber < 0 || objectNumber > kMaxXRefObjectNumber) return false;
+    try {
+        if (!partsSorted_) {
+            for (TPart& part : parts_) {
+                std::stable_sort(
+                    part.reports.begin(), part.reports.end(),
+                    [](const TReport& a, const TReport& b) { return a.number < b.number; });
+            }
+            partsSorted_ = true;
+        }
+        // The reports of this number replayed in reading order through the rules of Stands.
+        bool claimed = false;
+        bool yields = false;
+        TReport kept;
+        const TPart* previous = nullptr;
+        for (const TPart& part : parts_) {
+            if (part.startsTable || (previous != nullptr && previous->origin != TOrigin::Table)) {
+                yields = false;
+            }
+            previous = &part;
+            if (claimed && !yields) break;
+            auto take = [&](TReport report) {
+                if (part.origin == TOrigin::Table && report.kind != 'f') report.kind = 'n';
+                if (!claimed) {
+                    claimed = true;
+                    yields = part.origin == TOrigin::Table && report.kind == 'f';
+                    kept = report;
+                } else if (part.origin == TOrigin::HybridStream && yields) {
+                    yields = false;
+                    kept = report;
+                }
+            };
+            if (part.indexed) {
+                TReport report;
+                if (ReadIndexedEntry(part, objectNumber, report)) take(report);
+                continue;
+            }
+            auto [from, to] = std::equal_range(
+                part.reports.begin(), part.reports.end(), TReport{objectNumber, 0, 0, 0},
+                [](const TReport& a, const TReport& b) { return a.number < b.number; });
+            for (auto it = from; it != to; ++it) take(*it);
+        }
+        if (!claimed) return false;
+        entry = TLookedUp{kept.third, kept.kind, kept.second};
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TPDFXRefReader::CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_t>& out) {
+    constexpr int64_t kChunkEntries = 3276;
+    try {
+        for (const TPart& part : parts_) {
+            if (!part.indexed) continue;
+            for (int64_t k0 = 0; k0 < part.count; k0 += kChunkEntries) {
+                const int64_t m = std::min(kChunkEntries, part.count - k0);
+                const std::string chunk = ReadAt(part.position + 20 * k0, 20 * m);
+                for (int64_t j = 0; j < m && (j + 1) * 20 <= static_cast<int64_t>(chunk.size());
+                     ++j) {
+                    if (part.first + k0 + j > kMaxXRefObjectNumber) continue;
+                    const auto at = static_cast<size_t>(20 * j);
+                    if (chunk[at + 17] != 'n') continue;
+                    const int64_t offset = EntryField(chunk, at, 10);
+                    if (offset >= 0 && offset <= maxOffset && EntryField(chunk, at + 11, 5) >= 0) {
+                        out.push_back(offset);
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        // The offsets found so far stand.
+    }
 }
 
 }  // namespace tallowin

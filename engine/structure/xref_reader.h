@@ -90,6 +90,24 @@ class TPDFXRefReader {
     // The last /Prev followed from a classic trailer (-1 before any).
     int64_t LastPrev = -1;
 
+    // Section-index mode: a classic subsection whose sampled entries are all 20 bytes long is
+    // kept as a position instead of being read, and Lookup finds its entries later, one read
+    // each. Every other entry is still reported; OnKeptEntry is only right without indexed
+    // subsections, so owners that index use Lookup once HasIndexedTables says so.
+    bool IndexTables = false;
+    struct TLookedUp {
+        int32_t third = 0;
+        char kind = 0;
+        int64_t second = 0;
+    };
+    bool HasIndexedTables() const;
+    // The entry that stands for the number after the chain read, by OnKeptEntry's rules.
+    bool Lookup(int32_t objectNumber, TLookedUp& entry);
+    // The largest number an indexed subsection lists (-1 without any).
+    int32_t HighestIndexedNumber() const;
+    // The offsets of the indexed entries marked 'n', up to maxOffset, in no order.
+    void CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_t>& out);
+
   private:
     std::string ReadPhysical(int64_t position, int64_t count);
     std::string ReadAt(int64_t position, int64_t count);
@@ -112,6 +130,33 @@ class TPDFXRefReader {
 
     // The table just read no longer yields its free entries.
     void EndYield();
+
+    struct TReport {
+        int32_t number = 0;
+        int32_t third = 0;
+        char kind = 0;
+        int64_t second = 0;
+    };
+    // What one subsection of a table, or one stream, lists, in reading order.
+    struct TPart {
+        TOrigin origin = TOrigin::Table;
+        // The first subsection of a table: a free entry of an earlier table yields no more.
+        bool startsTable = false;
+        // An indexed subsection: its entries are 20 bytes each from position on.
+        bool indexed = false;
+        int64_t first = 0;
+        int64_t count = 0;
+        int64_t position = 0;
+        // The entries reported, sorted by number (stable) before the first lookup.
+        std::vector<TReport> reports;
+    };
+    bool IndexSubsection(int64_t& cursor, int64_t first, int64_t count);
+    bool ReadIndexedEntry(const TPart& part, int32_t objectNumber, TReport& report);
+    void BeginPart(TOrigin origin, bool startsTable);
+
+    std::vector<TPart> parts_;
+    bool partsSorted_ = false;
+    bool nextSubsectionStartsTable_ = false;
 
     std::unique_ptr<TPDFByteSource> source_;
     // Bytes the reader may still read: hostile chains of sections that all scan far ahead
