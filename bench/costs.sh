@@ -7,7 +7,8 @@
 #
 # Usage: bench/costs.sh [path/to/tallowin-cli]   (default: build/cli/tallowin-cli)
 # Files live under $TALLOWIN_BENCH_DIR (default /tmp/tallowin-bench-save), are kept for reruns
-# and never committed. TALLOWIN_BENCH_RUNS sets the runs per command (default 5; 3 for images).
+# and never committed. Each command runs 2 to TALLOWIN_BENCH_RUNS times (default 5): hyperfine
+# stops early on commands that take seconds (exiftool and qpdf on 100 000 pages take tens).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$here/build/cli/tallowin-cli}
@@ -32,10 +33,8 @@ mkdir -p "$results"
 measure() {
     work=$1 file=$2 tool=$3
     shift 3
-    n=$runs
-    [ "$file" = images-500MB ] && [ "$n" -gt 3 ] && n=3
     rm -f "$out"
-    hyperfine --warmup 1 --runs "$n" -N --style none --prepare "rm -f $out" \
+    hyperfine --min-runs 2 --max-runs "$runs" -N --style none --prepare "rm -f $out" \
         --export-json "$results/$work.$file.$tool.json" "$*" >/dev/null
     rm -f "$out"
     /usr/bin/time -f %M -o "$results/$work.$file.$tool.rss" "$@" >/dev/null 2>&1 || true
@@ -45,6 +44,7 @@ measure() {
 for file in pages-100000 pages-100000-objstm images-500MB; do
     in="$dir/$file.pdf"
     echo "costs.sh: $file" >&2
+    cat "$in" >/dev/null # every command then reads from the page cache
     measure info "$file" tallowin-cli "$cli" info "$in"
     measure info "$file" pdfinfo pdfinfo "$in"
     measure info "$file" exiftool exiftool "$in"
