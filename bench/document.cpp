@@ -1,10 +1,13 @@
 // Loading and saving whole documents: generated files with 10 000 and 100 000 pages and one
 // of about 500 MB of image data, against the cost of reading and writing the same bytes.
 // Files are made under /tmp on first use and never kept in the repository.
+// BM_LoadGenerated and BM_SetTitle run on the files of bench/generate.py (the ones of
+// bench/costs.sh) in $TALLOWIN_BENCH_DIR, default /tmp/tallowin-bench-save.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -145,8 +148,61 @@ void BM_ReadAndWriteBytes(benchmark::State& state) {
     }
 }
 
+// The files of bench/generate.py, the same as the command-line cost table.
+const char* const kGenerated[] = {"pages-100000", "pages-100000-objstm", "images-500MB"};
+
+std::string GeneratedPath(int64_t index) {
+    const char* folder = std::getenv("TALLOWIN_BENCH_DIR");
+    return std::string(folder != nullptr ? folder : "/tmp/tallowin-bench-save") + "/" +
+           kGenerated[index] + ".pdf";
+}
+
+bool Loaded(benchmark::State& state, const std::string& path, TPDFWideFileStream& stream,
+            TPDFDocument& document) {
+    if (access(path.c_str(), R_OK) != 0) {
+        state.SkipWithError("missing generated file: run bench/generate.py");
+        return false;
+    }
+    if (document.LoadFromStream(stream, u"") != kLoadOk) {
+        state.SkipWithError("load failed");
+        return false;
+    }
+    return true;
+}
+
+void BM_LoadGenerated(benchmark::State& state) {
+    const std::string path = GeneratedPath(state.range(0));
+    state.SetLabel(kGenerated[state.range(0)]);
+    for (auto _ : state) {
+        TPDFWideFileStream stream(PathFromUtf8(path), kFileModeReadShareRead);
+        TPDFDocument document;
+        if (!Loaded(state, path, stream, document)) break;
+        benchmark::DoNotOptimize(document.PageCount());
+    }
+}
+
+// What `tallowin-cli set FILE --title T -o OUT` does, without the process around it.
+void BM_SetTitle(benchmark::State& state) {
+    const std::string path = GeneratedPath(state.range(0));
+    const std::u16string target = PathFromUtf8("/tmp/tallowin-bench-titled.pdf");
+    state.SetLabel(kGenerated[state.range(0)]);
+    for (auto _ : state) {
+        TPDFWideFileStream stream(PathFromUtf8(path), kFileModeReadShareRead);
+        TPDFDocument document;
+        if (!Loaded(state, path, stream, document)) break;
+        document.SetInfoText("Title", u"T");
+        if (!document.WriteToPath(target)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    std::remove("/tmp/tallowin-bench-titled.pdf");
+}
+
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadAndSave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadAndWriteBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadGenerated)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetTitle)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

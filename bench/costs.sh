@@ -1,0 +1,84 @@
+#!/bin/sh
+# The cost table: wall time (hyperfine, mean ± σ of a few runs) and peak memory (GNU time,
+# one run) of tallowin-cli beside pdfinfo, exiftool, qpdf and cp, for `info`, `set --title`
+# and `keys` on three generated files (bench/generate.py): 100 000 pages with a classic
+# cross-reference table, the same pages in object streams with a cross-reference stream, and
+# 524 MB of images on 50 pages.
+#
+# Usage: bench/costs.sh [path/to/tallowin-cli]   (default: build/cli/tallowin-cli)
+# Files live under $TALLOWIN_BENCH_DIR (default /tmp/tallowin-bench-save), are kept for reruns
+# and never committed. Each command runs 2 to TALLOWIN_BENCH_RUNS times (default 5): hyperfine
+# stops early on commands that take seconds (exiftool and qpdf on 100 000 pages take tens).
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+cli=${1:-$here/build/cli/tallowin-cli}
+dir=${TALLOWIN_BENCH_DIR:-/tmp/tallowin-bench-save}
+runs=${TALLOWIN_BENCH_RUNS:-5}
+for tool in hyperfine pdfinfo exiftool qpdf; do
+    command -v "$tool" >/dev/null || {
+        echo "costs.sh: $tool is needed (scripts/install-deps.sh installs it)" >&2
+        exit 1
+    }
+done
+[ -x /usr/bin/time ] || { echo "costs.sh: /usr/bin/time (GNU time) is needed" >&2; exit 1; }
+[ -x "$cli" ] || { echo "costs.sh: no tallowin-cli at $cli" >&2; exit 1; }
+
+/usr/bin/python3 "$here/bench/generate.py" "$dir"
+out="$dir/out.pdf"
+results="$dir/costs"
+rm -rf "$results"
+mkdir -p "$results"
+
+# measure WORK FILE TOOL COMMAND...: appends one hyperfine result and one peak to $results.
+measure() {
+    work=$1 file=$2 tool=$3
+    shift 3
+    rm -f "$out"
+    hyperfine --min-runs 2 --max-runs "$runs" -N --style none --prepare "rm -f $out" \
+        --export-json "$results/$work.$file.$tool.json" "$*" >/dev/null
+    rm -f "$out"
+    /usr/bin/time -f %M -o "$results/$work.$file.$tool.rss" "$@" >/dev/null 2>&1 || true
+    rm -f "$out"
+}
+
+for file in pages-100000 pages-100000-objstm images-500MB; do
+    in="$dir/$file.pdf"
+    echo "costs.sh: $file" >&2
+    cat "$in" >/dev/null # every command then reads from the page cache
+    measure info "$file" tallowin-cli "$cli" info "$in"
+    measure info "$file" pdfinfo pdfinfo "$in"
+    measure info "$file" exiftool exiftool "$in"
+    measure set "$file" tallowin-cli "$cli" set "$in" --title T -o "$out"
+    measure set "$file" exiftool exiftool -q -Title=T -o "$out" "$in"
+    measure set "$file" qpdf qpdf "$in" "$out"
+    measure set "$file" cp cp "$in" "$out"
+    measure keys "$file" tallowin-cli "$cli" keys "$in"
+    measure keys "$file" pdfinfo pdfinfo "$in"
+done
+
+/usr/bin/python3 - "$results" <<'PY'
+import json, os, sys
+folder = sys.argv[1]
+tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp']
+works = [('info', '`info`'), ('set', '`set --title T -o OUT`'), ('keys', '`keys`')]
+files = ['pages-100000', 'pages-100000-objstm', 'images-500MB']
+
+def cell(work, file, tool):
+    stem = os.path.join(folder, '%s.%s.%s' % (work, file, tool))
+    if not os.path.exists(stem + '.json'):
+        return '-'
+    r = json.load(open(stem + '.json'))['results'][0]
+    rss = open(stem + '.rss').read().split()
+    peak = '%.1f MB' % (int(rss[-1]) / 1024) if rss and rss[-1].isdigit() else '?'
+    return '%.1f ± %.1f ms, %s' % (r['mean'] * 1e3, (r['stddev'] or 0) * 1e3, peak)
+
+load = open('/proc/loadavg').read().split()[:3]
+print()
+print('Wall time (mean ± σ) and peak RSS; load average %s; %d cores' % (' '.join(load), os.cpu_count()))
+print()
+print('| Work | File | ' + ' | '.join(tools) + ' |')
+print('|---|---|' + '---|' * len(tools))
+for work, label in works:
+    for file in files:
+        print('| %s | %s | %s |' % (label, file, ' | '.join(cell(work, file, t) for t in tools)))
+PY
