@@ -157,13 +157,13 @@ std::string GeneratedPath(int64_t index) {
            kGenerated[index] + ".pdf";
 }
 
-bool Loaded(benchmark::State& state, const std::string& path, TPDFWideFileStream& stream,
-            TPDFDocument& document) {
+// Loaded as the engine interface loads a file: kept open and read where needed.
+bool Loaded(benchmark::State& state, const std::string& path, TPDFDocument& document) {
     if (access(path.c_str(), R_OK) != 0) {
         state.SkipWithError("missing generated file: run bench/generate.py");
         return false;
     }
-    if (document.LoadFromStream(stream, u"") != kLoadOk) {
+    if (document.LoadFromPath(PathFromUtf8(path), u"") != kLoadOk) {
         state.SkipWithError("load failed");
         return false;
     }
@@ -174,9 +174,8 @@ void BM_LoadGenerated(benchmark::State& state) {
     const std::string path = GeneratedPath(state.range(0));
     state.SetLabel(kGenerated[state.range(0)]);
     for (auto _ : state) {
-        TPDFWideFileStream stream(PathFromUtf8(path), kFileModeReadShareRead);
         TPDFDocument document;
-        if (!Loaded(state, path, stream, document)) break;
+        if (!Loaded(state, path, document)) break;
         benchmark::DoNotOptimize(document.PageCount());
     }
 }
@@ -187,9 +186,8 @@ void BM_SetTitle(benchmark::State& state) {
     const std::u16string target = PathFromUtf8("/tmp/tallowin-bench-titled.pdf");
     state.SetLabel(kGenerated[state.range(0)]);
     for (auto _ : state) {
-        TPDFWideFileStream stream(PathFromUtf8(path), kFileModeReadShareRead);
         TPDFDocument document;
-        if (!Loaded(state, path, stream, document)) break;
+        if (!Loaded(state, path, document)) break;
         document.SetInfoText("Title", u"T");
         if (!document.WriteToPath(target)) {
             state.SkipWithError("save failed");
