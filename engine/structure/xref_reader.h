@@ -156,7 +156,6 @@ class TPDFXRefReader {
 
     std::vector<TPart> parts_;
     bool partsSorted_ = false;
-    bool nextSubsectionStartsTable_ = false;
 
     std::unique_ptr<TPDFByteSource> source_;
     // Bytes the reader may still read: hostile chains of sections that all scan far ahead
