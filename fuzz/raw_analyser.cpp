@@ -9,6 +9,7 @@
 #include "engine/document/table_rebuild.h"
 #include "engine/objects/structure.h"
 #include "engine/structure/byte_source.h"
+#include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/raw_analyser.h"
 
 namespace {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string text = scan.TrailerText(source, i);
         if (static_cast<int64_t>(text.size()) > kMaxTrailerBytes) std::abort();
         CheckDictionary(text);
-        (void)ReadTrailerDictionary(pool, text);
+        (void)ReadDamagedDictionary(pool, text);
     }
     return 0;
 }
