@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -158,6 +159,19 @@ TEST_F(MainWindowTest, EnterMovesToTheNextField) {
     QTest::keyClick(window.Edit2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), window.Edit3);
     EXPECT_TRUE(window.Edit2->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, EnterAndSpacePressAFocusedButton) {
+    TMainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Save with no file shown does nothing but its click is seen.
+    QSignalSpy clicks(window.btnSave, &QPushButton::clicked);
+    window.btnSave->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(window.btnSave, key);
+    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), window.btnSave);
 }
 
 // Answers the next modal message box with `button` and records how it looked.
