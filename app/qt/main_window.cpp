@@ -91,8 +91,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent), logic_(*this, Local
     previousHost_ = app::SetMessageBoxHost(this);
 
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ApplySkin(*application, Utf8ToQString(Texts::SkinName),
-                  QCoreApplication::applicationDirPath());
+        ApplySkin(*application, Utf8ToQString(Texts::SkinName), QString::fromLatin1(kSkinFolder));
     logic_.FormCreate();
 }
 
