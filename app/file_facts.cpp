@@ -95,10 +95,13 @@ void FillDisplaySettings(TPDFLibrary& full, TFileFacts& facts) {
 TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& firstPassword,
                              const TPasswordRequest& askPassword) {
     TFactsResult result;
-    TPDFLibrary quick;
-    // Page sizes stay in points: the blank document that answers after a failed load then
-    // reports 612 x 792 like any loaded Letter page would.
-    TPDFLibrary full;
+    // One engine instance serves the quick open and the full load (each instance starts with
+    // a blank document, which costs more than reading a small file). Page sizes stay in
+    // points: the blank document that answers after a failed load then reports 612 x 792
+    // like any loaded Letter page would.
+    TPDFLibrary library;
+    TPDFLibrary& quick = library;
+    TPDFLibrary& full = library;
     int32_t handle = 0;
     TQuickHandleCloser closer(quick, handle);
 

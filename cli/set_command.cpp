@@ -3,13 +3,9 @@
 // the document is saved with a fresh modification date, in place unless -o names another
 // file. The engine writes a temporary file beside the target and renames it over the target,
 // so a failed save leaves every file as it was.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
