@@ -53,10 +53,47 @@ void CollectReferences(TPDFObject* value, std::vector<int32_t>& numbers) {
 
 }  // namespace
 
+namespace {
+
+// The slots reached from the values, following references (the latest slot of a number).
+std::unordered_set<const TPDFIndObj*> ReachedSlots(TPDFDocument& document,
+                                                   std::vector<int32_t> pending) {
+    std::unordered_set<const TPDFIndObj*> reached;
+    while (!pending.empty()) {
+        const int32_t number = pending.back();
+        pending.pop_back();
+        TPDFIndObj* slot = document.FindObject(number);
+        if (slot == nullptr || !reached.insert(slot).second) continue;
+        CollectReferences(slot->FetchValue(), pending);
+    }
+    return reached;
+}
+
+}  // namespace
+
 void TPDFDocument::StripMetadata() {
-    if (auto* information = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Info", false)))) {
-        while (information->Count() > 0) {
-            information->DeleteKey(information->Entry(information->Count() - 1).key->Value());
+    TPDFObject* infoValue = Trailer->GetValue("Info", false);
+    if (auto* information = PDFCast<TPDFDictionary>(Resolve(infoValue))) {
+        // Some files name a dictionary of the document itself (the page tree root, the
+        // catalog) as /Info: its entries are not metadata, only the trailer's link to it is.
+        bool shared =
+            information == PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false)));
+        if (const auto* reference = PDFCast<TPDFIndRef>(infoValue);
+            reference != nullptr && !shared) {
+            std::vector<int32_t> roots;
+            for (int32_t i = 0; i < Trailer->Count(); ++i) {
+                const TPDFDictionary::Pair entry = Trailer->Entry(i);
+                if (entry.key->Value() != "Info") CollectReferences(entry.value, roots);
+            }
+            const TPDFIndObj* slot = FindObject(reference->RefObjectNumber);
+            shared = slot != nullptr && ReachedSlots(*this, roots).count(slot) != 0;
+        }
+        if (shared) {
+            Trailer->RemoveKey("Info");
+        } else {
+            while (information->Count() > 0) {
+                information->DeleteKey(information->Entry(information->Count() - 1).key->Value());
+            }
         }
     }
     if (auto* catalog = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false))))
@@ -68,16 +105,9 @@ void TPDFDocument::StripMetadata() {
 
     // Keep the slots the trailer reaches; of several slots of one number only the one a
     // lookup finds (the latest) is reached.
-    std::unordered_set<const TPDFIndObj*> reached;
-    std::vector<int32_t> pending;
-    CollectReferences(Trailer, pending);
-    while (!pending.empty()) {
-        const int32_t number = pending.back();
-        pending.pop_back();
-        TPDFIndObj* slot = FindObject(number);
-        if (slot == nullptr || !reached.insert(slot).second) continue;
-        CollectReferences(slot->FetchValue(), pending);
-    }
+    std::vector<int32_t> roots;
+    CollectReferences(Trailer, roots);
+    const std::unordered_set<const TPDFIndObj*> reached = ReachedSlots(*this, std::move(roots));
     // The object streams of reached compressed objects stay too: their objects are read
     // through them.
     std::unordered_set<int32_t> holders;

@@ -11,6 +11,7 @@
 #include "tests/api/corpus_manifest.h"
 #include "tests/api_document/library_fixture.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -220,6 +221,30 @@ TEST(Batch, SetAndStripOnManyFiles) {
     }
     EXPECT_EQ(RunCli({"strip", "-o", (folder / "o.pdf").string(), folder.Path().string()}).status,
               1);
+}
+
+TEST(Strip, AnInformationLinkToADocumentDictionaryIsAllThatGoes) {
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+    TScratchFolder folder;
+    // /Info names the page tree root and, in the second file, the catalog.
+    for (const char* info : {"2", "1"}) {
+        SCOPED_TRACE(info);
+        const auto path = folder / "shared.pdf";
+        WriteBytes(path, testfixture::FileWith(
+                             {{1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>"},
+                              {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                              {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"}},
+                             std::string(" /Info ") + info + " 0 R"));
+        ASSERT_EQ(RunCli({"strip", path.string()}).status, 0);
+        const auto shown = testtools::Run({"qpdf", "--show-object=2", path.string()});
+        EXPECT_NE(shown.output.find("/Count 1"), std::string::npos) << shown.output;
+        EXPECT_NE(testtools::Run({"qpdf", "--show-object=1", path.string()})
+                      .output.find("/PageMode /UseOutlines"),
+                  std::string::npos);
+        EXPECT_EQ(
+            testtools::Run({"qpdf", "--show-object=trailer", path.string()}).output.find("/Info"),
+            std::string::npos);
+    }
 }
 
 // The removed values appear nowhere in the stripped file, for every encryption method
