@@ -37,10 +37,13 @@ std::string FormatTwoDecimals(double value, const TNumberFormat& format, bool gr
 template <typename Text>
 Text DateText(const Text& pdfDate) {
     Text out;
-    const size_t end = std::min<size_t>(pdfDate.size(), 16);
-    for (size_t i = 2; i < end; ++i) {
+    // Some producers write the date without its "D:" prefix: a text that begins with a digit
+    // loses nothing. Any other text loses its first two characters, whatever they are.
+    const size_t first = !pdfDate.empty() && pdfDate[0] >= '0' && pdfDate[0] <= '9' ? 0 : 2;
+    const size_t end = std::min<size_t>(pdfDate.size(), first + 14);
+    for (size_t i = first; i < end; ++i) {
         out += pdfDate[i];
-        switch (i - 1) {  // count of characters copied so far
+        switch (i + 1 - first) {  // count of characters copied so far
             case 4:
             case 6:
                 out += '/';
@@ -85,7 +88,7 @@ std::u16string PdfDateText(const std::u16string& pdfDate) {
     return DateText(pdfDate);
 }
 
-std::string EncryptionMethodText(int32_t methodCode) {
+std::string EncryptionMethodText(int32_t methodCode, int32_t keyLength) {
     switch (methodCode) {
         case 7:
             return "40-bit RC4 (Acrobat 3.x, 4.x)";
@@ -97,22 +100,19 @@ std::string EncryptionMethodText(int32_t methodCode) {
             return "256-bit AES (Acrobat 9)";
         case 15:
             return "256-bit AES (Acrobat X)";
+        case 14:
+            // RC4 with a key length other than 40 and 128 bits came with Acrobat 5 too.
+            if (keyLength >= 41 && keyLength <= 127)
+                return std::to_string(keyLength) + "-bit RC4 (Acrobat 5.x)";
+            return "RC4 (Acrobat 5.x)";
         default:
             return kNotAvailable;
     }
 }
 
-std::string EncryptionText(int32_t encryptionState, int32_t methodCode) {
+std::string EncryptionText(int32_t encryptionState, int32_t methodCode, int32_t keyLength) {
     if (encryptionState != 1) return "Not encrypted";
-    return EncryptionMethodText(methodCode);
-}
-
-std::string EncryptionText(const std::string& key20, const std::string& key30) {
-    const auto state = ParseInteger(key20);
-    const auto method = ParseInteger(key30);
-    const int32_t methodCode =
-        method && *method >= INT32_MIN && *method <= INT32_MAX ? static_cast<int32_t>(*method) : -1;
-    return EncryptionText(state == 1 ? 1 : 0, methodCode);
+    return EncryptionMethodText(methodCode, keyLength);
 }
 
 std::string PaperSizeText(double width, double height, const TNumberFormat& format) {
@@ -140,6 +140,12 @@ const std::vector<std::string>& PageModeItems() {
     return items;
 }
 
+namespace {
+// The modes the list has no item for.
+const std::string kOptionalContentMode = "Optional content";
+const std::string kAttachmentsMode = "Attachments";
+}  // namespace
+
 int32_t PageModeIndex(int32_t pageMode) {
     return pageMode >= 0 && pageMode < 4 ? pageMode : 0;
 }
@@ -151,6 +157,8 @@ std::string PageLayoutText(int32_t pageLayout) {
 }
 
 std::string PageModeText(int32_t pageMode) {
+    if (pageMode == 4) return kOptionalContentMode;
+    if (pageMode == 5) return kAttachmentsMode;
     return PageModeItems()[static_cast<size_t>(PageModeIndex(pageMode))];
 }
 

@@ -28,17 +28,17 @@ std::string FormatFixed(double value, const TNumberFormat& format = {});
 std::string FileSizeText(int64_t bytes, const TNumberFormat& format = {});
 
 // A PDF date as yyyy/mm/dd hh:mm:ss: the first two characters (the "D:" prefix) are skipped
-// whatever they are and at most 14 digits follow; a short date stops early ("D:2023" gives
-// "2023/"); an empty text stays empty.
+// whatever they are, unless the text begins with a digit (a date written without the
+// prefix); at most 14 characters follow; a short date stops early ("D:2023" gives "2023/");
+// an empty text stays empty.
 std::string PdfDateText(const std::string& pdfDate);
 std::u16string PdfDateText(const std::u16string& pdfDate);
 
-// The encryption method code (security fact 10) as text; unknown codes give "n/a".
-std::string EncryptionMethodText(int32_t methodCode);
+// The encryption method code (security fact 10) as text; unknown codes give "n/a". keyLength
+// (security fact 13) names the key length of RC4 between 41 and 127 bits (code 14).
+std::string EncryptionMethodText(int32_t methodCode, int32_t keyLength = 0);
 // "Not encrypted" unless the encryption state (security fact 0) is 1.
-std::string EncryptionText(int32_t encryptionState, int32_t methodCode);
-// The same from the quick-open texts of keys 20 and 30; unparsable numbers count as 0 / unknown.
-std::string EncryptionText(const std::string& key20, const std::string& key30);
+std::string EncryptionText(int32_t encryptionState, int32_t methodCode, int32_t keyLength = 0);
 
 // "595.28 x 841.89 pixel" (width first; the unit word is the window's historic one).
 std::string PaperSizeText(double width, double height, const TNumberFormat& format = {});
@@ -52,7 +52,8 @@ const std::vector<std::string>& PageLayoutItems();
 const std::vector<std::string>& PageModeItems();
 // The list index shown for a page mode: 4 (UseOC) and 5 (UseAttachments) show as "Normal".
 int32_t PageModeIndex(int32_t pageMode);
-// Item texts for a layout or mode number; out-of-range layouts give "n/a".
+// Item texts for a layout or mode number; out-of-range layouts give "n/a". Modes 4 and 5,
+// which the list has no item for, give "Optional content" and "Attachments".
 std::string PageLayoutText(int32_t pageLayout);
 std::string PageModeText(int32_t pageMode);
 

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "app/display_texts.h"  // PdfDateText and the other display texts
+#include "app/file_facts.h"
 #include "app/frm_Main_view.h"
 #include "app/silent_abort.h"
-
-namespace tallowin {
-class TPDFLibrary;
-}
 
 namespace tallowin::app {
 
@@ -73,16 +70,8 @@ class TfrmMain {
     void ShowFileInfo(const std::u16string& path, const std::u16string& firstPassword);
     bool SaveFileInfo(const std::u16string& target);
 
-    // Opens `path` in the quick reader (or, for a file it refuses, in the full loader),
-    // prompting for passwords while the password is what fails. Returns true when the quick
-    // handle holds the facts, false when `full` holds the loaded document.
-    bool OpenForShowing(TPDFLibrary& quick, int32_t& handle, TPDFLibrary& full,
-                        const std::u16string& path, const std::u16string& firstPassword);
-    void ReportUnreadable(const std::u16string& path);
     void ResetFields();
-    void FillFromQuickHandle(TPDFLibrary& quick, int32_t handle);
-    void FillFromDocument(TPDFLibrary& full, const std::u16string& path);
-    void FillDisplaySettings(TPDFLibrary& full);
+    void ShowFacts(const TFileFacts& facts);
     void SetText(TControl control, const std::string& utf8);
 
     // Runs an event handler's body; a silent abort ends it quietly, any other error is shown.

@@ -1,6 +1,7 @@
 // Save and Save As: the document is loaded anew, its six strings set and written.
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
+#include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 
 namespace tallowin::app {
@@ -30,11 +31,14 @@ bool TfrmMain::SaveFileInfo(const std::u16string& target) {
     bool saved = false;
     // A file that no longer loads is never replaced by the engine's blank document.
     if (library.LoadFromFile(currentFileName_, currentPassword_) == 1) {
-        // Keys of SetInformation: 2 Title, 3 Subject, 1 Author, 4 Keywords, 5 Creator,
-        // 6 Producer. The version, dates and display settings are never written.
-        const std::pair<int32_t, TControl> entries[] = {{2, TControl::Edit2}, {3, TControl::Edit3},
-                                                        {1, TControl::Edit4}, {4, TControl::Edit5},
-                                                        {5, TControl::Edit6}, {6, TControl::Edit7}};
+        // The version, dates and display settings are never written.
+        const std::pair<int32_t, TControl> entries[] = {
+            {InformationKey::kTitle, TControl::Edit2},
+            {InformationKey::kSubject, TControl::Edit3},
+            {InformationKey::kAuthor, TControl::Edit4},
+            {InformationKey::kKeywords, TControl::Edit5},
+            {InformationKey::kCreator, TControl::Edit6},
+            {InformationKey::kProducer, TControl::Edit7}};
         for (const auto& [key, edit] : entries) library.SetInformation(key, view_.GetText(edit));
         // The engine writes a temporary file beside the target and renames it over the
         // target, so a failed save leaves the user's file as it was.

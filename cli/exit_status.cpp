@@ -1,34 +1,20 @@
 #include "cli/exit_status.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
+
+#include "app/unreadable_file.h"
+#include "cli/text_conversion.h"
+#include "engine/api/library_codes.h"
+#include "engine/api/security_handler_name.h"
 
 namespace tallowin::cli {
 
-namespace {
-constexpr int32_t kErrorNotLoadable = 401;
-constexpr int32_t kErrorPassword = 404;
-constexpr int32_t kErrorNoStructure = 409;
-
-// The engine says only "missing, unreadable or not loadable"; the file system tells which.
-std::string ReasonForUnloadable(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return "file not found";
-        return std::string("cannot be read: ") + std::strerror(errno);
-    }
-    if (S_ISDIR(info.st_mode)) return "is a folder, not a file";
-    if (access(path.c_str(), R_OK) != 0) return "cannot be read: permission denied";
-    return "not a PDF file or damaged beyond repair";
+std::string ErrorLine(const std::string& message) {
+    return std::string(kProgramName) + ": " + message + '\n';
 }
-}  // namespace
 
 void PrintError(const std::string& message) {
-    std::cerr << kProgramName << ": " << message << '\n';
+    std::cerr << ErrorLine(message);
 }
 
 int UsageError(const std::string& command, const std::string& message) {
@@ -38,24 +24,76 @@ int UsageError(const std::string& command, const std::string& message) {
     return kExitUsage;
 }
 
-int ReportOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven) {
+std::string OptionName(const std::string& arg) {
+    if (arg.compare(0, 2, "--") == 0) return arg.substr(0, arg.find('='));
+    // A short option may carry its value glued on ("-psecret").
+    return arg.substr(0, 2);
+}
+
+int DescribeFactsFailure(const std::string& fileArgument, const app::TFactsResult& result,
+                         bool passwordGiven, std::string& err) {
+    using app::TFactsFailure;
+    std::string reason;
+    int status = kExitFile;
+    switch (result.failure) {
+        case TFactsFailure::None:
+            return kExitOk;
+        case TFactsFailure::Cancelled:
+        case TFactsFailure::Password:
+            reason = passwordGiven ? "wrong password" : "password required";
+            status = kExitPassword;
+            break;
+        case TFactsFailure::OtherSecurityHandler:
+            reason = result.reason == app::kCertificateSecurityHandler
+                         ? "encrypted for certificates, which this tool cannot open"
+                         : "encrypted with the security handler " + EscapeForLine(result.reason) +
+                               ", which this tool cannot open";
+            status = kExitPassword;
+            break;
+        case TFactsFailure::NotFound:
+            reason = "file not found";
+            break;
+        case TFactsFailure::CannotRead:
+            reason = "cannot be read: " + result.reason;
+            break;
+        case TFactsFailure::Folder:
+            reason = "is a folder, not a file";
+            break;
+        case TFactsFailure::NotPdf:
+            reason = "not a PDF file or damaged beyond repair";
+            break;
+    }
+    err += ErrorLine(fileArgument + ": " + reason);
+    return status;
+}
+
+int DescribeOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven,
+                        std::string& err) {
+    const std::u16string path = PathArgumentToUtf16(fileArgument);
+    app::TFactsResult result;
     switch (errorCode) {
-        case kErrorPassword:
-            // Also the answer for an encryption method the engine does not support.
-            PrintError(fileArgument + ": " +
-                       (passwordGiven ? "wrong password" : "password required"));
-            return kExitPassword;
+        case kErrorPassword: {
+            std::string handler = SecurityHandlerName(path);
+            if (!handler.empty() && handler != "Standard") {
+                result.failure = app::TFactsFailure::OtherSecurityHandler;
+                result.reason = std::move(handler);
+            } else {
+                result.failure = app::TFactsFailure::Password;
+            }
+            break;
+        }
         case kErrorNoStructure:
-            PrintError(fileArgument + ": not a PDF file or damaged beyond repair");
-            return kExitFile;
+            result.failure = app::TFactsFailure::NotPdf;
+            break;
         case kErrorNotLoadable:
-            PrintError(fileArgument + ": " + ReasonForUnloadable(fileArgument));
-            return kExitFile;
+            result.failure = app::ClassifyUnreadable(path, result.reason);
+            break;
         default:
-            PrintError(fileArgument + ": cannot be opened (engine error " +
-                       std::to_string(errorCode) + ")");
+            err += ErrorLine(fileArgument + ": cannot be opened (engine error " +
+                             std::to_string(errorCode) + ")");
             return kExitFile;
     }
+    return DescribeFactsFailure(fileArgument, result, passwordGiven, err);
 }
 
 }  // namespace tallowin::cli

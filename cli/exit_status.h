@@ -1,9 +1,11 @@
-// Exit statuses shared by every subcommand, and the one-line report of a file that could not
-// be opened.
+// Exit statuses shared by every subcommand, and the one-line reports of a file that could not
+// be opened. Reports are returned as text so that files worked on at once report in order.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "app/file_facts.h"
 
 namespace tallowin::cli {
 
@@ -11,18 +13,29 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 // Missing, unreadable or not a PDF.
 constexpr int kExitFile = 2;
-// A password is needed, or the given one is wrong.
+// A password is needed, the given one is wrong, or no password can open the file.
 constexpr int kExitPassword = 3;
+// Saving failed.
+constexpr int kExitSave = 4;
 
 constexpr const char* kProgramName = "tallowin-cli";
 
-// Writes "tallowin-cli: message" to standard error.
+// "tallowin-cli: message\n".
+std::string ErrorLine(const std::string& message);
+// Writes ErrorLine(message) to standard error.
 void PrintError(const std::string& message);
 // Writes a usage error and a pointer to the help; returns kExitUsage.
 int UsageError(const std::string& command, const std::string& message);
+// An argument as an error message may show it: an option's value ("--password=secret") is
+// never shown, so only the option's name is.
+std::string OptionName(const std::string& arg);
 
-// Explains an engine error code for the file (as the user wrote it) on standard error and
+// Explains why the file (as the user wrote it) could not be shown: appends the line to err and
 // returns the exit status. passwordGiven says whether a non-empty password was tried.
-int ReportOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven);
+int DescribeFactsFailure(const std::string& fileArgument, const app::TFactsResult& result,
+                         bool passwordGiven, std::string& err);
+// The same for an engine error code of a load or quick open.
+int DescribeOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven,
+                        std::string& err);
 
 }  // namespace tallowin::cli

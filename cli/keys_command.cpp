@@ -1,26 +1,28 @@
-// tallowin-cli keys FILE: the 44 facts of a quick open, one line per key.
+// tallowin-cli keys PATH...: the 44 facts of a quick open, one line per key.
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/batch_options.h"
+#include "cli/batch_runner.h"
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
 #include "cli/text_conversion.h"
+#include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 
 namespace tallowin::cli {
 
 namespace {
 
-constexpr int32_t kKeyCount = 44;
-
 const char* const kKeysHelp =
-    "Usage: tallowin-cli keys [OPTIONS] FILE\n"
+    "Usage: tallowin-cli keys [OPTIONS] PATH...\n"
     "\n"
-    "Opens FILE with the quick reader and prints its 44 information keys, one line per key\n"
-    "in key order, as the key number, a tab and the text (UTF-8). Line breaks, tabs, other\n"
+    "Opens each PDF file with the quick reader and prints its 44 information keys, one line\n"
+    "per key in key order (files separated by a blank line), as the key number, a tab and the text "
+    "(UTF-8). Line breaks, tabs, other\n"
     "control characters and backslashes inside a text are written as \\n, \\r, \\t, \\xHH and\n"
     "\\\\ so that every key stays on one line. The keys are:\n"
     "  0 full path            1 size in bytes        2 Author      3 Title\n"
@@ -34,54 +36,68 @@ const char* const kKeysHelp =
     "\n"
     "Options:\n"
     "  -h, --help            show this help and exit\n"
-    "  --                    end of options (for a FILE that begins with -)\n";
+    "  --                    end of options (for a PATH that begins with -)\n";
 
 std::string KeysHelp() {
-    return std::string(kKeysHelp) + '\n' + PasswordOptionsHelp();
+    return std::string(kKeysHelp) + '\n' + BatchOptionsHelp() + '\n' + PasswordOptionsHelp();
+}
+
+TFileOutcome KeysOfOne(const std::string& file, const std::u16string& password,
+                       bool passwordGiven) {
+    TFileOutcome outcome;
+    TPDFLibrary library;
+    const int32_t handle = library.QuickOpenFile(PathArgumentToUtf16(file), password);
+    if (handle == 0) {
+        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
+        return outcome;
+    }
+    // A failure after the handle was made leaves the keys read so far; say so, but the file
+    // did open.
+    const int32_t lateError = library.ErrorCode();
+    for (int32_t key = 0; key < QuickKey::kCount; ++key) {
+        outcome.out += std::to_string(key);
+        outcome.out += '\t';
+        outcome.out += EscapeForLine(Utf16ToUtf8(library.QuickGetInformation(handle, key)));
+        outcome.out += '\n';
+    }
+    library.QuickCloseFile(handle);
+    if (lateError != kErrorNone) outcome.err = ErrorLine(file + ": some facts could not be read");
+    return outcome;
 }
 
 int RunKeys(const std::vector<std::string>& args) {
     TPasswordOptions passwordOptions;
-    std::vector<std::string> files;
+    TBatchOptions batchOptions;
+    std::vector<std::string> paths;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (TakeFileArgument(arg, optionsEnded, files)) continue;
+        if (TakeFileArgument(arg, optionsEnded, paths)) continue;
         if (arg == "-h" || arg == "--help") {
             std::cout << KeysHelp();
             return kExitOk;
         }
+        std::string error;
+        const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
+        if (batch == TOptionMatch::Error) return UsageError("keys", error);
+        if (batch == TOptionMatch::Consumed) continue;
         if (const auto status = TakePasswordOption("keys", args, i, passwordOptions))
             return *status;
     }
-    if (files.size() != 1) {
-        return UsageError("keys", files.empty() ? "no FILE given" : "give exactly one FILE");
-    }
+    TFileList list;
+    if (const auto status = CollectCommandFiles("keys", paths, batchOptions, passwordOptions, list))
+        return *status;
     std::string password;
     if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
-
-    TPDFLibrary library;
-    const int32_t handle =
-        library.QuickOpenFile(PathArgumentToUtf16(files[0]), PasswordToUtf16(password));
-    if (handle == 0) return ReportOpenFailure(files[0], library.ErrorCode(), !password.empty());
-    // A failure after the handle was made leaves the keys read so far; say so, but the file
-    // did open.
-    const int32_t lateError = library.ErrorCode();
-    std::string out;
-    for (int32_t key = 0; key < kKeyCount; ++key) {
-        out += std::to_string(key);
-        out += '\t';
-        out += EscapeForLine(Utf16ToUtf8(library.QuickGetInformation(handle, key)));
-        out += '\n';
-    }
-    library.QuickCloseFile(handle);
-    std::cout << out << std::flush;
-    if (lateError != 0) PrintError(files[0] + ": some facts could not be read");
-    return std::cout ? kExitOk : kExitFile;
+    const std::u16string password16 = PasswordToUtf16(password);
+    const bool passwordGiven = !password.empty();
+    return RunBatch(list, {JobCount(batchOptions), "\n"}, [&](size_t, const std::string& file) {
+        return KeysOfOne(file, password16, passwordGiven);
+    });
 }
 
 const TCliCommandRegistrar kKeysRegistrar({"keys",
-                                           "print the 44 quick information keys of a PDF file",
+                                           "print the 44 quick information keys of PDF files",
                                            KeysHelp(), RunKeys});
 
 }  // namespace

@@ -13,10 +13,11 @@ using tallowin::cli::RegisteredCommands;
 using tallowin::cli::TCliCommand;
 
 void PrintOverview(std::ostream& out) {
-    out << "Usage: tallowin-cli COMMAND [OPTIONS] FILE\n"
+    out << "Usage: tallowin-cli COMMAND [OPTIONS] PATH...\n"
            "       tallowin-cli COMMAND --help\n"
            "\n"
-           "Shows the document information of PDF files.\n"
+           "Shows, sets and strips the document information of PDF files. A PATH that is a\n"
+           "folder means the PDF files in it.\n"
            "\n"
            "Commands:\n";
     for (const TCliCommand& command : RegisteredCommands()) {
@@ -28,8 +29,9 @@ void PrintOverview(std::ostream& out) {
            "Options:\n"
            "  -h, --help    show this help (with a COMMAND: that command's help)\n"
            "\n"
-           "Exit status: 0 success; 1 wrong usage; 2 the file is missing, unreadable or not a\n"
-           "PDF file; 3 a password is needed or the given password is wrong; 4 saving failed.\n";
+           "Exit status: 0 success; 1 wrong usage; 2 a file is missing, unreadable or not a\n"
+           "PDF file; 3 a password is needed, the given password is wrong, or the file is\n"
+           "encrypted for certificates; 4 saving failed. With several files: the highest.\n";
 }
 
 const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const std::string& name) {

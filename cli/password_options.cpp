@@ -73,7 +73,7 @@ TOptionMatch MatchPasswordOption(const std::vector<std::string>& args, size_t& i
         if (!TakeValue(args, i, "--password", options.argument, error)) return TOptionMatch::Error;
         options.fromArgument = true;
     } else {
-        return TOptionMatch::NotPasswordOption;
+        return TOptionMatch::NotTaken;
     }
     if (SourceCount(options) > 1) {
         error = "give only one of --password-stdin, --password-file and --password";
@@ -122,10 +122,10 @@ std::optional<int> TakePasswordOption(const std::string& command,
             return std::nullopt;
         case TOptionMatch::Error:
             return UsageError(command, error);
-        case TOptionMatch::NotPasswordOption:
+        case TOptionMatch::NotTaken:
             break;
     }
-    return UsageError(command, "unknown option " + arg);
+    return UsageError(command, "unknown option " + OptionName(arg));
 }
 
 bool ResolvePasswordOrReport(const TPasswordOptions& options, std::string& password) {

@@ -21,7 +21,7 @@ struct TPasswordOptions {
 // The help lines describing the options, for a command's --help.
 std::string PasswordOptionsHelp();
 
-enum class TOptionMatch { NotPasswordOption, Consumed, Error };
+enum class TOptionMatch { NotTaken, Consumed, Error };
 
 // Looks at args[i]; when it is a password option (--password-stdin, --password-file F,
 // --password-file=F, --password P, --password=P) it is taken into options and i is moved past

@@ -1,43 +1,52 @@
-// tallowin-cli set FILE [--title T] ... [-o OUT]: what the window's Save and Save As do. The
-// file is loaded with the password, the given strings are set and the document is saved with
-// a fresh modification date, in place unless -o names another file. The engine writes a
-// temporary file beside the target and renames it over the target, so a failed save leaves
-// every file as it was.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// tallowin-cli set PATH... [--title T] ... [-o OUT], or set --from-json FILE: what the window's
+// Save and Save As do. Each file is loaded with the password, the given strings are set and
+// the document is saved with a fresh modification date, in place unless -o names another
+// file. The engine writes a temporary file beside the target and renames it over the target,
+// so a failed save leaves every file as it was.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/batch_options.h"
+#include "cli/batch_runner.h"
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
+#include "cli/json_reader.h"
 #include "cli/password_options.h"
+#include "cli/save_failure.h"
 #include "cli/text_conversion.h"
+#include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
-#include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
 
 namespace tallowin::cli {
 
 namespace {
 
-constexpr int kExitSave = 4;
-
-// The options in the order the window sets its fields, with their SetInformation keys.
-struct TStringOption {
+// The strings in the order the window sets its fields: option, JSON member of 'info --json',
+// SetInformation key.
+struct TStringField {
     const char* option;
+    const char* member;
     int32_t key;
 };
-constexpr TStringOption kStringOptions[] = {
-    {"--title", 2},    {"--subject", 3}, {"--author", 1},
-    {"--keywords", 4}, {"--creator", 5}, {"--producer", 6},
+constexpr TStringField kStringFields[] = {
+    {"--title", "title", InformationKey::kTitle},
+    {"--subject", "subject", InformationKey::kSubject},
+    {"--author", "author", InformationKey::kAuthor},
+    {"--keywords", "keywords", InformationKey::kKeywords},
+    {"--creator", "creator", InformationKey::kCreator},
+    {"--producer", "producer", InformationKey::kProducer},
 };
+constexpr size_t kFieldCount = std::size(kStringFields);
+
+using TValues = std::optional<std::string>[kFieldCount];
 
 // The value of an option given as "--name V" or "--name=V"; false when arg is not it.
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
@@ -60,34 +69,96 @@ bool IsUtf8(const std::string& bytes) {
     return UnicodeToUtf8(Utf8ToUnicode(bytes)) == bytes;
 }
 
-// Why nothing could be written at the target: the file system usually tells; else the
-// document itself could not be written.
-std::string SaveFailureReason(const std::string& target) {
-    const std::filesystem::path path(target);
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) {
-        return "folder " + folder.string() + ": " + std::strerror(errno);
+// One file to set: the strings given for it and where the result goes (empty: in place).
+struct TSetJob {
+    std::string values[kFieldCount];
+    bool given[kFieldCount] = {};
+    std::string output;
+};
+
+TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16string& password,
+                    bool passwordGiven) {
+    TFileOutcome outcome;
+    TPDFLibrary library;
+    // A file that does not load is never replaced: the engine's blank document is not saved.
+    if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
+        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
+        return outcome;
     }
-    if (!S_ISDIR(info.st_mode)) return folder.string() + " is not a folder";
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "folder " + folder.string() + ": " + std::strerror(errno);
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        if (job.given[k])
+            library.SetInformation(kStringFields[k].key, Utf8ToUnicode(job.values[k]));
     }
-    if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
-    return "the document could not be written (no space left, or too large for the file "
-           "format)";
+    const std::string target = job.output.empty() ? file : job.output;
+    if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
+        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+        outcome.status = kExitSave;
+    } else if (library.XMPMetadataKept()) {
+        outcome.err = ErrorLine("warning: " + file +
+                                ": the XMP metadata could not be read and was left unchanged");
+    }
+    return outcome;
+}
+
+// The jobs of --from-json: one per line that names a file; a line that cannot be used fails
+// as an item of its own ("m.jsonl:3: ...").
+bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJob>& jobs,
+                  std::string& error) {
+    std::ifstream file;
+    if (source != "-") {
+        file.open(source, std::ios::binary);
+        if (!file) {
+            error = "cannot read " + source + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    std::istream& in = source == "-" ? std::cin : file;
+    const std::string name = source == "-" ? "standard input" : source;
+    list.many = true;
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const std::string where = name + ":" + std::to_string(number);
+        std::map<std::string, std::string> members;
+        std::string lineError;
+        TSetJob job;
+        if (!ReadJsonStringMembers(line, members, lineError)) {
+            list.items.push_back({where, lineError});
+        } else if (members.count("file") == 0 || members["file"].empty()) {
+            list.items.push_back({where, "the line names no file"});
+        } else {
+            for (size_t k = 0; k < kFieldCount; ++k) {
+                const auto found = members.find(kStringFields[k].member);
+                if (found == members.end()) continue;
+                if (!IsUtf8(found->second)) {
+                    lineError = std::string(kStringFields[k].member) + " is not valid UTF-8 text";
+                    break;
+                }
+                job.values[k] = found->second;
+                job.given[k] = true;
+            }
+            list.items.push_back({lineError.empty() ? members["file"] : where, lineError});
+        }
+        jobs.push_back(std::move(job));
+    }
+    if (in.bad()) {
+        error = "cannot read " + name;
+        return false;
+    }
+    return true;
 }
 
 const char* const kSetHelp =
-    "Usage: tallowin-cli set [OPTIONS] FILE\n"
+    "Usage: tallowin-cli set [OPTIONS] PATH...\n"
+    "       tallowin-cli set [OPTIONS] --from-json FILE\n"
     "\n"
-    "Sets information strings of FILE and saves it with a fresh modification date, as the\n"
-    "window's Save does; with -o the result goes to OUT and FILE stays as it was (Save As).\n"
-    "Strings not given keep their values; an empty text empties a string. Texts are UTF-8.\n"
-    "The file is written beside the target and put in its place only when complete, so a\n"
-    "failed save leaves every file as it was. An encrypted file stays encrypted with the\n"
-    "same settings. XMP metadata that cannot be read is left as it is (with a warning).\n"
+    "Sets information strings of each PDF file and saves it with a fresh modification date,\n"
+    "as the window's Save does; with -o the result goes to OUT and the file stays as it was\n"
+    "(Save As). Strings not given keep their values; an empty text empties a string. Texts\n"
+    "are UTF-8. Each file is written beside its target and put in its place only when\n"
+    "complete, so a failed save leaves every file as it was. An encrypted file stays\n"
+    "encrypted with the same settings. XMP metadata that cannot be read is left as it is\n"
+    "(with a warning).\n"
     "\n"
     "Options:\n"
     "  --title T             the Title\n"
@@ -96,75 +167,96 @@ const char* const kSetHelp =
     "  --keywords K          the Keywords\n"
     "  --creator C           the Creator\n"
     "  --producer P          the Producer\n"
-    "  -o, --output OUT      write to OUT instead of replacing FILE\n"
+    "  --from-json FILE      read JSON lines as 'info --json' writes them (FILE = -: standard\n"
+    "                        input) and set, in the file named by each line's \"file\", the\n"
+    "                        members title, subject, author, keywords, creator and producer\n"
+    "                        that the line has; other members are ignored\n"
+    "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
     "  -h, --help            show this help and exit\n"
-    "  --                    end of options (for a FILE that begins with -)\n"
+    "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
-    "Exit status: 0 saved; 1 wrong usage; 2 FILE is missing, unreadable or not a PDF file;\n"
-    "3 a password is needed or the given password is wrong; 4 saving failed (the reason is\n"
-    "printed).\n";
+    "Exit status: 0 saved; 1 wrong usage; 2 a file is missing, unreadable or not a PDF file\n"
+    "(or a JSON line cannot be used); 3 a password is needed, the given one is wrong, or the\n"
+    "file is encrypted for certificates; 4 saving failed (the reason is printed); with\n"
+    "several files the highest of these.\n";
 
 std::string SetHelp() {
-    return std::string(kSetHelp) + '\n' + PasswordOptionsHelp();
+    return std::string(kSetHelp) + '\n' + BatchOptionsHelp() + '\n' + PasswordOptionsHelp();
 }
 
 int RunSet(const std::vector<std::string>& args) {
     TPasswordOptions passwordOptions;
-    std::vector<std::string> files;
-    std::optional<std::string> values[std::size(kStringOptions)];
+    TBatchOptions batchOptions;
+    std::vector<std::string> paths;
+    TValues values;
     std::optional<std::string> output;
+    std::optional<std::string> fromJson;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (TakeFileArgument(arg, optionsEnded, files)) continue;
+        if (TakeFileArgument(arg, optionsEnded, paths)) continue;
         if (arg == "-h" || arg == "--help") {
             std::cout << SetHelp();
             return kExitOk;
         }
         std::string error;
         bool taken = TakeValue(args, i, "-o", output, error) ||
-                     TakeValue(args, i, "--output", output, error);
-        for (size_t k = 0; !taken && k < std::size(kStringOptions); ++k)
-            taken = TakeValue(args, i, kStringOptions[k].option, values[k], error);
+                     TakeValue(args, i, "--output", output, error) ||
+                     TakeValue(args, i, "--from-json", fromJson, error);
+        for (size_t k = 0; !taken && k < kFieldCount; ++k)
+            taken = TakeValue(args, i, kStringFields[k].option, values[k], error);
         if (!error.empty()) return UsageError("set", error);
         if (taken) continue;
+        const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
+        if (batch == TOptionMatch::Error) return UsageError("set", error);
+        if (batch == TOptionMatch::Consumed) continue;
         if (const auto status = TakePasswordOption("set", args, i, passwordOptions)) return *status;
     }
-    if (files.size() != 1) {
-        return UsageError("set", files.empty() ? "no FILE given" : "give exactly one FILE");
-    }
     if (output && output->empty()) return UsageError("set", "-o needs a file name");
-    for (size_t k = 0; k < std::size(kStringOptions); ++k) {
-        if (values[k] && !IsUtf8(*values[k])) {
+    TSetJob common;
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        if (!values[k]) continue;
+        if (!IsUtf8(*values[k])) {
             return UsageError("set",
-                              std::string(kStringOptions[k].option) + " is not valid UTF-8 text");
+                              std::string(kStringFields[k].option) + " is not valid UTF-8 text");
         }
+        common.values[k] = *values[k];
+        common.given[k] = true;
+    }
+    common.output = output.value_or("");
+
+    TFileList list;
+    std::vector<TSetJob> jobs;
+    if (fromJson) {
+        if (!paths.empty() || batchOptions.files.haveFilesFrom || output)
+            return UsageError("set",
+                              "--from-json takes the files from its lines: give no PATH, "
+                              "--files-from or -o");
+        for (const bool given : common.given) {
+            if (given) return UsageError("set", "--from-json takes the strings from its lines");
+        }
+        if (*fromJson == "-" && passwordOptions.fromStdin)
+            return UsageError("set", "--from-json - and --password-stdin both want standard input");
+        std::string error;
+        if (!ReadJsonJobs(*fromJson, list, jobs, error)) return UsageError("set", error);
+    } else {
+        if (const auto status =
+                CollectCommandFiles("set", paths, batchOptions, passwordOptions, list))
+            return *status;
+        if (output && (list.many || list.items.size() != 1))
+            return UsageError("set", "-o needs exactly one FILE");
     }
     std::string password;
     if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
-
-    const std::string& file = files[0];
-    TPDFLibrary library;
-    // A file that does not load is never replaced: the engine's blank document is not saved.
-    if (library.LoadFromFile(PathArgumentToUtf16(file), PasswordToUtf16(password)) != 1) {
-        return ReportOpenFailure(file, library.ErrorCode(), !password.empty());
-    }
-    for (size_t k = 0; k < std::size(kStringOptions); ++k) {
-        if (values[k]) library.SetInformation(kStringOptions[k].key, Utf8ToUnicode(*values[k]));
-    }
-    const std::string target = output.value_or(file);
-    if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        PrintError("cannot save " + target + ": " + SaveFailureReason(target));
-        return kExitSave;
-    }
-    if (library.XMPMetadataKept())
-        PrintError("warning: " + file +
-                   ": the XMP metadata could not be read and was left unchanged");
-    return kExitOk;
+    const std::u16string password16 = PasswordToUtf16(password);
+    const bool passwordGiven = !password.empty();
+    return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
+        return SetOne(file, fromJson ? jobs[index] : common, password16, passwordGiven);
+    });
 }
 
 const TCliCommandRegistrar kSetRegistrar({"set",
-                                          "set information strings of a PDF file and save it",
+                                          "set information strings of PDF files and save them",
                                           SetHelp(), RunSet});
 
 }  // namespace

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(tallowin::app::kApplicationTitle));
-    QApplication::setDesktopFileName(QStringLiteral("tallowin"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.tallowin.Tallowin"));
 
     tallowin::qt::TMainWindow window;
     if (const QScreen* screen = QGuiApplication::primaryScreen())

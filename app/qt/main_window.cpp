@@ -91,8 +91,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent), logic_(*this, Local
     previousHost_ = app::SetMessageBoxHost(this);
 
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ApplySkin(*application, Utf8ToQString(Texts::SkinName),
-                  QCoreApplication::applicationDirPath());
+        ApplySkin(*application, Utf8ToQString(Texts::SkinName), QString::fromLatin1(kSkinFolder));
     logic_.FormCreate();
 }
 
@@ -425,8 +424,14 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
             char16_t key = 13;
-            logic_.FormKeyPress(key, ControlOf(QApplication::focusWidget()));
+            QWidget* focused = QApplication::focusWidget();
+            logic_.FormKeyPress(key, ControlOf(focused));
             if (key == 0) return true;  // swallowed
+            // A push button outside a dialog ignores Enter by itself; it presses it, as Space.
+            if (auto* button = qobject_cast<QPushButton*>(focused)) {
+                button->click();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -9,7 +9,10 @@ namespace tallowin::qt {
 bool ApplySkin(QApplication& application, const QString& skinName, const QString& folder) {
     QFile file(QDir(folder).filePath(skinName + QStringLiteral(".qss")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-    application.setStyleSheet(QString::fromUtf8(file.readAll()));
+    // Every window applies the skin when it is built; setting the same sheet again would
+    // only make Qt restyle every widget.
+    const QString sheet = QString::fromUtf8(file.readAll());
+    if (application.styleSheet() != sheet) application.setStyleSheet(sheet);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/api/document_facts.h"
 
 #include "engine/api/library_impl.h"
+#include "engine/document/page_tree.h"
 
 namespace tallowin {
 
@@ -16,8 +17,13 @@ TDocumentFacts SelectedDocumentFacts(TPDFLibrary& library) {
         TPDFDocument* document = TPDFLibraryAccess::SelectedDocument(library);
         if (document == nullptr) return facts;
         facts.pageCount = document->PageCount();
+        // Each page is an object of its own: a larger /Count cannot be right.
+        if (facts.pageCount > static_cast<int64_t>(document->Slots.size()) &&
+            document->PageTree() != nullptr)
+            facts.pageCount = document->PageTree()->CountLeaves();
         facts.encryptionState = document->Security().SecurityInfo(0);
         facts.encryptionMethodCode = document->Security().SecurityInfo(10);
+        facts.keyLength = document->Security().SecurityInfo(13);
     } catch (...) {
         // A page tree that cannot be read counts no pages.
     }

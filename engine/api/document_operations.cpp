@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/file_stream.h"
@@ -14,11 +15,6 @@ namespace tallowin {
 
 namespace {
 
-constexpr int32_t kErrorKeyRange = 202;
-constexpr int32_t kErrorNotLoadable = 401;
-constexpr int32_t kErrorPassword = 404;
-constexpr int32_t kErrorBadDate = 999;
-
 // Names the engine in the blank document's Producer and Creator.
 constexpr const char16_t* kEngineIdentification = u"Tallowin PDF engine 0.1";
 
@@ -27,10 +23,10 @@ constexpr std::array<const char*, 11> kInformationKeys = {
     "",         "Author",       "Title",   "Subject",    "Keywords",     "Creator",
     "Producer", "CreationDate", "ModDate", "dc:subject", "xmpMM:subject"};
 
-constexpr int32_t kKeyCreationDate = 7;
-constexpr int32_t kKeyModDate = 8;
-constexpr int32_t kLastReadableKey = 8;
-constexpr int32_t kLastKey = 10;
+constexpr int32_t kKeyCreationDate = InformationKey::kCreationDate;
+constexpr int32_t kKeyModDate = InformationKey::kModDate;
+constexpr int32_t kLastReadableKey = InformationKey::kModDate;
+constexpr int32_t kLastKey = InformationKey::kXMPMMSubject;
 
 bool IsKnownVersion(const std::u16string& text) {
     for (const char16_t* version :

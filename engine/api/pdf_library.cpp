@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/api/quick_information.h"
 #include "engine/document/xmp_metadata.h"
@@ -14,14 +15,6 @@
 #include "engine/quick/smart_pdf_reader.h"
 
 namespace tallowin {
-
-namespace {
-
-constexpr int32_t kErrorNotLoadable = 401;
-constexpr int32_t kErrorPassword = 404;
-constexpr int32_t kErrorNoStructure = 409;
-
-}  // namespace
 
 // A new instance holds one blank document, selected, with page 1 selected
 // (document_operations.cpp).

@@ -9,7 +9,7 @@
 namespace tallowin {
 
 class TPDFLibrary {
-public:
+  public:
     TPDFLibrary();
     ~TPDFLibrary();
     TPDFLibrary(const TPDFLibrary&) = delete;
@@ -20,6 +20,9 @@ public:
     int32_t SaveToFile(const std::u16string& path);
     std::u16string GetInformation(int32_t key);
     int32_t SetInformation(int32_t key, const std::u16string& text);
+    // Removes the selected document's information entries and XMP metadata; the next save
+    // then adds no modification date and no packet (strip_operations.cpp).
+    int32_t StripMetadata();
     int32_t SetLengthUnit(int32_t unit);
     double PageWidth();
     double PageHeight();
@@ -35,7 +38,7 @@ public:
     // was, while the information dictionary is still saved.
     bool XMPMetadataKept() const;
 
-private:
+  private:
     // Reads facts of the selected document that these operations do not give
     // (document_facts.h).
     friend struct TPDFLibraryAccess;

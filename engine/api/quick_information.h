@@ -9,8 +9,6 @@ namespace tallowin {
 class TSmartPDFFacts;
 class TPDFStringList;
 
-constexpr int32_t kQuickInformationKeyCount = 44;
-
 // Appends the entries in key order, each as soon as it is known, so that a failure part way
 // leaves the keys gathered so far. Texts from the document or the file system are UTF-8;
 // numbers and fixed words are ASCII.

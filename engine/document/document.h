@@ -124,6 +124,10 @@ class TPDFDocument : public TPDFStreamDataLoader {
     void SetInfoText(const std::string& key, const std::u16string& text);
     std::string GetMetadataText();
     void SetMetadataText(const std::string& bytes);
+    // Removes every information entry and the catalog's /Metadata stream, and drops from the
+    // table every slot the trailer no longer reaches, so that the writer lists those numbers
+    // as free and no removed value is written (document_strip.cpp).
+    void StripMetadata();
 
     // Security (document_security.cpp). EncryptionState: 0 none, 1 supported, 2 other.
     int32_t EncryptionState() const { return security_.EncryptionState(); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
@@ -45,9 +46,41 @@ TPDFObject* TPDFPageTree::Resolve(TPDFObject* value) const {
 int32_t TPDFPageTree::PageCount() {
     if (root_ == nullptr) return 0;
     const auto* count = PDFCast<TPDFNumeric>(Resolve(root_->GetValue("Count", false)));
-    if (count == nullptr) return 0;
-    int32_t result = count->AsInteger();
-    return result < 0 ? 0 : result;
+    // A missing, fractional or negative /Count says nothing: the leaves are counted instead.
+    if (count == nullptr || count->Value() < 0 || count->Value() != count->AsInteger())
+        return CountLeaves();
+    return count->AsInteger();
+}
+
+int32_t TPDFPageTree::CountLeaves() {
+    if (leafCount_ >= 0) return leafCount_;
+    leafCount_ = 0;
+    if (root_ == nullptr) return 0;
+    // Kids arrays still to visit; every node is entered once, so cycles and shared subtrees
+    // end the walk and it visits at most every object of the document. Members that are not
+    // references are skipped, as FindPage skips them.
+    std::vector<TPDFArray*> pending;
+    std::unordered_set<const TPDFDictionary*> visited{root_};
+    if (auto* kids = PDFCast<TPDFArray>(Resolve(root_->GetValue("Kids", false))))
+        pending.push_back(kids);
+    while (!pending.empty()) {
+        TPDFArray* kids = pending.back();
+        pending.pop_back();
+        for (int32_t i = 0; i < kids->Count(); ++i) {
+            auto* reference = PDFCast<TPDFIndRef>(kids->Item(i));
+            if (reference == nullptr) continue;
+            auto* node = PDFCast<TPDFDictionary>(Resolve(reference));
+            if (node == nullptr || !visited.insert(node).second) continue;
+            const std::string type = node->TypeName();
+            if (type == "Pages" || (type.empty() && node->IndexOf("Kids") >= 0)) {
+                if (auto* sub = PDFCast<TPDFArray>(Resolve(node->GetValue("Kids", false))))
+                    pending.push_back(sub);
+            } else if (type == "Page" && leafCount_ < INT32_MAX) {
+                ++leafCount_;
+            }
+        }
+    }
+    return leafCount_;
 }
 
 TPDFDictionary* TPDFPageTree::FindPage(int32_t n) {

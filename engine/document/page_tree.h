@@ -29,7 +29,11 @@ class TPDFPageTree {
     // Selects page 1 when a root is given.
     explicit TPDFPageTree(TPDFDictionary* root);
 
+    // The root's /Count; when that is missing, fractional or negative, the leaves.
     int32_t PageCount();
+    // Pages found by walking the tree from the root, bounded and safe against cycles (for a
+    // /Count that cannot be right); counted once.
+    int32_t CountLeaves();
     TPDFDictionary* FindPage(int32_t n);
     void SelectPage(int32_t n);
     double MediaWidth();
@@ -77,6 +81,7 @@ class TPDFPageTree {
     bool prepared_ = false;
     TPDFContentPainter painter_;
     TPDFAnnotationList annotations_;
+    int32_t leafCount_ = -1;
     bool sizeValid_ = false;
     double cachedWidth_ = 0;
     double cachedHeight_ = 0;

@@ -1,5 +1,8 @@
 #include "engine/quick/smart_pdf_facts.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "engine/objects/object.h"
 #include "engine/quick/smart_pdf_reader.h"
 #include "engine/security/object_crypt.h"
@@ -59,13 +62,51 @@ void TSmartPDFFacts::ReadRoots() {
         pages = reader_->GetObject(ref->RefObjectNumber);
     }
     PageTreeRoot = PDFCast<TPDFDictionary>(pages);
-    // The root's /Count is the page count as stored; the tree is not walked.
-    if (PageTreeRoot != nullptr &&
-        (PageTreeRoot->TypeName() == "Pages" || PageTreeRoot->IndexOf("Kids") >= 0)) {
-        const auto* count =
-            PDFCast<TPDFNumeric>(reader_->Resolve(PageTreeRoot->GetValue("Count", false)));
-        if (count != nullptr) PageCount = count->AsInteger();
+    if (PageTreeRoot == nullptr ||
+        (PageTreeRoot->TypeName() != "Pages" && PageTreeRoot->IndexOf("Kids") < 0))
+        return;
+    // The root's /Count as stored, unless no file could hold that many pages (each page is an
+    // object of its own): then the leaves of the tree are counted.
+    const auto* count =
+        PDFCast<TPDFNumeric>(reader_->Resolve(PageTreeRoot->GetValue("Count", false)));
+    const double stored = count != nullptr ? count->Value() : -1;
+    if (stored >= 0 && stored <= reader_->TableLength() && stored == count->AsInteger()) {
+        PageCount = count->AsInteger();
+    } else {
+        PageCount = CountPageLeaves();
     }
+}
+
+int32_t TSmartPDFFacts::CountPageLeaves() {
+    // Node numbers still to visit; each object is visited once, so cycles and shared nodes
+    // end the walk and it reads at most every object of the table.
+    std::vector<int32_t> pending;
+    std::unordered_set<int32_t> visited;
+    const auto pushKids = [&](TPDFDictionary* node) {
+        const auto* kids = PDFCast<TPDFArray>(reader_->Resolve(node->GetValue("Kids", false)));
+        if (kids == nullptr) return;
+        for (int32_t i = kids->Count(); i-- > 0;) {
+            if (const auto* ref = PDFCast<TPDFIndRef>(kids->Item(i)))
+                pending.push_back(ref->RefObjectNumber);
+        }
+    };
+    if (PageTreeReference != nullptr) visited.insert(PageTreeReference->RefObjectNumber);
+    pushKids(PageTreeRoot);
+    int32_t leaves = 0;
+    while (!pending.empty()) {
+        const int32_t number = pending.back();
+        pending.pop_back();
+        if (!visited.insert(number).second) continue;
+        auto* node = PDFCast<TPDFDictionary>(reader_->GetObject(number));
+        if (node == nullptr) continue;
+        const std::string type = node->TypeName();
+        if (type == "Pages" || (type.empty() && node->IndexOf("Kids") >= 0)) {
+            pushKids(node);
+        } else if (type == "Page") {
+            ++leaves;
+        }
+    }
+    return leaves;
 }
 
 void TSmartPDFFacts::ReadFormFields() {

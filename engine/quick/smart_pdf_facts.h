@@ -62,6 +62,8 @@ class TSmartPDFFacts {
 
   private:
     void ReadEncryption();
+    // Pages found by walking the tree below PageTreeRoot, each object visited once.
+    int32_t CountPageLeaves();
     // Decrypts the object stream's data before it is decoded.
     void OnObjectStream(int32_t streamNumber, TPDFStream* stream);
     // A string's or stream's text, decrypted under the numbers of the indirect object that

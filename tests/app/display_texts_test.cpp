@@ -44,7 +44,10 @@ TEST(PdfDateText, InsertsSeparatorsAfterTheDigitGroups) {
         {"D:2023", "2023/"},
         {"D:202301", "2023/01/"},
         {"D:20230115", "2023/01/15 "},
-        {"20230115123456", "2301/15/12 34:56:"},  // no prefix: two characters are lost
+        // Without the prefix nothing is skipped.
+        {"20230115123000+01'00'", "2023/01/15 12:30:00"},
+        {"2023", "2023/"},
+        {"19", "19"},
         {"D:", ""},
         {"D", ""},
         {"", ""},
@@ -65,16 +68,13 @@ TEST(EncryptionText, MethodTable) {
     EXPECT_EQ(EncryptionText(1, 12), "128-bit AES (Acrobat 7)");
     EXPECT_EQ(EncryptionText(1, 13), "256-bit AES (Acrobat 9)");
     EXPECT_EQ(EncryptionText(1, 15), "256-bit AES (Acrobat X)");
-    for (int code : {0, 6, 9, 11, 14, 16}) EXPECT_EQ(EncryptionText(1, code), "n/a") << code;
+    // RC4 with a key between 41 and 127 bits (code 14, the length from security fact 13).
+    EXPECT_EQ(EncryptionText(1, 14, 56), "56-bit RC4 (Acrobat 5.x)");
+    EXPECT_EQ(EncryptionText(1, 14, 127), "127-bit RC4 (Acrobat 5.x)");
+    EXPECT_EQ(EncryptionText(1, 14), "RC4 (Acrobat 5.x)");
+    for (int code : {-1, 0, 6, 9, 11, 16}) EXPECT_EQ(EncryptionText(1, code), "n/a") << code;
     EXPECT_EQ(EncryptionText(0, 8), "Not encrypted");
     EXPECT_EQ(EncryptionText(2, 8), "Not encrypted");
-}
-
-TEST(EncryptionText, FromQuickKeyTexts) {
-    EXPECT_EQ(EncryptionText("1", "12"), "128-bit AES (Acrobat 7)");
-    EXPECT_EQ(EncryptionText("0", "11"), "Not encrypted");
-    EXPECT_EQ(EncryptionText("", ""), "Not encrypted");  // a missing key never throws
-    EXPECT_EQ(EncryptionText("1", "x"), "n/a");
 }
 
 TEST(PageItems, LayoutAndModeLists) {
@@ -87,7 +87,10 @@ TEST(PageItems, LayoutAndModeLists) {
     EXPECT_EQ(PageModeIndex(1), 1);
     EXPECT_EQ(PageModeIndex(4), 0);  // UseOC
     EXPECT_EQ(PageModeIndex(5), 0);  // UseAttachments
-    EXPECT_EQ(PageModeText(5), "Normal");
+    // The texts name the modes the list has no item for.
+    EXPECT_EQ(PageModeText(4), "Optional content");
+    EXPECT_EQ(PageModeText(5), "Attachments");
+    EXPECT_EQ(PageModeText(3), "Full screen");
     EXPECT_EQ(PageLayoutText(6), "No preference");
     EXPECT_EQ(PageLayoutText(7), "n/a");
 }

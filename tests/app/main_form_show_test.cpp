@@ -214,6 +214,40 @@ TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);
 }
 
+TEST_F(MainFormTest, FactsThatUsedToShowWrong) {
+    TPdfSpec spec = SampleSpec();
+    spec.info = {{"CreationDate", "(20230115123000+01'00')"}};  // no "D:" prefix
+    spec.pageCount = 2;
+    spec.count = "-3";
+    Open(MakeFile("odd.pdf", spec));
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:30:00");
+    EXPECT_EQ(view.Text(TControl::Label14), "2 pages");  // the leaves of the tree
+
+    // The same through the full loader, which alone reads a file whose chain is broken.
+    spec.badStartXref = true;
+    Open(MakeFile("odd-damaged.pdf", spec));
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(view.Text(TControl::Label14), "2 pages");
+}
+
+TEST_F(MainFormTest, CertificateEncryptedFileIsNamedWithoutAPrompt) {
+    TPdfSpec spec = SampleSpec();
+    spec.trailerExtra =
+        "/Encrypt << /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 "
+        "/CF << /DefaultCryptFilter << /CFM /AESV2 /Recipients [<3003020100>] >> >> "
+        "/StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >> "
+        "/ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]";
+    const auto shown = MakeFile("first.pdf", SampleSpec());
+    Open(shown);
+    Open(MakeFile("certificates.pdf", spec));
+    EXPECT_TRUE(view.promptedFiles.empty());
+    ASSERT_EQ(view.messages.boxes.size(), 1u);
+    EXPECT_EQ(view.messages.boxes[0].text,
+              "\"" + ToUtf8(Path("certificates.pdf")) +
+                  "\" is encrypted for certificates, which Tallowin cannot open.");
+    EXPECT_EQ(form.CurrentFileName(), shown);
+}
+
 TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
     MakeFile("plain.pdf", SampleSpec());
     testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner", 128, true);

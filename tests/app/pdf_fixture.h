@@ -28,6 +28,8 @@ struct TPdfSpec {
     int pageCount = 1;
     std::string mediaBox = "[0 0 595.276 841.89]";
     bool badStartXref = false;  // the cross-reference chain cannot be followed
+    std::string count;          // the root's /Count as written; empty: the page count
+    std::string trailerExtra;   // e.g. "/Encrypt << ... >>"
 };
 
 inline std::string BuildPdf(const TPdfSpec& spec) {
@@ -39,7 +41,7 @@ inline std::string BuildPdf(const TPdfSpec& spec) {
     std::string kids;
     for (int i = 0; i < spec.pageCount; ++i) kids += std::to_string(4 + i) + " 0 R ";
     bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
-                     std::to_string(spec.pageCount) + " >>");
+                     (spec.count.empty() ? std::to_string(spec.pageCount) : spec.count) + " >>");
     std::string info = "<<";
     for (const auto& [key, value] : spec.info) info += " /" + key + " " + value;
     bodies.push_back(info + " >>");
@@ -59,8 +61,8 @@ inline std::string BuildPdf(const TPdfSpec& spec) {
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         out += entry;
     }
-    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-           " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R /Info 3 0 R " +
+           spec.trailerExtra + " >>\nstartxref\n" +
            std::to_string(spec.badStartXref ? xref + 100000 : xref) + "\n%%EOF\n";
     return out;
 }

@@ -88,7 +88,13 @@ TEST_F(SetCommand, FailuresLeaveEveryFileAsItWas) {
         {{"set", source_.string(), "--title", "bad \xC3(utf-8"}, 1, "not valid UTF-8"},
         {{"set", source_.string(), "--title"}, 1, "needs a value"},
         {{"set", source_.string(), "--colour", "red"}, 1, "unknown option"},
-        {{"set", source_.string(), source_.string()}, 1, "exactly one FILE"},
+        {{"set", source_.string(), source_.string(), "-o", (folder_ / "o.pdf").string()},
+         1,
+         "exactly one FILE"},
+        {{"set", folder_.Path().string(), "-o", (folder_ / "o.pdf").string()},
+         1,
+         "exactly one FILE"},
+        {{"set", source_.string(), "--from-json", "-"}, 1, "give no PATH"},
         {{"set"}, 1, "no FILE"},
     };
     for (const auto& c : cases) {

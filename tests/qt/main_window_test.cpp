@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +21,7 @@
 #include "app/qt/file_name_edit.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
+#include "app/qt/skin.h"
 #include "tests/qt/qt_application.h"
 
 namespace tallowin::qt {
@@ -158,6 +160,29 @@ TEST_F(MainWindowTest, EnterMovesToTheNextField) {
     QTest::keyClick(window.Edit2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), window.Edit3);
     EXPECT_TRUE(window.Edit2->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheSkinIsCompiledIn) {
+    // The window finds its skin without any file beside the executable.
+    TMainWindow window;
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString());
+    EXPECT_TRUE(ApplySkin(*qApp, QStringLiteral("VeldmoorSkin"), QString::fromLatin1(kSkinFolder)));
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+}
+
+TEST_F(MainWindowTest, EnterAndSpacePressAFocusedButton) {
+    TMainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Save with no file shown does nothing but its click is seen.
+    QSignalSpy clicks(window.btnSave, &QPushButton::clicked);
+    window.btnSave->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(window.btnSave, key);
+    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), window.btnSave);
 }
 
 // Answers the next modal message box with `button` and records how it looked.

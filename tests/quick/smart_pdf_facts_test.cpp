@@ -76,22 +76,35 @@ TEST(SmartPDFFacts, EncryptionRecordRules) {
     EXPECT_EQ(ReadSmartPDFEncryption(nullptr, none), 0);
 }
 
-TEST(SmartPDFFacts, PageCountComesFromTheRootAsStored) {
+TEST(SmartPDFFacts, PageCountFromTheRootOrElseFromTheLeaves) {
+    // Objects 3 to 6: two pages below an intermediate node, one page, and a node that leads
+    // back to the root (a cycle).
+    const std::string leaves = "/Kids [3 0 R 5 0 R 6 0 R 5 0 R]";
     struct Case {
         const char* name;
         std::string pages;
         int32_t count;
     } cases[] = {
         {"typed root", "<< /Type /Pages /Kids [] /Count 5 >>", 5},
-        {"root without /Type but with /Kids", "<< /Kids [] /Count 12 >>", 12},
+        {"root without /Type but with /Kids", "<< /Kids [] /Count 8 >>", 8},
         {"/Count through a reference", "<< /Type /Pages /Kids [] /Count 8 0 R >>", 7},
         {"a page instead of a tree", "<< /Type /Page /Count 3 >>", 0},
-        {"/Count not a number", "<< /Type /Pages /Count (3) >>", 0},
+        // A /Count no file of this size can hold is replaced by the leaves, each once.
+        {"negative /Count", "<< /Type /Pages " + leaves + " /Count -3 >>", 3},
+        {"/Count beyond the objects", "<< /Type /Pages " + leaves + " /Count 1000 >>", 3},
+        {"fractional /Count", "<< /Type /Pages " + leaves + " /Count 2.5 >>", 3},
+        {"/Count not a number", "<< /Type /Pages " + leaves + " /Count (3) >>", 3},
+        {"/Count missing", "<< /Type /Pages " + leaves + " >>", 3},
     };
     for (const Case& c : cases) {
         TPdfFixture pdf;
         pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
         pdf.objects[2] = c.pages;
+        pdf.objects[3] = "<< /Type /Pages /Kids [4 0 R 7 0 R] /Count 2 >>";
+        pdf.objects[4] = "<< /Type /Page /Parent 3 0 R >>";
+        pdf.objects[5] = "<< /Type /Page /Parent 2 0 R >>";
+        pdf.objects[6] = "<< /Type /Pages /Kids [2 0 R] /Count 1 >>";
+        pdf.objects[7] = "<< /Type /Page /Parent 3 0 R >>";
         pdf.objects[8] = "7";
         TOpenedFacts opened(pdf.Build());
         EXPECT_EQ(opened.facts->PageCount, c.count) << c.name;

@@ -1,0 +1,19 @@
+// Why a file the engine refused cannot be shown: the engine says only "missing, unreadable or
+// not loadable"; the file system tells which.
+#pragma once
+
+#include <string>
+
+#include "app/file_facts.h"
+
+namespace tallowin::app {
+
+// NotFound, Folder, CannotRead (reason: the system's text) or, for a file that opens for
+// reading, NotPdf. Paths are the engine's UTF-16 (lone surrogates carry undecodable bytes).
+TFactsFailure ClassifyUnreadable(const std::u16string& path, std::string& reason);
+
+// True when the file opens for reading and is not a folder: a refusal of the engine then came
+// from inside the file.
+bool OpensForReading(const std::u16string& path);
+
+}  // namespace tallowin::app

@@ -1,0 +1,67 @@
+// The numbers of the engine interface: error codes that TPDFLibrary::ErrorCode reports, the
+// keys of GetInformation / SetInformation, and the keys of QuickGetInformation. The operations
+// keep their int32_t signatures; callers write these names instead of the numbers.
+#pragma once
+
+#include <cstdint>
+
+namespace tallowin {
+
+// TPDFLibrary::ErrorCode.
+constexpr int32_t kErrorNone = 0;
+// SetInformation: the key is outside 0 to 10.
+constexpr int32_t kErrorKeyRange = 202;
+// The file is missing, cannot be read, or is not loadable.
+constexpr int32_t kErrorNotLoadable = 401;
+// A password is needed or the given one is wrong (also: an encryption the engine cannot use).
+constexpr int32_t kErrorPassword = 404;
+// The quick reader found no usable header or cross-reference data.
+constexpr int32_t kErrorNoStructure = 409;
+// GetInformation: a date entry that cannot be read as a date.
+constexpr int32_t kErrorBadDate = 999;
+
+// Keys of GetInformation and SetInformation.
+namespace InformationKey {
+constexpr int32_t kVersion = 0;
+constexpr int32_t kAuthor = 1;
+constexpr int32_t kTitle = 2;
+constexpr int32_t kSubject = 3;
+constexpr int32_t kKeywords = 4;
+constexpr int32_t kCreator = 5;
+constexpr int32_t kProducer = 6;
+constexpr int32_t kCreationDate = 7;
+constexpr int32_t kModDate = 8;
+// Written into the XMP packet only.
+constexpr int32_t kDCSubject = 9;
+constexpr int32_t kXMPMMSubject = 10;
+}  // namespace InformationKey
+
+// Keys of QuickGetInformation (0 to 43); the unnamed ones are always empty.
+namespace QuickKey {
+constexpr int32_t kFullPath = 0;
+constexpr int32_t kFileSize = 1;
+constexpr int32_t kAuthor = 2;
+constexpr int32_t kTitle = 3;
+constexpr int32_t kSubject = 4;
+constexpr int32_t kKeywords = 5;
+constexpr int32_t kCreator = 6;
+constexpr int32_t kProducer = 7;
+constexpr int32_t kVersion = 8;
+constexpr int32_t kPageCount = 9;
+constexpr int32_t kCreationDate = 10;
+constexpr int32_t kModDate = 11;
+// None, User or Owner.
+constexpr int32_t kAccess = 13;
+constexpr int32_t kUsageRights = 14;
+constexpr int32_t kUsageRightsName = 15;
+// Security facts 0 to 10 are keys 20 to 30, facts 11 to 13 keys 41 to 43.
+constexpr int32_t kSecurityFact0 = 20;
+constexpr int32_t kSecurityFact11 = 41;
+constexpr int32_t kEncrypted = kSecurityFact0;
+constexpr int32_t kEncryptionMethod = kSecurityFact0 + 10;
+constexpr int32_t kFieldCount = 31;
+constexpr int32_t kKeyLength = kSecurityFact11 + 2;
+constexpr int32_t kCount = 44;
+}  // namespace QuickKey
+
+}  // namespace tallowin
