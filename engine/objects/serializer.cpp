@@ -233,9 +233,9 @@ std::string TPDFDictionary::ToText() const {
 
 std::string TPDFStream::ToText() const {
     std::string out = dictionary_->ToText();
-    out.reserve(out.size() + rawData_.size() + 20);
+    out.reserve(out.size() + RawData().size() + 20);
     out += "stream\n";
-    out += rawData_;
+    out += RawData();
     out += "\nendstream";
     return out;
 }
