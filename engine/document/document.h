@@ -1,4 +1,4 @@
-// A PDF document loaded whole for editing and saving.
+// A PDF document loaded for editing and saving: the file stays open and is read where needed.
 //
 // Where the operations are defined:
 //   document.cpp             creation, reset, object table lookup, catalog, /ID, NewDocument
@@ -9,8 +9,8 @@
 //   display_settings.cpp     ReadPageLayout, ReadPageMode, ViewerPreference
 //   page_tree.cpp            TPDFPageTree (page_tree.h)
 //   document_information.cpp GetInfo, GetInfoText, SetInfoText, GetMetadataText,
-//                            SetMetadataText (written by the metadata engineer)
-//   xmp_metadata.cpp         TPDFLibraryXMP (xmp_metadata.h, written by the metadata engineer)
+//                            SetMetadataText: /Info entries kept in step with the XMP packet
+//   xmp_metadata.cpp         TPDFLibraryXMP (xmp_metadata.h): the packet, edited in place
 //   engine/writer/           WriteToPath's writer: WriteDocument, SaveDocumentToFile
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "engine/document/indirect_object.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -163,16 +164,16 @@ bool TPDFIndObj::FindHeader(int64_t& valueStart) {
     auto search = [&](int64_t around, bool aroundOffset) {
         const int64_t base = std::max<int64_t>(0, around - kBefore);
         const std::string window = Document->ReadSource(base, kWindow);
+        // At the offset: one byte before it first, then from 7 before to 4 after.
+        std::array<int64_t, 13> starts{};
+        size_t count = 1;
+        starts[0] = aroundOffset ? around - 1 : around;
+        for (int64_t delta = -7; aroundOffset && delta <= 4; ++delta)
+            starts[count++] = around + delta;
         for (const bool anyGeneration : {false, true}) {
             size_t at = 0;
-            std::vector<int64_t> starts;
-            if (aroundOffset) {
-                starts.push_back(around - 1);
-                for (int64_t delta = -7; delta <= 4; ++delta) starts.push_back(around + delta);
-            } else {
-                starts.push_back(around);
-            }
-            for (int64_t start : starts) {
+            for (size_t k = 0; k < count; ++k) {
+                int64_t start = starts[k];
                 start = std::max<int64_t>(0, start);
                 if (start >= size || start < base) continue;
                 if (ReadHeader(window, static_cast<size_t>(start - base), ObjectNumber, Generation,
