@@ -9,7 +9,7 @@
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "engine/api/security_handler_name.h"
-#include "engine/objects/file_stream.h"
+#include "engine/api/text_codec.h"
 
 namespace tallowin::app {
 

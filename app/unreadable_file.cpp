@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/objects/file_stream.h"
+#include "engine/api/text_codec.h"
 
 namespace tallowin::app {
 

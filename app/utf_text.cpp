@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/objects/utf_codec.h"
+#include "engine/api/text_codec.h"
 
 namespace tallowin::app {
 

@@ -130,7 +130,7 @@ void BM_LoadAndSave(benchmark::State& state) {
         TPDFWideFileStream stream(path, kFileModeReadShareRead);
         TPDFDocument document;
         if (document.LoadFromStream(stream, u"") != kLoadOk) state.SkipWithError("load failed");
-        if (!document.WriteToPath(target)) state.SkipWithError("save failed");
+        if (!SaveDocumentToFile(document, target)) state.SkipWithError("save failed");
     }
 }
 
@@ -189,7 +189,7 @@ void BM_SetTitle(benchmark::State& state) {
         TPDFDocument document;
         if (!Loaded(state, path, document)) break;
         document.SetInfoText("Title", u"T");
-        if (!document.WriteToPath(target)) {
+        if (!SaveDocumentToFile(document, target)) {
             state.SkipWithError("save failed");
             break;
         }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/objects/utf_codec.h"
+#include "engine/api/text_codec.h"
 
 namespace tallowin::cli {
 

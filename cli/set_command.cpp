@@ -23,7 +23,7 @@
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
-#include "engine/objects/text_string.h"
+#include "engine/api/text_codec.h"
 
 namespace tallowin::cli {
 

@@ -10,6 +10,7 @@
 #include "engine/document/page_tree.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
+#include "engine/writer/document_writer.h"
 
 namespace tallowin {
 
@@ -125,7 +126,7 @@ int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
         }
         // The writer puts a temporary file in the target's folder and renames it over the
         // target only when complete, so a failure leaves an existing target as it was.
-        return document.WriteToPath(path) ? 1 : 0;
+        return SaveDocumentToFile(document, path) ? 1 : 0;
     } catch (...) {
         return 0;
     }

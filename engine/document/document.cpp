@@ -10,12 +10,8 @@
 #include "engine/structure/byte_source.h"
 #include "engine/structure/object_stream.h"
 #include "engine/structure/xref_reader.h"
-#include "engine/writer/document_writer.h"
 
-#if __has_include("engine/document/xmp_metadata.h")
 #include "engine/document/xmp_metadata.h"
-#define TALLOWIN_HAVE_XMP 1
-#endif
 
 namespace tallowin {
 
@@ -26,20 +22,14 @@ constexpr int kMaxReferenceChain = 32;
 }  // namespace
 
 void TPDFXMPDeleter::operator()(TPDFLibraryXMP* xmp) const {
-#ifdef TALLOWIN_HAVE_XMP
     delete xmp;
-#else
-    (void)xmp;  // never created without the metadata class
-#endif
 }
 
 TPDFDocument::TPDFDocument() : source_(std::make_shared<TPDFMemorySource>(nullptr, 0)) {
     InstallHooks();
     Trailer = Objects.NewDictionary();
     pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
-#ifdef TALLOWIN_HAVE_XMP
     XMP.reset(new TPDFLibraryXMP());
-#endif
 }
 
 TPDFDocument::~TPDFDocument() {
@@ -220,14 +210,6 @@ bool TPDFDocument::SourceIsFileAt(const std::string& path) const {
 
 bool TPDFDocument::IsDecrypting() const {
     return security_.IsDecrypting();
-}
-
-bool TPDFDocument::WriteToPath(const std::u16string& path) {
-    try {
-        return SaveDocumentToFile(*this, path);
-    } catch (...) {
-        return false;
-    }
 }
 
 // ---- pages -------------------------------------------------------------------------------

@@ -11,7 +11,6 @@
 //   document_information.cpp GetInfo, GetInfoText, SetInfoText, GetMetadataText,
 //                            SetMetadataText: /Info entries kept in step with the XMP packet
 //   xmp_metadata.cpp         TPDFLibraryXMP (xmp_metadata.h): the packet, edited in place
-//   engine/writer/           WriteToPath's writer: WriteDocument, SaveDocumentToFile
 #pragma once
 
 #include <cstdint>
@@ -102,8 +101,6 @@ class TPDFDocument : public TPDFStreamDataLoader {
     TPDFArray* EnsureID();
     void SetVersion(const std::string& text) { Version = text; }
     bool IsDecrypting() const;
-    // Writes the document to the path with the writer (atomic replace); false on failure.
-    bool WriteToPath(const std::u16string& path);
 
     // Page tree access for the engine interface.
     TPDFPageTree* PageTree() const { return pageTree_.get(); }

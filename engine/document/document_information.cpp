@@ -2,6 +2,7 @@
 
 #include "engine/document/document.h"
 #include "engine/document/xmp_metadata.h"
+#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/objects/text_string.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // Stream data written by us is stored as given: no filter, no filter parameters.
 void StorePlain(TPDFStream& stream, const std::string& bytes) {
-    stream.SetStreamData(bytes, false);
+    stream.SetStreamData(bytes);
     stream.Dictionary()->DeleteKey("DecodeParms");
 }
 
@@ -36,7 +37,7 @@ TPDFDictionary* TPDFDocument::GetInfo() {
 std::u16string TPDFDocument::GetInfoText(const std::string& key) {
     TPDFObject* value = Resolve(GetInfo()->GetValue(key, false));
     if (const auto* text = PDFCast<TPDFString>(value)) return DecodeTextString(text->Value());
-    if (const auto* stream = PDFCast<TPDFStream>(value)) return DecodeTextString(stream->Decode());
+    if (const auto* stream = PDFCast<TPDFStream>(value)) return DecodeStreamText(*stream);
     return {};
 }
 
@@ -97,7 +98,7 @@ std::string TPDFDocument::GetMetadataText() {
     if (catalog == nullptr) return {};
     auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
     if (stream == nullptr) return {};
-    return stream->Decode();
+    return RunFilterChain(*stream);
 }
 
 // Encrypted documents are written too: the writer encrypts every object under the
@@ -106,7 +107,7 @@ void TPDFDocument::SetMetadataText(const std::string& bytes) {
     TPDFDictionary* catalog = GetCatalog();
     auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
     if (stream == nullptr) {
-        stream = Objects.NewStream(std::string(), false);
+        stream = Objects.NewStream(std::string());
         catalog->SetValue("Metadata", AddIndirect(stream));
     }
     TPDFDictionary* dictionary = stream->Dictionary();

@@ -12,10 +12,7 @@
 #include "engine/structure/byte_source.h"
 #include "engine/structure/header_version.h"
 
-#if __has_include("engine/document/xmp_metadata.h")
 #include "engine/document/xmp_metadata.h"
-#define TALLOWIN_HAVE_XMP 1
-#endif
 
 namespace tallowin {
 
@@ -100,9 +97,7 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
             }
         }
         if (result == kLoadOk) {
-#ifdef TALLOWIN_HAVE_XMP
             if (XMP) XMP->LoadPacket(GetMetadataText());
-#endif
         } else {
             Reset();
         }

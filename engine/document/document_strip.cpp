@@ -9,10 +9,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
 
-#if __has_include("engine/document/xmp_metadata.h")
 #include "engine/document/xmp_metadata.h"
-#define TALLOWIN_HAVE_XMP 1
-#endif
 
 namespace tallowin {
 
@@ -98,10 +95,8 @@ void TPDFDocument::StripMetadata() {
     }
     if (auto* catalog = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Root", false))))
         catalog->RemoveKey("Metadata");
-#ifdef TALLOWIN_HAVE_XMP
     // The packet read at load time holds the old values: nothing may write it back.
     XMP.reset(new TPDFLibraryXMP());
-#endif
 
     // Keep the slots the trailer reaches; of several slots of one number only the one a
     // lookup finds (the latest) is reached.

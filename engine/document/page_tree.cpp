@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 
@@ -196,7 +197,7 @@ TPDFIndRef* TPDFPageTree::RegisterAsReference(TPDFObject* value) {
 }
 
 TPDFStream* TPDFPageTree::NewMarkedStream() {
-    TPDFStream* stream = objects_->NewStream(std::string(), false);
+    TPDFStream* stream = objects_->NewStream(std::string());
     stream->Dictionary()->SetValue(kMarkerKey, objects_->NewName(kMarkerName));
     return stream;
 }
@@ -271,7 +272,7 @@ void TPDFPageTree::PrepareContents() {
         }
     }
     painter_.Reset();
-    if (!contentStreams_.empty()) painter_.SetContentText(contentStreams_.back()->Decode());
+    if (!contentStreams_.empty()) painter_.SetContentText(RunFilterChain(*contentStreams_.back()));
     prepared_ = true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/filters/predictor.h"
 #include "engine/filters/run_length.h"
 #include "engine/objects/object.h"
+#include "engine/objects/text_string.h"
 
 namespace tallowin {
 
@@ -74,6 +75,10 @@ std::string RunFilter(const FilterEntry& filter, std::string data, std::size_t l
 
 std::string RunFilterChain(const TPDFStream& stream) {
     return RunFilterChain(stream, kMaxDecodedStreamSize);
+}
+
+std::u16string DecodeStreamText(const TPDFStream& stream) {
+    return DecodeTextString(RunFilterChain(stream));
 }
 
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit) {

@@ -17,5 +17,7 @@ std::string RunFilterChain(const TPDFStream& stream);
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit);
 // The same, telling whether some filter reached the cap (the result may then be cut short).
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit, bool& reachedLimit);
+// The decoded bytes read as a PDF text string (a stream holding text, as /Info values may).
+std::u16string DecodeStreamText(const TPDFStream& stream);
 
 }  // namespace tallowin

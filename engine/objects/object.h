@@ -255,10 +255,9 @@ public:
     // The data has not been read from the file yet.
     bool DataPending() const { return loader_ != nullptr; }
     void SetRawData(std::string bytes);
-    void SetStreamData(const std::string& bytes, bool compress);
-    // Decoded bytes through the filter chain.
-    std::string Decode() const;
-    std::u16string AsUnicode() const;
+    // Stores bytes as the stream's data, unfiltered: /Filter goes. Decoding a stream is the
+    // filter layer's (RunFilterChain, DecodeStreamText).
+    void SetStreamData(const std::string& bytes);
 
     // The object-stream cache attached by the document loader; not owned.
     void* Attached = nullptr;

@@ -312,10 +312,10 @@ TPDFIndRef* TPDFStructure::NewReference(int32_t objectNumber, int32_t generation
     return static_cast<TPDFIndRef*>(StoreObject(std::move(v)));
 }
 
-TPDFStream* TPDFStructure::NewStream(const std::string& bytes, bool compress) {
+TPDFStream* TPDFStructure::NewStream(const std::string& bytes) {
     auto* stream =
         static_cast<TPDFStream*>(StoreObject(std::make_unique<TPDFStream>(this, nullptr)));
-    stream->SetStreamData(bytes, compress);
+    stream->SetStreamData(bytes);
     return stream;
 }
 

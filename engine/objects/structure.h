@@ -45,7 +45,7 @@ public:
     TPDFArray* NewArray(const std::vector<double>& values);
     TPDFIndRef* NewReference(int32_t objectNumber, int32_t generationNumber);
     // A stream with a new empty dictionary whose data is set by SetStreamData.
-    TPDFStream* NewStream(const std::string& bytes, bool compress);
+    TPDFStream* NewStream(const std::string& bytes);
     // A stream that takes the dictionary and stores the bytes as they are (no /Length).
     TPDFStream* NewStream(TPDFDictionary* dictionary, const std::string& rawBytes);
 

@@ -1,8 +1,5 @@
-#include "engine/filters/filter_chain.h"
-#include "engine/filters/flate.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
-#include "engine/objects/text_string.h"
 
 namespace tallowin {
 
@@ -79,24 +76,9 @@ void TPDFStream::SetRawData(std::string bytes) {
     Changed = true;
 }
 
-void TPDFStream::SetStreamData(const std::string& bytes, bool compress) {
-    if (compress) {
-        SetRawData(bytes.empty() ? std::string() : DeflateBytes(bytes));
-        dictionary_->DeleteKey("Filter");
-        dictionary_->SetValue("Filter", Owner->NewName("FlateDecode"));
-    } else {
-        SetRawData(bytes);
-        dictionary_->DeleteKey("Filter");
-    }
-    Changed = true;
-}
-
-std::string TPDFStream::Decode() const {
-    return RunFilterChain(*this);
-}
-
-std::u16string TPDFStream::AsUnicode() const {
-    return DecodeTextString(Decode());
+void TPDFStream::SetStreamData(const std::string& bytes) {
+    SetRawData(bytes);
+    dictionary_->DeleteKey("Filter");
 }
 
 }  // namespace tallowin

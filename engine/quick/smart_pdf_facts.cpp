@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/quick/smart_pdf_reader.h"
 #include "engine/security/object_crypt.h"
@@ -133,7 +134,7 @@ std::u16string TSmartPDFFacts::TextOf(TPDFObject* value, const TPDFIndRef* holde
     // cached object stays as it is in the file.
     TPDFCryptUndo undo;
     if (!key.empty()) crypt_->DecryptObject(key, value, &undo);
-    std::u16string text = string != nullptr ? string->AsUnicode() : stream->AsUnicode();
+    std::u16string text = string != nullptr ? string->AsUnicode() : DecodeStreamText(*stream);
     undo.Restore();
     return text;
 }

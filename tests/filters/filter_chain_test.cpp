@@ -196,9 +196,15 @@ TEST_F(FilterChainTest, EveryFilterOutputIsCapped) {
 
 TEST_F(FilterChainTest, StreamDecodeRunsTheChainOnCurrentRawData) {
     TPDFStream* stream = pool.NewStream(Dict({{"Filter", Name("Fl")}}), Deflate("first"));
-    EXPECT_EQ(stream->Decode(), "first");
+    EXPECT_EQ(RunFilterChain(*stream), "first");
     stream->MutableRawData() = Deflate("second");  // as decryption does in place
-    EXPECT_EQ(stream->Decode(), "second");
+    EXPECT_EQ(RunFilterChain(*stream), "second");
+}
+
+TEST_F(FilterChainTest, StreamTextIsTheDecodedTextString) {
+    TPDFStream* stream = pool.NewStream(Dict({{"Filter", Name("Fl")}}),
+                                        Deflate(std::string("\xFE\xFF\x00H\x00i", 6)));
+    EXPECT_EQ(DecodeStreamText(*stream), u"Hi");
 }
 
 }  // namespace

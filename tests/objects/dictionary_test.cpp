@@ -193,32 +193,26 @@ TEST(Stream, SetRawDataMaintainsLength) {
     EXPECT_EQ(n->Dictionary()->GetInteger("Length", -1), 0);
 }
 
-TEST(Stream, SetStreamDataSetsOrRemovesFilter) {
+TEST(Stream, SetStreamDataStoresPlainDataWithoutFilter) {
     TPDFStructure pool;
     auto* dict = PDFCast<TPDFDictionary>(
         pool.ParseText("<< /Filter [ /ASCIIHexDecode /LZWDecode ] /DecodeParms << >> >>"));
     TPDFStream* s = pool.NewStream(dict, "");
-    s->SetStreamData(std::string(1000, 'a'), true);
-    auto* filter = PDFCast<TPDFName>(dict->GetValue("Filter", false));
-    ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter->Value(), "FlateDecode");
-    EXPECT_NE(dict->GetValue("DecodeParms", false), nullptr);  // left alone
-    EXPECT_GT(s->RawData().size(), 0u);
-    EXPECT_LT(s->RawData().size(), 1000u);
-    EXPECT_EQ(dict->GetInteger("Length", 0), static_cast<int32_t>(s->RawData().size()));
-
-    s->SetStreamData("plain", false);
+    s->SetStreamData("plain");
     EXPECT_EQ(dict->GetValue("Filter", false), nullptr);
+    EXPECT_NE(dict->GetValue("DecodeParms", false), nullptr);  // left alone
     EXPECT_EQ(s->RawData(), "plain");
+    EXPECT_EQ(dict->GetInteger("Length", 0), 5);
+    EXPECT_TRUE(s->IsChanged());
 
-    TPDFStream* empty = pool.NewStream("", true);
+    TPDFStream* empty = pool.NewStream("");
     EXPECT_EQ(empty->RawData(), "");
     EXPECT_EQ(empty->Dictionary()->GetInteger("Length", -1), 0);
 }
 
 TEST(Stream, ReleasingAStreamNeverLeavesItWithoutItsDictionary) {
     TPDFStructure pool;
-    TPDFStream* s = pool.NewStream("x", false);
+    TPDFStream* s = pool.NewStream("x");
     TPDFArray* holder = pool.NewArray(std::vector<TPDFObject*>{s});
     s->Release();  // held by the array: stays, and so does its dictionary
     EXPECT_TRUE(pool.Contains(s));
@@ -249,12 +243,10 @@ TEST(Array, AddItemReplaceAndChanged) {
     EXPECT_EQ(a->ToText(), "[ null 2 true ]");
 }
 
-TEST(Stream, DecodeAndTextGoThroughTheFilterChain) {
+TEST(String, AsUnicodeReadsTheTextString) {
     TPDFStructure pool;
-    TPDFStream* s = pool.NewStream(std::string("\xFE\xFF\x00H\x00i", 6), true);
-    EXPECT_EQ(s->Decode(), std::string("\xFE\xFF\x00H\x00i", 6));
-    EXPECT_EQ(s->AsUnicode(), u"Hi");
     EXPECT_EQ(pool.NewString("caf\xE9", false)->AsUnicode(), u"caf\u00E9");
+    EXPECT_EQ(pool.NewString(std::string("\xFE\xFF\x00H\x00i", 6), false)->AsUnicode(), u"Hi");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(Serializer, Dictionaries) {
 
 TEST(Serializer, StreamWritesDictionaryAndRawData) {
     TPDFStructure pool;
-    TPDFStream* stream = pool.NewStream("abc\n", false);
+    TPDFStream* stream = pool.NewStream("abc\n");
     EXPECT_EQ(stream->ToText(), "<<\n/Length 4\n>>\nstream\nabc\n\nendstream");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/writer/document_writer.h"
 #include "engine/objects/file_stream.h"
 #include "tests/security/hand_encryption.h"
 #include "tests/security/hex.h"
@@ -78,7 +79,7 @@ class SavedEncryption : public ::testing::Test {
         EXPECT_EQ(document.EncryptionState(), kEncryptionSupported) << name;
         document.SetInfoText("Title", u"New title");
         const std::string saved = folder_ + "/" + name + "-saved.pdf";
-        EXPECT_TRUE(document.WriteToPath(PathFromUtf8(saved))) << name;
+        EXPECT_TRUE(SaveDocumentToFile(document, PathFromUtf8(saved))) << name;
         return saved;
     }
 

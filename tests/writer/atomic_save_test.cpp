@@ -58,7 +58,7 @@ class AtomicSave : public ::testing::Test {
     // A document big enough that a write limit stops it part-way.
     void MakeLarge() {
         for (int i = 0; i < 200; ++i) {
-            document_.AddIndirect(document_.Objects.NewStream(std::string(10000, 'z'), false));
+            document_.AddIndirect(document_.Objects.NewStream(std::string(10000, 'z')));
         }
     }
 
@@ -72,7 +72,7 @@ TEST_F(AtomicSave, SavingOverTheLoadedFileWorks) {
     TPDFDocument loaded;
     TPDFWideFileStream stream(Path(target), kFileModeReadShareRead);
     ASSERT_EQ(loaded.LoadFromStream(stream, u""), kLoadOk);
-    ASSERT_TRUE(loaded.WriteToPath(Path(target)));
+    ASSERT_TRUE(SaveDocumentToFile(loaded, Path(target)));
     TPDFDocument again;
     ASSERT_EQ(again.LoadFromBytes(ReadFileBytes(target), u""), kLoadOk);
     EXPECT_EQ(again.PageCount(), 1);

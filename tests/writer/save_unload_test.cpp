@@ -75,7 +75,7 @@ TEST(SaveUnload, UntouchedStreamsAreUnloadedAndSavesRepeat) {
     // Loaded and edited before the save: kept as it is, pointer and edit included.
     auto* held = PDFCast<TPDFStream>(contents->FetchValue());
     ASSERT_NE(held, nullptr);
-    held->SetStreamData("BT (Edited) Tj ET", false);
+    held->SetStreamData("BT (Edited) Tj ET");
 
     const std::string first = Save(document);
     EXPECT_FALSE(image->Loaded);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/document/document.h"
+#include "engine/writer/document_writer.h"
 #include "engine/objects/file_stream.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/xmp/peer.h"
@@ -86,7 +87,7 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
         document.SetInfoText("Author", u"Ann");
         document.SetInfoText("ModDate", u"D:20240102030405+01'00'");
         const std::string saved = folder + "/" + c.name + "-saved.pdf";
-        ASSERT_TRUE(document.WriteToPath(PathFromUtf8(saved))) << c.name;
+        ASSERT_TRUE(SaveDocumentToFile(document, PathFromUtf8(saved))) << c.name;
 
         const xmptest::TRun read = xmptest::Run({python, "-c", kReadBack, saved, password});
         EXPECT_EQ(read.status, 0) << c.name << read.output;
@@ -170,7 +171,7 @@ TEST(SavedFile, PacketIsEditedNotReplaced) {
         ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << c.name;
         document.SetInfoText("Title", u"New");
         const std::string saved = folder + "/" + c.name + "-saved.pdf";
-        ASSERT_TRUE(document.WriteToPath(PathFromUtf8(saved))) << c.name;
+        ASSERT_TRUE(SaveDocumentToFile(document, PathFromUtf8(saved))) << c.name;
         const xmptest::TRun compared = xmptest::Run({python, "-c", kCompare, source, saved});
         EXPECT_EQ(compared.output, c.report) << c.name;
     }
