@@ -2,8 +2,7 @@
 // operations live in document_operations.cpp.
 #include "engine/api/pdf_library.h"
 
-#include <exception>
-
+#include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/api/quick_information.h"
@@ -80,6 +79,7 @@ int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16str
         handle = impl.handles.HandleOf(entries, THandleKind::QuickInformation);
         AppendQuickInformation(facts, WideFullPath(path), fileSize, *entries);
     } catch (...) {
+        NoteCaughtException();
         // Whatever went wrong inside the file: a handle made so far keeps the keys it has.
         impl.errorCode = kErrorNotLoadable;
     }
@@ -93,6 +93,7 @@ std::u16string TPDFLibrary::QuickGetInformation(int32_t handle, int32_t key) {
     try {
         return Utf8ToUnicode(list->Strings(key));
     } catch (...) {
+        NoteCaughtException();
         return std::u16string();
     }
 }

@@ -66,7 +66,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     TPDFDocument& operator=(const TPDFDocument&) = delete;
 
     // 0 loaded, 1 encrypted and the password was accepted neither as user nor as owner
-    // password (or the encryption is not supported), 2 not a loadable PDF. Never throws.
+    // password (or the encryption is not supported), 2 not a loadable PDF (damaged beyond
+    // repair, or too large for the memory). Only a fault of the engine throws.
     int32_t LoadFromStream(TPDFByteStream& stream, const std::u16string& password);
     // The same over bytes already in memory (tests, fuzzing, callers holding the file).
     int32_t LoadFromBytes(std::string bytes, const std::u16string& password);

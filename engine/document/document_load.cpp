@@ -1,6 +1,7 @@
 // Loading: the whole file into memory, the object table, authentication, the page tree
 // and the clean-ups a loaded document needs before it can be saved.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,8 @@ int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16strin
                 bytes.append(chunk.data(), static_cast<size_t>(n));
             }
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // A file larger than the memory there is cannot be loaded whole.
         Reset();
         return kLoadNotPdf;
     }
@@ -57,26 +59,16 @@ int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16strin
 }
 
 int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& password) {
-    try {
-        return LoadFromSource(std::make_shared<TPDFOwnedMemorySource>(std::move(bytes)), password);
-    } catch (...) {
-        Reset();
-        return kLoadNotPdf;
-    }
+    return LoadFromSource(std::make_shared<TPDFOwnedMemorySource>(std::move(bytes)), password);
 }
 
 int32_t TPDFDocument::LoadFromPath(const std::u16string& path, const std::u16string& password) {
-    try {
-        std::shared_ptr<TPDFByteSource> file = TPDFFileSource::Open(PathToUtf8(path));
-        if (!file) {
-            Reset();
-            return kLoadNotPdf;
-        }
-        return LoadFromSource(std::move(file), password);
-    } catch (...) {
+    std::shared_ptr<TPDFByteSource> file = TPDFFileSource::Open(PathToUtf8(path));
+    if (!file) {
         Reset();
         return kLoadNotPdf;
     }
+    return LoadFromSource(std::move(file), password);
 }
 
 int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
@@ -106,7 +98,9 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
         } else {
             Reset();
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // A structure that needs more memory than there is makes the file not loadable; the
+        // document is left empty rather than half built.
         Reset();
         result = kLoadNotPdf;
     }

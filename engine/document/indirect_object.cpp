@@ -79,14 +79,15 @@ TPDFIndObj::TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t gen
 TPDFObject* TPDFIndObj::FetchValue() {
     if (!Loaded) {
         if (Document->LoadDepth >= kMaxLoadDepth) return nullptr;
-        ++Document->LoadDepth;
-        try {
-            LoadValue();
-        } catch (...) {
-            --Document->LoadDepth;
-            throw;
-        }
-        --Document->LoadDepth;
+        // The depth counts back down however LoadValue ends.
+        struct TDepth {
+            int32_t& depth;
+            explicit TDepth(int32_t& d) : depth(d) { ++depth; }
+            ~TDepth() { --depth; }
+            TDepth(const TDepth&) = delete;
+            TDepth& operator=(const TDepth&) = delete;
+        } depth(Document->LoadDepth);
+        LoadValue();
     }
     if (Value != nullptr && !SecurityApplied && Document->IsDecrypting()) {
         Document->DecryptSlot(*this);

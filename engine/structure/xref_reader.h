@@ -8,7 +8,8 @@
 //
 // Use: create over a stream or a buffer, set the hooks (and BaseOffset for a retry that
 // counts offsets from "%PDF-"), call FindStartXRef, call ReadSection with its result, free.
-// One reader serves one chain read. No operation throws.
+// One reader serves one chain read. Damaged data makes no operation throw; running out of
+// memory does.
 //
 // Tolerated: offsets up to 10 bytes past or 26 bytes before their keyword, runs of NUL/LF
 // filler before a section, 19- to 21-byte (and longer) table entries, a table numbered from 1
