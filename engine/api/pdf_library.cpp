@@ -86,6 +86,20 @@ int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16str
     return handle;
 }
 
+std::vector<std::u16string> TPDFLibrary::GetRepairs() const {
+    std::vector<std::u16string> repairs;
+    try {
+        const TPDFDocument* document = impl_->selectedDocument;
+        if (document == nullptr) return repairs;
+        for (const std::string& sentence : document->Repairs.Sentences())
+            repairs.push_back(Utf8ToUnicode(sentence));
+    } catch (...) {
+        NoteCaughtException();
+        repairs.clear();
+    }
+    return repairs;
+}
+
 std::u16string TPDFLibrary::QuickGetInformation(int32_t handle, int32_t key) {
     const auto* list =
         impl_->handles.TypedObject<TPDFStringList>(handle, THandleKind::QuickInformation);

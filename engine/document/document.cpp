@@ -78,6 +78,7 @@ void TPDFDocument::Reset() {
     headersScanned_ = false;
     reconstructed_ = false;
     LoadDepth = 0;
+    Repairs.Clear();
 }
 
 // ---- object table ----------------------------------------------------------------------

@@ -88,6 +88,8 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
                 FileSize = source->Size();
                 file_ = source;
                 source_ = std::make_shared<TPDFOffsetSource>(source, header);
+                Repairs.Note(std::to_string(header) +
+                             " bytes before the %PDF- header skipped: positions counted from it");
                 result = ParseDocument(password);
             }
         }
@@ -128,14 +130,22 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     // A file without a header is read as it stands, unless the header comes later: reading
     // again from there gives the offsets and the version the file was written with.
     if (!header.Recognised && SourceHolds(Source(), "%PDF-")) return kLoadNotPdf;
+    if (!header.Recognised) Repairs.Note("no %PDF- header: the file read as it stands");
     // A header without digits keeps the default, so that a saved file has a usable header.
-    if (!header.Version.empty()) Version = header.Version;
+    if (!header.Version.empty()) {
+        Version = header.Version;
+    } else if (header.Recognised) {
+        Repairs.Note("the header names no version: " + Version + " taken");
+    }
     if (!ReadObjectTable()) return kLoadNotPdf;
 
     TPDFObject* encrypt = Trailer->GetValue("Encrypt", false);
     if (PDFCast<TPDFDictionary>(encrypt) != nullptr || PDFCast<TPDFIndRef>(encrypt) != nullptr) {
         if (!Authenticate(password)) return kLoadBadPassword;
-        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) AddIDKeepingKey(*this);
+        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) {
+            AddIDKeepingKey(*this);
+            Repairs.Note("encrypted file without /ID: an /ID added to the trailer");
+        }
     }
 
     // A rebuilt table gains the objects inside object streams once they can be decrypted.
@@ -150,7 +160,8 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     if ((catalog == nullptr || pagesLost) && !reconstructed_) {
         // A chain that reads but misses the catalog or page tree (shifted table columns,
         // offsets into nowhere): the objects are in the file, so rebuild by scanning.
-        ReconstructTable();
+        ReconstructTable(catalog == nullptr ? "the catalog is not where the table says"
+                                            : "the page tree is not where the table says");
         CompleteRebuild();
         catalog = findCatalog();
     }

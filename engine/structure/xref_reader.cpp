@@ -186,6 +186,7 @@ int64_t TPDFXRefReader::FindStartXRef() {
     if (marker != std::string::npos && tail.compare(marker, 5, "%%EOF") != 0) {
         // A cut or damaged end marker: the last "%%E" stands for it.
         endPosition = tailStart + static_cast<int64_t>(tail.rfind("%%E"));
+        if (OnRepair) OnRepair("cut end marker %%EOF taken as the end of the file");
     } else {
         endPosition = FindLastBefore("%%EOF", size, 1024, 1020);
         if (endPosition < 0) return 0;
@@ -256,7 +257,12 @@ bool TPDFXRefReader::ReadSectionBody(int64_t offset, int32_t depth) {
         return ReadXRefStream(base + static_cast<int64_t>(obj) + 4, depth);
     }
     if (xref != std::string::npos && (obj == std::string::npos || obj > xref)) {
-        return ReadXRefTable(base + static_cast<int64_t>(xref) + 4, depth);
+        const int64_t found = base + static_cast<int64_t>(xref);
+        if (found != offset && OnRepair) {
+            OnRepair("cross-reference table found at " + std::to_string(found) +
+                     " instead of " + std::to_string(offset));
+        }
+        return ReadXRefTable(found + 4, depth);
     }
     return false;
 }
@@ -357,7 +363,10 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
     buffer += "trailer";  // end sentinel
     auto field = [&](size_t at, size_t length) { return EntryField(buffer, at, length); };
     // A table that lists the head of the free list under number 1 is renumbered from 0.
-    if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) first = 0;
+    if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) {
+        first = 0;
+        if (OnRepair) OnRepair("cross-reference table listing the free-list head as 1: renumbered from 0");
+    }
 
     size_t i = 0;
     for (int64_t k = 0; k < count; ++k) {
@@ -410,8 +419,11 @@ bool TPDFXRefReader::ReadTrailer(int64_t cursor, int32_t depth) {
             continue;
         }
         TPDFStructure pool;
-        const TPDFDictionary* trailer = ReadDamagedDictionary(pool, text);
-        if (trailer != nullptr && FollowTrailer(*trailer, depth, followed)) return true;
+        bool keyByKey = false;
+        const TPDFDictionary* trailer = ReadDamagedDictionary(pool, text, &keyByKey);
+        if (trailer == nullptr) continue;
+        if (keyByKey && OnRepair) OnRepair("damaged trailer read key by key");
+        if (FollowTrailer(*trailer, depth, followed)) return true;
     }
     return false;
 }

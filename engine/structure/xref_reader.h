@@ -54,6 +54,9 @@ class TPDFXRefReader {
     // An offset the chain comes back to is neither announced nor withdrawn again, so the
     // announcement of its first read stands.
     using SectionHook = std::function<void(int64_t offset)>;
+    // A departure from the file as written (a section found away from its offset, a cut end
+    // marker ...) as a short English sentence.
+    using RepairHook = std::function<void(const std::string& sentence)>;
 
     // Over a stream (not owned; read in windows, never whole). Nothing is read yet.
     explicit TPDFXRefReader(TPDFByteStream& stream);
@@ -80,6 +83,7 @@ class TPDFXRefReader {
     EntryHook OnEntry;
     TrailerHook OnTrailer;
     SectionHook OnSection;
+    RepairHook OnRepair;
     // Only the report that stands for its object number. The first report of a number wins,
     // so incremental updates override older sections and a hybrid file's table overrides its
     // /XRefStm stream; a free entry ('f', or ' ' for another stream entry type, which reads as
