@@ -24,8 +24,8 @@ int64_t HeaderKey(int32_t number, int32_t generation) {
 
 std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
     TPDFIndObj* holder = FindObject(slot.ObjectStream);
-    auto* stream = holder == nullptr || holder == &slot ? nullptr
-                                                        : PDFCast<TPDFStream>(holder->FetchValue());
+    auto* stream =
+        holder == nullptr || holder == &slot ? nullptr : PDFCast<TPDFStream>(holder->FetchValue());
     if (stream == nullptr || !IsObjectStream(stream)) {
         Repairs.Note(ObjectName(slot.ObjectNumber, slot.Generation) + ": its object stream " +
                      std::to_string(slot.ObjectStream) + " is missing, read as null");
@@ -37,8 +37,9 @@ std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
     std::string bytes;
     if (!objectStreams_->ObjectBytes(slot.ObjectStream, stream, slot.ObjectNumber, slot.Index,
                                      bytes)) {
-        Repairs.Note(ObjectName(slot.ObjectNumber, slot.Generation) + ": not found in object stream " +
-                     std::to_string(slot.ObjectStream) + ", read as null");
+        Repairs.Note(ObjectName(slot.ObjectNumber, slot.Generation) +
+                     ": not found in object stream " + std::to_string(slot.ObjectStream) +
+                     ", read as null");
         return NullObjectText(slot.ObjectNumber, slot.Generation);
     }
     return std::to_string(slot.ObjectNumber) + " " + std::to_string(slot.Generation) + " obj\r" +

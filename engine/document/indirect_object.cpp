@@ -355,9 +355,8 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
         dataLength = end - start;
         dictionary->SetValue("Length",
                              Document->Objects.NewNumber(static_cast<double>(dataLength)));
-        Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
-                               ": stream length missing, " + std::to_string(dataLength) +
-                               " bytes up to endstream taken");
+        Document->Repairs.Note(ObjectName(ObjectNumber, Generation) + ": stream length missing, " +
+                               std::to_string(dataLength) + " bytes up to endstream taken");
         return true;
     }
     if (length >= 0) {
@@ -386,8 +385,8 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
     const int64_t end = recoveredEnd();
     if (end < 0) {
         dataLength = length >= 0 ? length : 0;
-        Document->Repairs.Note(name + ": stream without endstream, " +
-                               std::to_string(dataLength) + " bytes taken");
+        Document->Repairs.Note(name + ": stream without endstream, " + std::to_string(dataLength) +
+                               " bytes taken");
         return true;
     }
     dataLength = end - start;

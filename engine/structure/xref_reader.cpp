@@ -259,8 +259,8 @@ bool TPDFXRefReader::ReadSectionBody(int64_t offset, int32_t depth) {
     if (xref != std::string::npos && (obj == std::string::npos || obj > xref)) {
         const int64_t found = base + static_cast<int64_t>(xref);
         if (found != offset && OnRepair) {
-            OnRepair("cross-reference table found at " + std::to_string(found) +
-                     " instead of " + std::to_string(offset));
+            OnRepair("cross-reference table found at " + std::to_string(found) + " instead of " +
+                     std::to_string(offset));
         }
         return ReadXRefTable(found + 4, depth);
     }
@@ -365,7 +365,8 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
     // A table that lists the head of the free list under number 1 is renumbered from 0.
     if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) {
         first = 0;
-        if (OnRepair) OnRepair("cross-reference table listing the free-list head as 1: renumbered from 0");
+        if (OnRepair)
+            OnRepair("cross-reference table listing the free-list head as 1: renumbered from 0");
     }
 
     size_t i = 0;
@@ -692,8 +693,7 @@ void TPDFXRefReader::CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_
         for (int64_t k0 = 0; k0 < part.count; k0 += kChunkEntries) {
             const int64_t m = std::min(kChunkEntries, part.count - k0);
             const std::string chunk = ReadAt(part.position + 20 * k0, 20 * m);
-            for (int64_t j = 0; j < m && (j + 1) * 20 <= static_cast<int64_t>(chunk.size());
-                 ++j) {
+            for (int64_t j = 0; j < m && (j + 1) * 20 <= static_cast<int64_t>(chunk.size()); ++j) {
                 if (part.first + k0 + j > kMaxXRefObjectNumber) continue;
                 const auto at = static_cast<size_t>(20 * j);
                 if (chunk[at + 17] != 'n') continue;

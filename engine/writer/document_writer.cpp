@@ -99,7 +99,8 @@ void PutSource(TOutput& out, TPDFDocument& document, int64_t position, int64_t e
         return;
     }
     while (position < end && out.Ok()) {
-        const std::string piece = document.ReadSource(position, std::min(end - position, kCopyBytes));
+        const std::string piece =
+            document.ReadSource(position, std::min(end - position, kCopyBytes));
         if (piece.empty()) {
             // The file is shorter than when it was loaded.
             out.Fail();

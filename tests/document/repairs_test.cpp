@@ -59,9 +59,8 @@ std::vector<std::string> RepairsAfterReading(const std::string& bytes, int32_t o
 }
 
 TEST(DocumentRepairs, ASoundFileHasNone) {
-    const std::string bytes = Build({[](PdfBuilder& pdf, PdfBuilder::TableOptions&) {
-        pdf.AddStream(4, "", "abcdefgh");
-    }});
+    const std::string bytes = Build(
+        {[](PdfBuilder& pdf, PdfBuilder::TableOptions&) { pdf.AddStream(4, "", "abcdefgh"); }});
     EXPECT_TRUE(RepairsAfterReading(bytes, 4).empty());
 }
 
@@ -79,39 +78,52 @@ TEST(DocumentRepairs, EachDepartureFromTheFileIsNamed) {
     const std::vector<TCase> cases = {
         {"table rebuilt", {{}, "%PDF-1.4\n", 100000}, 0, "cross-reference table rebuilt"},
         {"table off its offset", {{}, "%PDF-1.4\n", 2}, 0, "cross-reference table found at "},
-        {"bytes before the header", {{}, "%PDF-1.4\n", 0, std::string(1999, '-') + "\n"}, 0,
+        {"bytes before the header",
+         {{}, "%PDF-1.4\n", 0, std::string(1999, '-') + "\n"},
+         0,
          "2000 bytes before the %PDF- header skipped"},
         {"no header", {{}, "%XYZ-1.4\n", 0}, 0, "no %PDF- header"},
         {"header without a version", {{}, "%PDF-\n", 0}, 0, "the header names no version"},
         {"object off its offset",
          {[](PdfBuilder& pdf, PdfBuilder::TableOptions&) {
-              const int64_t at = pdf.AddObject(4, "(moved)");
-              pdf.AddEntry(4, at - 3);
-          }},
-         4, "object 4 0: found at "},
+             const int64_t at = pdf.AddObject(4, "(moved)");
+             pdf.AddEntry(4, at - 3);
+         }},
+         4,
+         "object 4 0: found at "},
         {"object missing",
-         {[](PdfBuilder& pdf, PdfBuilder::TableOptions&) { pdf.AddEntry(4, 999999); }}, 4,
+         {[](PdfBuilder& pdf, PdfBuilder::TableOptions&) { pdf.AddEntry(4, 999999); }},
+         4,
          "object 4 0: not found in the file, read as null"},
         {"object with another generation",
          {[](PdfBuilder& pdf, PdfBuilder::TableOptions&) {
-              const int64_t at = pdf.AddObject(4, "(old)", 1);
-              pdf.AddEntry(4, at, 0);
-          }},
-         4, "object 4 0: the file has it as generation 1"},
-        {"value that cannot be read", {stream("<< /A [1 2 >> )")}, 4,
+             const int64_t at = pdf.AddObject(4, "(old)", 1);
+             pdf.AddEntry(4, at, 0);
+         }},
+         4,
+         "object 4 0: the file has it as generation 1"},
+        {"value that cannot be read",
+         {stream("<< /A [1 2 >> )")},
+         4,
          "object 4 0: value cannot be read"},
-        {"stream length wrong", {stream("<< /Length 3 >>\nstream\nabcdefgh\nendstream")}, 4,
+        {"stream length wrong",
+         {stream("<< /Length 3 >>\nstream\nabcdefgh\nendstream")},
+         4,
          "object 4 0: stream length corrected from 3 to 9"},
-        {"stream length missing", {stream("<< >>\nstream\nabcdefgh\nendstream")}, 4,
+        {"stream length missing",
+         {stream("<< >>\nstream\nabcdefgh\nendstream")},
+         4,
          "object 4 0: stream length missing, 9 bytes up to endstream taken"},
         {"trailer with a damaged entry",
          {[](PdfBuilder&, PdfBuilder::TableOptions& options) {
              options.trailerEntries = "/Root 1 0 R /Broken << 1 2 >>";
          }},
-         0, "damaged trailer read key by key"},
+         0,
+         "damaged trailer read key by key"},
         {"table numbered from 1",
          {[](PdfBuilder&, PdfBuilder::TableOptions& options) { options.numberFromOne = true; }},
-         0, "cross-reference table listing the free-list head as 1"},
+         0,
+         "cross-reference table listing the free-list head as 1"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +169,8 @@ TEST(RepairLog, KeepsEachSentenceOnceAndCountsThoseBeyondTheLimit) {
     EXPECT_EQ(sentences.back(), "and 50 more repairs");
 
     TPDFRepairLog one;
-    for (int i = 0; i <= static_cast<int>(TPDFRepairLog::kMaxKept); ++i) one.Note(std::to_string(i));
+    for (int i = 0; i <= static_cast<int>(TPDFRepairLog::kMaxKept); ++i)
+        one.Note(std::to_string(i));
     EXPECT_EQ(one.Sentences().back(), "and 1 more repair");
 }
 
