@@ -155,6 +155,9 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
         FillFromDocument(full, path, result.facts);
     }
     FillDisplaySettings(full, result.facts);
+    // The quick reader reports no repairs: the full load above reads every file, so its
+    // findings serve both paths without a second read.
+    if (!result.facts.fullLoadFailed) result.facts.repairs = full.GetRepairs();
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tallowin::app {
 
@@ -61,6 +62,9 @@ struct TFileFacts {
     bool preferences[kViewerPreferenceCount] = {};
     // The full load failed: page size and display settings are the blank document's.
     bool fullLoadFailed = false;
+    // What the full loader repaired in the file while reading these facts (empty for a sound
+    // file, and when the full load failed).
+    std::vector<std::u16string> repairs;
 };
 
 struct TFactsResult {

@@ -72,6 +72,9 @@ std::string JsonLine(const std::string& fileArgument, const TFileFacts& info) {
     for (int32_t i = 0; i < app::kViewerPreferenceCount; ++i)
         preferences.Boolean(kPreferences[i].json, info.preferences[i]);
     json.Object("viewer_preferences", preferences);
+    std::vector<std::string> repairs;
+    for (const std::u16string& repair : info.repairs) repairs.push_back(Utf16ToUtf8(repair));
+    json.StringArray("repairs", repairs);
     return json.Text() + '\n';
 }
 
@@ -101,6 +104,15 @@ std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
     line("Page Mode", app::PageModeText(info.pageMode));
     for (int32_t i = 0; i < app::kViewerPreferenceCount; ++i)
         line(kPreferences[i].caption, info.preferences[i] ? "yes" : "no");
+    // Shown only for a file that needed them, one line each.
+    for (size_t i = 0; i < info.repairs.size(); ++i) {
+        const std::string repair = Utf16ToUtf8(info.repairs[i]);
+        if (i == 0) {
+            line("Repairs", repair);
+        } else {
+            out += std::string(34, ' ') + EscapeForLine(repair) + '\n';
+        }
+    }
     return out;
 }
 
@@ -123,7 +135,9 @@ const char* const kInfoHelp =
     "                        encryption, page_layout (0-6), page_layout_text, page_mode\n"
     "                        (0-5), page_mode_text and viewer_preferences (hide_toolbar,\n"
     "                        hide_menubar, hide_window_ui, fit_window, center_window,\n"
-    "                        display_doc_title); 'set --from-json' reads these lines back\n"
+    "                        display_doc_title), and repairs (what was repaired in a\n"
+    "                        damaged file, one sentence each; [] for a sound file);\n"
+    "                        'set --from-json' reads these lines back\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"

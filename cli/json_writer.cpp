@@ -98,4 +98,14 @@ void TJsonObjectWriter::Object(const std::string& name, const TJsonObjectWriter&
     members_ += member.Text();
 }
 
+void TJsonObjectWriter::StringArray(const std::string& name, const std::vector<std::string>& utf8) {
+    Name(name);
+    members_ += '[';
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (i > 0) members_ += ',';
+        members_ += JsonQuoted(utf8[i]);
+    }
+    members_ += ']';
+}
+
 }  // namespace tallowin::cli

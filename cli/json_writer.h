@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tallowin::cli {
 
@@ -18,6 +19,8 @@ class TJsonObjectWriter {
     void Real(const std::string& name, double value);
     void Boolean(const std::string& name, bool value);
     void Object(const std::string& name, const TJsonObjectWriter& member);
+    // An array of strings ([] when empty).
+    void StringArray(const std::string& name, const std::vector<std::string>& utf8);
     // "{...}"
     std::string Text() const { return "{" + members_ + "}"; }
 

@@ -1,5 +1,6 @@
 #include "engine/api/document_facts.h"
 
+#include "engine/api/caught_exception.h"
 #include "engine/api/library_impl.h"
 #include "engine/document/page_tree.h"
 
@@ -25,6 +26,7 @@ TDocumentFacts SelectedDocumentFacts(TPDFLibrary& library) {
         facts.encryptionMethodCode = document->Security().SecurityInfo(10);
         facts.keyLength = document->Security().SecurityInfo(13);
     } catch (...) {
+        NoteCaughtException();
         // A page tree that cannot be read counts no pages.
     }
     return facts;

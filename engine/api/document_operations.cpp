@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/document/page_tree.h"
@@ -78,6 +79,7 @@ void TPDFLibrary::Impl::CreateBlankDocument() {
         document->SetInfoText("CreationDate", now);
         document->SetInfoText("ModDate", now);
     } catch (...) {
+        NoteCaughtException();
         // Out of memory while building a one-page document: the instance still has a
         // document to select, however bare.
     }
@@ -85,6 +87,7 @@ void TPDFLibrary::Impl::CreateBlankDocument() {
     try {
         if (selectedDocument->PageTree() != nullptr) selectedDocument->PageTree()->SelectPage(1);
     } catch (...) {
+        NoteCaughtException();
     }
 }
 
@@ -109,6 +112,7 @@ int32_t TPDFLibrary::LoadFromFile(const std::u16string& path, const std::u16stri
             }
         }
     } catch (...) {
+        NoteCaughtException();
         impl.errorCode = kErrorNotLoadable;
         result = 0;
     }
@@ -126,10 +130,12 @@ int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
         }
         // The writer puts a temporary file in the target's folder and renames it over the
         // target only when complete, so a failure leaves an existing target as it was.
-        return SaveDocumentToFile(document, path) ? 1 : 0;
+        if (SaveDocumentToFile(document, path)) return 1;
     } catch (...) {
-        return 0;
+        NoteCaughtException();
     }
+    impl.errorCode = kErrorSaveFailed;
+    return 0;
 }
 
 // ---- information entries ---------------------------------------------------------------------
@@ -141,6 +147,7 @@ std::u16string TPDFLibrary::GetInformation(int32_t key) {
         std::optional<std::u16string> text = InformationText(*impl.selectedDocument, key);
         if (text) return *text;
     } catch (...) {
+        NoteCaughtException();
         // Reading is tolerant: what cannot be read is missing.
         if (key != kKeyCreationDate && key != kKeyModDate) return std::u16string();
     }
@@ -169,6 +176,7 @@ int32_t TPDFLibrary::SetInformation(int32_t key, const std::u16string& text) {
         const std::optional<std::u16string> stored = InformationText(document, key);
         return stored && *stored == text ? 1 : 0;
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }
@@ -189,6 +197,7 @@ double TPDFLibrary::PageWidth() {
         if (document.PageTree() == nullptr) return 0;
         return document.PageTree()->MediaWidth() * document.LengthUnitFactor;
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }
@@ -199,6 +208,7 @@ double TPDFLibrary::PageHeight() {
         if (document.PageTree() == nullptr) return 0;
         return document.PageTree()->MediaHeight() * document.LengthUnitFactor;
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }
@@ -218,6 +228,7 @@ int32_t TPDFLibrary::SelectPage(int32_t page) {
         tree->SelectPage(page);
         return tree->SelectedNumber() == page ? 1 : 0;
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }
@@ -228,6 +239,7 @@ int32_t TPDFLibrary::GetPageLayout() {
     try {
         return impl_->selectedDocument->ReadPageLayout() & 0x7F;
     } catch (...) {
+        NoteCaughtException();
         return 6;
     }
 }
@@ -236,6 +248,7 @@ int32_t TPDFLibrary::GetPageMode() {
     try {
         return impl_->selectedDocument->ReadPageMode() & 0x7F;
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }
@@ -244,6 +257,7 @@ int32_t TPDFLibrary::GetViewerPreference(int32_t option) {
     try {
         return impl_->selectedDocument->ViewerPreferenceOption(option);
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }

@@ -13,6 +13,9 @@ constexpr int32_t kErrorNone = 0;
 constexpr int32_t kErrorKeyRange = 202;
 // The file is missing, cannot be read, or is not loadable.
 constexpr int32_t kErrorNotLoadable = 401;
+// SaveToFile: the target could not be written, or the source changed on disk since it was
+// loaded. The interface's code for a file that cannot be used.
+constexpr int32_t kErrorSaveFailed = kErrorNotLoadable;
 // A password is needed or the given one is wrong (also: an encryption the engine cannot use).
 constexpr int32_t kErrorPassword = 404;
 // The quick reader found no usable header or cross-reference data.

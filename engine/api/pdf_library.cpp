@@ -2,8 +2,7 @@
 // operations live in document_operations.cpp.
 #include "engine/api/pdf_library.h"
 
-#include <exception>
-
+#include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/api/quick_information.h"
@@ -80,10 +79,25 @@ int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16str
         handle = impl.handles.HandleOf(entries, THandleKind::QuickInformation);
         AppendQuickInformation(facts, WideFullPath(path), fileSize, *entries);
     } catch (...) {
+        NoteCaughtException();
         // Whatever went wrong inside the file: a handle made so far keeps the keys it has.
         impl.errorCode = kErrorNotLoadable;
     }
     return handle;
+}
+
+std::vector<std::u16string> TPDFLibrary::GetRepairs() const {
+    std::vector<std::u16string> repairs;
+    try {
+        const TPDFDocument* document = impl_->selectedDocument;
+        if (document == nullptr) return repairs;
+        for (const std::string& sentence : document->Repairs.Sentences())
+            repairs.push_back(Utf8ToUnicode(sentence));
+    } catch (...) {
+        NoteCaughtException();
+        repairs.clear();
+    }
+    return repairs;
 }
 
 std::u16string TPDFLibrary::QuickGetInformation(int32_t handle, int32_t key) {
@@ -93,6 +107,7 @@ std::u16string TPDFLibrary::QuickGetInformation(int32_t handle, int32_t key) {
     try {
         return Utf8ToUnicode(list->Strings(key));
     } catch (...) {
+        NoteCaughtException();
         return std::u16string();
     }
 }

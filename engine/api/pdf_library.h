@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tallowin {
 
@@ -37,6 +38,9 @@ class TPDFLibrary {
     // True when the selected document's XMP packet could not be read: saving leaves it as it
     // was, while the information dictionary is still saved.
     bool XMPMetadataKept() const;
+    // What loading the selected document repaired in its file, one short English sentence
+    // each (at most 100, then "and N more repairs"); empty for a sound file.
+    std::vector<std::u16string> GetRepairs() const;
 
   private:
     // Reads facts of the selected document that these operations do not give

@@ -1,5 +1,6 @@
 #include "engine/api/security_handler_name.h"
 
+#include "engine/api/caught_exception.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/quick/smart_pdf_reader.h"
@@ -17,6 +18,7 @@ std::string SecurityHandlerName(const std::u16string& path) {
         const auto* filter = PDFCast<TPDFName>(reader.Resolve(encrypt->GetValue("Filter", false)));
         return filter != nullptr ? filter->Value() : std::string();
     } catch (...) {
+        NoteCaughtException();
         return {};
     }
 }

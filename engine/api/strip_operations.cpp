@@ -1,4 +1,5 @@
 // Stripping the metadata of an engine instance's selected document.
+#include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 
@@ -14,6 +15,7 @@ int32_t TPDFLibrary::StripMetadata() {
         impl.explicitModDate.insert(&document);
         return 1;
     } catch (...) {
+        NoteCaughtException();
         return 0;
     }
 }

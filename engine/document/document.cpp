@@ -68,6 +68,7 @@ void TPDFDocument::Reset() {
     headersScanned_ = false;
     reconstructed_ = false;
     LoadDepth = 0;
+    Repairs.Clear();
 }
 
 // ---- object table ----------------------------------------------------------------------

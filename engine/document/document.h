@@ -4,6 +4,7 @@
 //   document.cpp             creation, reset, object table lookup, catalog, /ID, NewDocument
 //   document_load.cpp        LoadFromStream / LoadFromBytes, ParseDocument, linearization
 //   object_table.cpp         ReadObjectTable, BuildObjectTable, RebuildIndex
+//   repair_log.cpp           TPDFRepairLog: the repairs made while reading
 //   document_security.cpp    decryption on access
 //   indirect_object.cpp      TPDFIndObj: LoadValue, FetchValue, ObjectText, stream bodies
 //   display_settings.cpp     ReadPageLayout, ReadPageMode, ViewerPreference
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/document/indirect_object.h"
+#include "engine/document/repair_log.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/security/security_handler.h"
@@ -65,7 +67,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     TPDFDocument& operator=(const TPDFDocument&) = delete;
 
     // 0 loaded, 1 encrypted and the password was accepted neither as user nor as owner
-    // password (or the encryption is not supported), 2 not a loadable PDF. Never throws.
+    // password (or the encryption is not supported), 2 not a loadable PDF (damaged beyond
+    // repair, or too large for the memory). Only a fault of the engine throws.
     int32_t LoadFromStream(TPDFByteStream& stream, const std::u16string& password);
     // The same over bytes already in memory (tests, fuzzing, callers holding the file).
     int32_t LoadFromBytes(std::string bytes, const std::u16string& password);
@@ -157,6 +160,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int32_t ParseMode = 2;
     double LengthUnitFactor = 1.0;
     std::unique_ptr<TPDFLibraryXMP, TPDFXMPDeleter> XMP;
+    // What reading the file repaired so far (objects are read when first needed, so their
+    // repairs join when they are); emptied by Reset.
+    TPDFRepairLog Repairs;
 
     // Forward search in the file: the first position >= from (and below limit) where what
     // starts, or -1.
@@ -170,7 +176,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int32_t ParseDocument(const std::u16string& password);
     bool ReadObjectTable();
     bool ReadCrossReference();
-    void ReconstructTable();
+    // Rebuilds the table by scanning the file; why names the fault that made it necessary.
+    void ReconstructTable(const std::string& why);
     // The second step of a rebuild, once the password is known (table_rebuild.cpp).
     void CompleteRebuild();
     void BuildObjectTable();

@@ -1,6 +1,7 @@
 // Loading: the whole file into memory, the object table, authentication, the page tree
 // and the clean-ups a loaded document needs before it can be saved.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,8 @@ int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16strin
                 bytes.append(chunk.data(), static_cast<size_t>(n));
             }
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // A file larger than the memory there is cannot be loaded whole.
         Reset();
         return kLoadNotPdf;
     }
@@ -54,26 +56,16 @@ int32_t TPDFDocument::LoadFromStream(TPDFByteStream& stream, const std::u16strin
 }
 
 int32_t TPDFDocument::LoadFromBytes(std::string bytes, const std::u16string& password) {
-    try {
-        return LoadFromSource(std::make_shared<TPDFOwnedMemorySource>(std::move(bytes)), password);
-    } catch (...) {
-        Reset();
-        return kLoadNotPdf;
-    }
+    return LoadFromSource(std::make_shared<TPDFOwnedMemorySource>(std::move(bytes)), password);
 }
 
 int32_t TPDFDocument::LoadFromPath(const std::u16string& path, const std::u16string& password) {
-    try {
-        std::shared_ptr<TPDFByteSource> file = TPDFFileSource::Open(PathToUtf8(path));
-        if (!file) {
-            Reset();
-            return kLoadNotPdf;
-        }
-        return LoadFromSource(std::move(file), password);
-    } catch (...) {
+    std::shared_ptr<TPDFByteSource> file = TPDFFileSource::Open(PathToUtf8(path));
+    if (!file) {
         Reset();
         return kLoadNotPdf;
     }
+    return LoadFromSource(std::move(file), password);
 }
 
 int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
@@ -93,6 +85,8 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
                 FileSize = source->Size();
                 file_ = source;
                 source_ = std::make_shared<TPDFOffsetSource>(source, header);
+                Repairs.Note(std::to_string(header) +
+                             " bytes before the %PDF- header skipped: positions counted from it");
                 result = ParseDocument(password);
             }
         }
@@ -101,7 +95,9 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
         } else {
             Reset();
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // A structure that needs more memory than there is makes the file not loadable; the
+        // document is left empty rather than half built.
         Reset();
         result = kLoadNotPdf;
     }
@@ -129,14 +125,22 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     // A file without a header is read as it stands, unless the header comes later: reading
     // again from there gives the offsets and the version the file was written with.
     if (!header.Recognised && SourceHolds(Source(), "%PDF-")) return kLoadNotPdf;
+    if (!header.Recognised) Repairs.Note("no %PDF- header: the file read as it stands");
     // A header without digits keeps the default, so that a saved file has a usable header.
-    if (!header.Version.empty()) Version = header.Version;
+    if (!header.Version.empty()) {
+        Version = header.Version;
+    } else if (header.Recognised) {
+        Repairs.Note("the header names no version: " + Version + " taken");
+    }
     if (!ReadObjectTable()) return kLoadNotPdf;
 
     TPDFObject* encrypt = Trailer->GetValue("Encrypt", false);
     if (PDFCast<TPDFDictionary>(encrypt) != nullptr || PDFCast<TPDFIndRef>(encrypt) != nullptr) {
         if (!Authenticate(password)) return kLoadBadPassword;
-        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) AddIDKeepingKey(*this);
+        if (PDFCast<TPDFArray>(Trailer->GetValue("ID", false)) == nullptr) {
+            AddIDKeepingKey(*this);
+            Repairs.Note("encrypted file without /ID: an /ID added to the trailer");
+        }
     }
 
     // A rebuilt table gains the objects inside object streams once they can be decrypted.
@@ -151,7 +155,8 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     if ((catalog == nullptr || pagesLost) && !reconstructed_) {
         // A chain that reads but misses the catalog or page tree (shifted table columns,
         // offsets into nowhere): the objects are in the file, so rebuild by scanning.
-        ReconstructTable();
+        ReconstructTable(catalog == nullptr ? "the catalog is not where the table says"
+                                            : "the page tree is not where the table says");
         CompleteRebuild();
         catalog = findCatalog();
     }

@@ -24,11 +24,11 @@ int64_t HeaderKey(int32_t number, int32_t generation) {
 
 std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
     TPDFIndObj* holder = FindObject(slot.ObjectStream);
-    if (holder == nullptr || holder == &slot) {
-        return NullObjectText(slot.ObjectNumber, slot.Generation);
-    }
-    auto* stream = PDFCast<TPDFStream>(holder->FetchValue());
+    auto* stream =
+        holder == nullptr || holder == &slot ? nullptr : PDFCast<TPDFStream>(holder->FetchValue());
     if (stream == nullptr || !IsObjectStream(stream)) {
+        Repairs.Note(ObjectName(slot.ObjectNumber, slot.Generation) + ": its object stream " +
+                     std::to_string(slot.ObjectStream) + " is missing, read as null");
         return NullObjectText(slot.ObjectNumber, slot.Generation);
     }
     if (!objectStreams_) objectStreams_ = std::make_unique<TPDFObjectStreamCache>();
@@ -37,14 +37,18 @@ std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
     std::string bytes;
     if (!objectStreams_->ObjectBytes(slot.ObjectStream, stream, slot.ObjectNumber, slot.Index,
                                      bytes)) {
+        Repairs.Note(ObjectName(slot.ObjectNumber, slot.Generation) +
+                     ": not found in object stream " + std::to_string(slot.ObjectStream) +
+                     ", read as null");
         return NullObjectText(slot.ObjectNumber, slot.Generation);
     }
     return std::to_string(slot.ObjectNumber) + " " + std::to_string(slot.Generation) + " obj\r" +
            bytes;
 }
 
-void TPDFDocument::ReconstructTable() {
+void TPDFDocument::ReconstructTable(const std::string& why) {
     reconstructed_ = true;
+    Repairs.Note("cross-reference table rebuilt from the objects in the file (" + why + ")");
     TPDFRawAnalyser scan;
     scan.Scan(Source());
     headersScanned_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -34,24 +35,32 @@ bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '.';
 }
 
+// Where a header was read: its first digit, the generation it names, where the value begins.
+struct THeaderAt {
+    size_t numberStart = 0;
+    int32_t generation = 0;
+    size_t valueStart = 0;
+};
+
 // "N G obj" read forward from start: the numbers are the first runs of digits (and dots)
-// after any other bytes, the keyword follows white space. valueStart is where the value
-// begins. False when the bytes there do not read as (number, generation, "obj").
+// after any other bytes, the keyword follows white space. False when the bytes there do not
+// read as (number, generation, "obj").
 bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t generation,
-                bool anyGeneration, size_t& valueStart) {
+                bool anyGeneration, THeaderAt& found) {
     const size_t n = bytes.size();
     size_t p = start;
-    auto readRun = [&](int32_t expected, bool any) {
+    auto readRun = [&](int32_t expected, bool any, size_t& runStart, int32_t& value) {
         const size_t skipLimit = p + kMaxHeaderSkip;
         while (p < n && p < skipLimit && !IsNumberByte(bytes[p])) ++p;
-        const size_t runStart = p;
+        runStart = p;
         while (p < n && IsNumberByte(bytes[p]) && p - runStart < 12) ++p;
-        int32_t value = 0;
         return p > runStart && ParseDigitsInt32(bytes.substr(runStart, p - runStart), value) &&
                (any || value == expected);
     };
-    if (!readRun(number, false)) return false;
-    if (!readRun(generation, anyGeneration)) return false;
+    size_t generationStart = 0;
+    int32_t numberFound = 0;
+    if (!readRun(number, false, found.numberStart, numberFound)) return false;
+    if (!readRun(generation, anyGeneration, generationStart, found.generation)) return false;
     while (p < n && IsPdfWhiteSpace(bytes[p])) ++p;
     if (bytes.substr(p, 3) != "obj") return false;
     const size_t after = p + 3;
@@ -63,8 +72,17 @@ bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t ge
     }
     p = after;
     while (p < n && IsPdfWhiteSpace(bytes[p])) ++p;
-    valueStart = p;
+    found.valueStart = p;
     return true;
+}
+
+// A stream's stated /Length as a repair names it.
+std::string StatedLength(const TPDFObject* value) {
+    const auto* number = PDFCast<TPDFNumeric>(value);
+    if (number == nullptr) return "nothing";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", number->Value());
+    return text;
 }
 
 bool IsBlank(char c) {
@@ -79,14 +97,15 @@ TPDFIndObj::TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t gen
 TPDFObject* TPDFIndObj::FetchValue() {
     if (!Loaded) {
         if (Document->LoadDepth >= kMaxLoadDepth) return nullptr;
-        ++Document->LoadDepth;
-        try {
-            LoadValue();
-        } catch (...) {
-            --Document->LoadDepth;
-            throw;
-        }
-        --Document->LoadDepth;
+        // The depth counts back down however LoadValue ends.
+        struct TDepth {
+            int32_t& depth;
+            explicit TDepth(int32_t& d) : depth(d) { ++depth; }
+            ~TDepth() { --depth; }
+            TDepth(const TDepth&) = delete;
+            TDepth& operator=(const TDepth&) = delete;
+        } depth(Document->LoadDepth);
+        LoadValue();
     }
     if (Value != nullptr && !SecurityApplied && Document->IsDecrypting()) {
         Document->DecryptSlot(*this);
@@ -132,6 +151,8 @@ void TPDFIndObj::LoadValue() {
         SecurityApplied = true;
         LoadFromText(Document->CompressedObjectText(*this));
     } else if (Offset <= 0) {
+        Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
+                               ": the table gives no position, read as null");
         LoadFromText(std::string());
     } else {
         LoadFromFile();
@@ -144,11 +165,11 @@ void TPDFIndObj::LoadValue() {
 }
 
 void TPDFIndObj::LoadFromText(const std::string& text) {
-    size_t valueStart = 0;
-    if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, false, valueStart)) return;
+    THeaderAt header;
+    if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, false, header)) return;
     int64_t consumed = 0;
     TPDFObject* value =
-        Document->Objects.ParseAt(text, static_cast<int64_t>(valueStart) + 1, consumed);
+        Document->Objects.ParseAt(text, static_cast<int64_t>(header.valueStart) + 1, consumed);
     Span = consumed;
     Value = value;
 }
@@ -171,14 +192,16 @@ bool TPDFIndObj::FindHeader(int64_t& valueStart) {
         for (int64_t delta = -7; aroundOffset && delta <= 4; ++delta)
             starts[count++] = around + delta;
         for (const bool anyGeneration : {false, true}) {
-            size_t at = 0;
+            THeaderAt found;
             for (size_t k = 0; k < count; ++k) {
                 int64_t start = starts[k];
                 start = std::max<int64_t>(0, start);
                 if (start >= size || start < base) continue;
                 if (ReadHeader(window, static_cast<size_t>(start - base), ObjectNumber, Generation,
-                               anyGeneration, at)) {
-                    valueStart = base + static_cast<int64_t>(at);
+                               anyGeneration, found)) {
+                    valueStart = base + static_cast<int64_t>(found.valueStart);
+                    NoteHeaderFound(base + static_cast<int64_t>(found.numberStart),
+                                    found.generation);
                     return true;
                 }
             }
@@ -189,6 +212,19 @@ bool TPDFIndObj::FindHeader(int64_t& valueStart) {
     // An offset far off: the object may still be in the file under its header.
     const int64_t location = Document->ScannedLocation(ObjectNumber, Generation);
     return location >= 0 && search(location, false);
+}
+
+void TPDFIndObj::NoteHeaderFound(int64_t position, int32_t generation) {
+    const std::string name = ObjectName(ObjectNumber, Generation);
+    if (position != Offset) {
+        Document->Repairs.Note(name + ": found at " + std::to_string(position) +
+                               ", not at the offset " + std::to_string(Offset) +
+                               " the table gives");
+    }
+    if (generation != Generation) {
+        Document->Repairs.Note(name + ": the file has it as generation " +
+                               std::to_string(generation));
+    }
 }
 
 // Parses the value at valueStart from a window of the file that grows until the value ends
@@ -214,7 +250,11 @@ TPDFObject* TPDFIndObj::ParseFromFile(int64_t valueStart, int64_t& consumed, boo
 
 void TPDFIndObj::LoadFromFile() {
     int64_t valueStart = 0;
-    if (!FindHeader(valueStart)) return;
+    if (!FindHeader(valueStart)) {
+        Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
+                               ": not found in the file, read as null");
+        return;
+    }
 
     int64_t consumed = 0;
     bool failed = false;
@@ -227,6 +267,9 @@ void TPDFIndObj::LoadFromFile() {
             RawBody = Document->ReadSource(valueStart, end - valueStart);
             Damaged = true;
         }
+        Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
+                               (Damaged ? ": value cannot be read, its bytes kept as they are"
+                                        : ": value cannot be read, read as null"));
         Value = value;
         return;
     }
@@ -312,6 +355,8 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
         dataLength = end - start;
         dictionary->SetValue("Length",
                              Document->Objects.NewNumber(static_cast<double>(dataLength)));
+        Document->Repairs.Note(ObjectName(ObjectNumber, Generation) + ": stream length missing, " +
+                               std::to_string(dataLength) + " bytes up to endstream taken");
         return true;
     }
     if (length >= 0) {
@@ -336,12 +381,17 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
     }
     // A wrong /Length: the data runs up to the keyword that follows it. With no keyword at
     // all, the stated length is the best guess left.
+    const std::string name = ObjectName(ObjectNumber, Generation);
     const int64_t end = recoveredEnd();
     if (end < 0) {
         dataLength = length >= 0 ? length : 0;
+        Document->Repairs.Note(name + ": stream without endstream, " + std::to_string(dataLength) +
+                               " bytes taken");
         return true;
     }
     dataLength = end - start;
+    Document->Repairs.Note(name + ": stream length corrected from " + StatedLength(lengthValue) +
+                           " to " + std::to_string(dataLength));
     return true;
 }
 

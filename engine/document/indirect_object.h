@@ -58,6 +58,8 @@ class TPDFIndObj {
     void LoadFromFile();
     void LoadFromText(const std::string& text);
     bool FindHeader(int64_t& valueStart);
+    // Notes a header found elsewhere than the offset, or with another generation.
+    void NoteHeaderFound(int64_t position, int32_t generation);
     TPDFObject* ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed);
     bool ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionary, int64_t& dataStart,
                         int64_t& dataLength, bool& lengthExact);

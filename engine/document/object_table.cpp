@@ -22,14 +22,19 @@ constexpr int64_t kEntryFloor = 100000;
 
 bool TPDFDocument::ReadCrossReference() {
     const int64_t maxEntries = kEntryFloor + kEntriesPerFileByte * FileSize;
+    int64_t entriesDropped = 0;
     TPDFXRefReader reader(std::make_unique<TPDFBorrowedSource>(Source()));
+    reader.OnRepair = [this](const std::string& sentence) { Repairs.Note(sentence); };
     reader.OnEntry = [&](int32_t number, int32_t, char, int64_t) {
         if (number > HighestNumber) HighestNumber = number;
     };
     // A free entry that stands leaves its number without an object: it reads as null.
     reader.OnKeptEntry = [&](int32_t number, int32_t third, char kind, int64_t second) {
         if (kind != 'n' && kind != 'c') return;
-        if (static_cast<int64_t>(Entries.size()) >= maxEntries) return;
+        if (static_cast<int64_t>(Entries.size()) >= maxEntries) {
+            ++entriesDropped;
+            return;
+        }
         TPDFXRefEntry entry;
         entry.ObjectNumber = number;
         if (kind == 'n') {
@@ -63,6 +68,10 @@ bool TPDFDocument::ReadCrossReference() {
     };
     const bool ok = reader.ReadSection(reader.FindStartXRef());
     Entries.shrink_to_fit();
+    if (entriesDropped > 0) {
+        Repairs.Note(std::to_string(entriesDropped) +
+                     " cross-reference entries beyond what the file can hold ignored");
+    }
     return ok;
 }
 
@@ -80,21 +89,29 @@ bool TPDFDocument::ReadObjectTable() {
         if (size != nullptr && size->Value() == static_cast<double>(Entries.size()) + 1 &&
             offset >= 0 && ReadSource(offset, 7) == "1 0 obj") {
             for (TPDFXRefEntry& entry : Entries) --entry.ObjectNumber;
+            Repairs.Note("cross-reference table numbered one too high: renumbered from 1");
         }
     }
     BuildObjectTable();
 
+    std::string why = ok ? "" : "the cross-reference data cannot be read";
     const auto zeroOffsets = std::count_if(Entries.begin(), Entries.end(),
                                            [](const TPDFXRefEntry& e) { return e.Offset == 0; });
-    if (zeroOffsets > 5 && zeroOffsets == static_cast<int64_t>(Entries.size())) ok = false;
+    if (ok && zeroOffsets > 5 && zeroOffsets == static_cast<int64_t>(Entries.size())) {
+        ok = false;
+        why = "every offset in the table is 0";
+    }
     // A chain that reads but does not list the catalog is of no use either: the objects
     // are in the file, the table is wrong.
     if (ok && Trailer != nullptr) {
         const auto* root = PDFCast<TPDFIndRef>(Trailer->GetValue("Root", false));
-        if (root != nullptr && FindObject(root->RefObjectNumber) == nullptr) ok = false;
+        if (root != nullptr && FindObject(root->RefObjectNumber) == nullptr) {
+            ok = false;
+            why = "the table does not list the catalog";
+        }
     }
     if (!ok) {
-        ReconstructTable();
+        ReconstructTable(why);
         ok = !Slots.empty() || Trailer->Count() > 0;
     }
     if (Trailer == nullptr) Trailer = Objects.NewDictionary();
@@ -129,11 +146,13 @@ void TPDFDocument::BuildObjectTable() {
 
     Slots.clear();
     Slots.reserve(Entries.size());
+    int64_t impossible = 0;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].number < 0) continue;
         const TPDFXRefEntry& entry = Entries[keys[k].entry];
         if (entry.Generation < 0 || entry.ObjectNumber < 1 ||
             entry.ObjectNumber > kMaxXRefObjectNumber) {
+            ++impossible;
             continue;
         }
         const int64_t next = nextOffset[k];
@@ -145,6 +164,11 @@ void TPDFDocument::BuildObjectTable() {
         slot->Index = entry.Index;
         slot->ParseMode = ParseMode;
         Slots.push_back(std::move(slot));
+    }
+    if (impossible > 0) {
+        Repairs.Note(std::to_string(impossible) +
+                     " cross-reference entries with an impossible object number or generation "
+                     "ignored");
     }
     RebuildIndex();
 }

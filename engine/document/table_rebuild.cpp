@@ -206,6 +206,8 @@ void TPDFDocument::CompleteRebuild() {
         auto* dictionary = slot == nullptr ? nullptr : PDFCast<TPDFDictionary>(slot->FetchValue());
         if (dictionary != nullptr && dictionary->TypeName() == "Catalog") {
             Trailer->SetValue("Root", Objects.NewReference(slot->ObjectNumber, slot->Generation));
+            Repairs.Note("no trailer names a catalog: " +
+                         ObjectName(slot->ObjectNumber, slot->Generation) + " taken");
             return;
         }
     }

@@ -41,11 +41,7 @@ void TPDFName::SetValue(std::string value) {
 
 TPDFObject* TPDFIndRef::Resolve() {
     if (!Owner->OnResolve) return nullptr;
-    try {
-        return Owner->OnResolve(this, RefObjectNumber, RefGenerationNumber);
-    } catch (...) {
-        return nullptr;
-    }
+    return Owner->OnResolve(this, RefObjectNumber, RefGenerationNumber);
 }
 
 }  // namespace tallowin

@@ -348,7 +348,9 @@ TPDFObject* TPDFStructure::ParseAt(const std::string& text, int64_t start, int64
         if (value == nullptr) return NewNull();  // nothing consumed: no value is a failure
         consumed = static_cast<int64_t>(parser.Position() - begin);
         return value;
-    } catch (...) {
+    } catch (const Malformed&) {
+        // A value nested too deep or missing its parts parses as null: the parser's own
+        // error ends here, whatever it had built stays in the pool.
         consumed = 0;
         return NewNull();
     }

@@ -216,16 +216,12 @@ std::string TPDFDictionary::ToText() const {
     if (!guard.Ok()) return "null";
     std::string out = "<<\n";
     for (const Pair& e : entries_) {
-        try {
-            std::string entry;
-            if (e.key != nullptr) entry = e.key->ToText();
-            entry += ' ';
-            if (e.value != nullptr) entry += e.value->ToText();
-            if (entry.back() != '\n') entry += '\n';
-            out += entry;
-        } catch (...) {
-            out += "% bug \n";
-        }
+        std::string entry;
+        if (e.key != nullptr) entry = e.key->ToText();
+        entry += ' ';
+        if (e.value != nullptr) entry += e.value->ToText();
+        if (entry.back() != '\n') entry += '\n';
+        out += entry;
     }
     out += ">>\n";
     return out;

@@ -72,11 +72,7 @@ void TSmartPDFReader::Open() {
     bool chainRead = false;
     {
         TPDFXRefReader finder(*stream_);
-        try {
-            StartOffset = finder.FindStartXRef();
-        } catch (...) {
-            StartOffset = 0;
-        }
+        StartOffset = finder.FindStartXRef();
     }
     if (StartOffset > 0) {
         int64_t recorded = 0;

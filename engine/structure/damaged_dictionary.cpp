@@ -9,10 +9,13 @@
 
 namespace tallowin {
 
-TPDFDictionary* ReadDamagedDictionary(TPDFStructure& pool, const std::string& text) {
+TPDFDictionary* ReadDamagedDictionary(TPDFStructure& pool, const std::string& text,
+                                      bool* keyByKey) {
+    if (keyByKey != nullptr) *keyByKey = false;
     if (text.empty()) return nullptr;
     auto* dictionary = PDFCast<TPDFDictionary>(pool.ParseText(text));
     if (dictionary != nullptr) return dictionary;
+    if (keyByKey != nullptr) *keyByKey = true;
     // A damaged entry fails the parse: the keys are read on their own. Names with escapes
     // are left out, as only the parser decodes them.
     size_t open = 0;

@@ -10,7 +10,9 @@ class TPDFDictionary;
 class TPDFStructure;
 
 // The dictionary the text starts with; entries whose values cannot be read are left out.
-// nullptr when no entry can be read at all.
-TPDFDictionary* ReadDamagedDictionary(TPDFStructure& pool, const std::string& text);
+// nullptr when no entry can be read at all. keyByKey (when given) tells whether the whole
+// text failed to parse and the keys were read on their own.
+TPDFDictionary* ReadDamagedDictionary(TPDFStructure& pool, const std::string& text,
+                                      bool* keyByKey = nullptr);
 
 }  // namespace tallowin

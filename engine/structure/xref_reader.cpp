@@ -177,40 +177,33 @@ int64_t TPDFXRefReader::FindLastBefore(const std::string& keyword, int64_t end, 
 }
 
 int64_t TPDFXRefReader::FindStartXRef() {
-    try {
-        const int64_t size = source_->Size();
-        if (size <= 0) return 0;
-        const int64_t tailStart = std::max<int64_t>(0, size - 10);
-        const std::string tail = ReadPhysical(tailStart, 10);
-        int64_t endPosition = -1;
-        const size_t marker = tail.find("%%E");
-        if (marker != std::string::npos && tail.compare(marker, 5, "%%EOF") != 0) {
-            // A cut or damaged end marker: the last "%%E" stands for it.
-            endPosition = tailStart + static_cast<int64_t>(tail.rfind("%%E"));
-        } else {
-            endPosition = FindLastBefore("%%EOF", size, 1024, 1020);
-            if (endPosition < 0) return 0;
-        }
-        const int64_t keyword = FindLastBefore("startxref", endPosition, 1024, 1016);
-        if (keyword < 0) return 0;
-        const int64_t gapStart = keyword + 9;
-        const int64_t gapLength = endPosition - gapStart;
-        if (gapLength <= 0) return 0;
-        const bool cut = gapLength > kMaxStartXRefGap;
-        const int64_t readLength = cut ? kMaxStartXRefGap : gapLength;
-        return LastLineValue(ReadPhysical(endPosition - readLength, readLength), cut);
-    } catch (...) {
-        return 0;
+    const int64_t size = source_->Size();
+    if (size <= 0) return 0;
+    const int64_t tailStart = std::max<int64_t>(0, size - 10);
+    const std::string tail = ReadPhysical(tailStart, 10);
+    int64_t endPosition = -1;
+    const size_t marker = tail.find("%%E");
+    if (marker != std::string::npos && tail.compare(marker, 5, "%%EOF") != 0) {
+        // A cut or damaged end marker: the last "%%E" stands for it.
+        endPosition = tailStart + static_cast<int64_t>(tail.rfind("%%E"));
+        if (OnRepair) OnRepair("cut end marker %%EOF taken as the end of the file");
+    } else {
+        endPosition = FindLastBefore("%%EOF", size, 1024, 1020);
+        if (endPosition < 0) return 0;
     }
+    const int64_t keyword = FindLastBefore("startxref", endPosition, 1024, 1016);
+    if (keyword < 0) return 0;
+    const int64_t gapStart = keyword + 9;
+    const int64_t gapLength = endPosition - gapStart;
+    if (gapLength <= 0) return 0;
+    const bool cut = gapLength > kMaxStartXRefGap;
+    const int64_t readLength = cut ? kMaxStartXRefGap : gapLength;
+    return LastLineValue(ReadPhysical(endPosition - readLength, readLength), cut);
 }
 
 bool TPDFXRefReader::ReadSection(int64_t offset) {
-    try {
-        const bool ok = ReadSectionAt(offset, 0);
-        return ok && !revisited_;
-    } catch (...) {
-        return false;
-    }
+    const bool ok = ReadSectionAt(offset, 0);
+    return ok && !revisited_;
 }
 
 bool TPDFXRefReader::ReadSectionAt(int64_t offset, int32_t depth) {
@@ -264,7 +257,12 @@ bool TPDFXRefReader::ReadSectionBody(int64_t offset, int32_t depth) {
         return ReadXRefStream(base + static_cast<int64_t>(obj) + 4, depth);
     }
     if (xref != std::string::npos && (obj == std::string::npos || obj > xref)) {
-        return ReadXRefTable(base + static_cast<int64_t>(xref) + 4, depth);
+        const int64_t found = base + static_cast<int64_t>(xref);
+        if (found != offset && OnRepair) {
+            OnRepair("cross-reference table found at " + std::to_string(found) + " instead of " +
+                     std::to_string(offset));
+        }
+        return ReadXRefTable(found + 4, depth);
     }
     return false;
 }
@@ -365,7 +363,11 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
     buffer += "trailer";  // end sentinel
     auto field = [&](size_t at, size_t length) { return EntryField(buffer, at, length); };
     // A table that lists the head of the free list under number 1 is renumbered from 0.
-    if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) first = 0;
+    if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) {
+        first = 0;
+        if (OnRepair)
+            OnRepair("cross-reference table listing the free-list head as 1: renumbered from 0");
+    }
 
     size_t i = 0;
     for (int64_t k = 0; k < count; ++k) {
@@ -418,8 +420,11 @@ bool TPDFXRefReader::ReadTrailer(int64_t cursor, int32_t depth) {
             continue;
         }
         TPDFStructure pool;
-        const TPDFDictionary* trailer = ReadDamagedDictionary(pool, text);
-        if (trailer != nullptr && FollowTrailer(*trailer, depth, followed)) return true;
+        bool keyByKey = false;
+        const TPDFDictionary* trailer = ReadDamagedDictionary(pool, text, &keyByKey);
+        if (trailer == nullptr) continue;
+        if (keyByKey && OnRepair) OnRepair("damaged trailer read key by key");
+        if (FollowTrailer(*trailer, depth, followed)) return true;
     }
     return false;
 }
@@ -636,77 +641,68 @@ bool TPDFXRefReader::ReadIndexedEntry(const TPart& part, int32_t objectNumber, T
 
 bool TPDFXRefReader::Lookup(int32_t objectNumber, TLookedUp& entry) {
     if (objectNumber < 0 || objectNumber > kMaxXRefObjectNumber) return false;
-    try {
-        if (!partsSorted_) {
-            for (TPart& part : parts_) {
-                std::stable_sort(
-                    part.reports.begin(), part.reports.end(),
-                    [](const TReport& a, const TReport& b) { return a.number < b.number; });
-            }
-            partsSorted_ = true;
-        }
-        // The reports of this number replayed in reading order through the rules of Stands.
-        bool claimed = false;
-        bool yields = false;
-        TReport kept;
-        const TPart* previous = nullptr;
-        for (const TPart& part : parts_) {
-            if (part.startsTable || (previous != nullptr && previous->origin != TOrigin::Table)) {
-                yields = false;
-            }
-            previous = &part;
-            if (claimed && !yields) break;
-            auto take = [&](TReport report) {
-                if (part.origin == TOrigin::Table && report.kind != 'f') report.kind = 'n';
-                if (!claimed) {
-                    claimed = true;
-                    yields = part.origin == TOrigin::Table && report.kind == 'f';
-                    kept = report;
-                } else if (part.origin == TOrigin::HybridStream && yields) {
-                    yields = false;
-                    kept = report;
-                }
-            };
-            if (part.indexed) {
-                TReport report;
-                if (ReadIndexedEntry(part, objectNumber, report)) take(report);
-                continue;
-            }
-            auto [from, to] = std::equal_range(
-                part.reports.begin(), part.reports.end(), TReport{objectNumber, 0, 0, 0},
+    if (!partsSorted_) {
+        for (TPart& part : parts_) {
+            std::stable_sort(
+                part.reports.begin(), part.reports.end(),
                 [](const TReport& a, const TReport& b) { return a.number < b.number; });
-            for (auto it = from; it != to; ++it) take(*it);
         }
-        if (!claimed) return false;
-        entry = TLookedUp{kept.third, kept.kind, kept.second};
-        return true;
-    } catch (...) {
-        return false;
+        partsSorted_ = true;
     }
+    // The reports of this number replayed in reading order through the rules of Stands.
+    bool claimed = false;
+    bool yields = false;
+    TReport kept;
+    const TPart* previous = nullptr;
+    for (const TPart& part : parts_) {
+        if (part.startsTable || (previous != nullptr && previous->origin != TOrigin::Table)) {
+            yields = false;
+        }
+        previous = &part;
+        if (claimed && !yields) break;
+        auto take = [&](TReport report) {
+            if (part.origin == TOrigin::Table && report.kind != 'f') report.kind = 'n';
+            if (!claimed) {
+                claimed = true;
+                yields = part.origin == TOrigin::Table && report.kind == 'f';
+                kept = report;
+            } else if (part.origin == TOrigin::HybridStream && yields) {
+                yields = false;
+                kept = report;
+            }
+        };
+        if (part.indexed) {
+            TReport report;
+            if (ReadIndexedEntry(part, objectNumber, report)) take(report);
+            continue;
+        }
+        auto [from, to] = std::equal_range(
+            part.reports.begin(), part.reports.end(), TReport{objectNumber, 0, 0, 0},
+            [](const TReport& a, const TReport& b) { return a.number < b.number; });
+        for (auto it = from; it != to; ++it) take(*it);
+    }
+    if (!claimed) return false;
+    entry = TLookedUp{kept.third, kept.kind, kept.second};
+    return true;
 }
 
 void TPDFXRefReader::CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_t>& out) {
     constexpr int64_t kChunkEntries = 3276;
-    try {
-        for (const TPart& part : parts_) {
-            if (!part.indexed) continue;
-            for (int64_t k0 = 0; k0 < part.count; k0 += kChunkEntries) {
-                const int64_t m = std::min(kChunkEntries, part.count - k0);
-                const std::string chunk = ReadAt(part.position + 20 * k0, 20 * m);
-                for (int64_t j = 0; j < m && (j + 1) * 20 <= static_cast<int64_t>(chunk.size());
-                     ++j) {
-                    if (part.first + k0 + j > kMaxXRefObjectNumber) continue;
-                    const auto at = static_cast<size_t>(20 * j);
-                    if (chunk[at + 17] != 'n') continue;
-                    const int64_t offset = EntryField(chunk, at, 10);
-                    if (offset >= 0 && offset <= maxOffset && EntryField(chunk, at + 11, 5) >= 0) {
-                        out.push_back(offset);
-                    }
+    for (const TPart& part : parts_) {
+        if (!part.indexed) continue;
+        for (int64_t k0 = 0; k0 < part.count; k0 += kChunkEntries) {
+            const int64_t m = std::min(kChunkEntries, part.count - k0);
+            const std::string chunk = ReadAt(part.position + 20 * k0, 20 * m);
+            for (int64_t j = 0; j < m && (j + 1) * 20 <= static_cast<int64_t>(chunk.size()); ++j) {
+                if (part.first + k0 + j > kMaxXRefObjectNumber) continue;
+                const auto at = static_cast<size_t>(20 * j);
+                if (chunk[at + 17] != 'n') continue;
+                const int64_t offset = EntryField(chunk, at, 10);
+                if (offset >= 0 && offset <= maxOffset && EntryField(chunk, at + 11, 5) >= 0) {
+                    out.push_back(offset);
                 }
             }
         }
-    } catch (...) {
-        // The offsets found so far stand.
     }
 }
 

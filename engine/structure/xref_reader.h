@@ -8,7 +8,8 @@
 //
 // Use: create over a stream or a buffer, set the hooks (and BaseOffset for a retry that
 // counts offsets from "%PDF-"), call FindStartXRef, call ReadSection with its result, free.
-// One reader serves one chain read. No operation throws.
+// One reader serves one chain read. Damaged data makes no operation throw; running out of
+// memory does.
 //
 // Tolerated: offsets up to 10 bytes past or 26 bytes before their keyword, runs of NUL/LF
 // filler before a section, 19- to 21-byte (and longer) table entries, a table numbered from 1
@@ -53,6 +54,9 @@ class TPDFXRefReader {
     // An offset the chain comes back to is neither announced nor withdrawn again, so the
     // announcement of its first read stands.
     using SectionHook = std::function<void(int64_t offset)>;
+    // A departure from the file as written (a section found away from its offset, a cut end
+    // marker ...) as a short English sentence.
+    using RepairHook = std::function<void(const std::string& sentence)>;
 
     // Over a stream (not owned; read in windows, never whole). Nothing is read yet.
     explicit TPDFXRefReader(TPDFByteStream& stream);
@@ -79,6 +83,7 @@ class TPDFXRefReader {
     EntryHook OnEntry;
     TrailerHook OnTrailer;
     SectionHook OnSection;
+    RepairHook OnRepair;
     // Only the report that stands for its object number. The first report of a number wins,
     // so incremental updates override older sections and a hybrid file's table overrides its
     // /XRefStm stream; a free entry ('f', or ' ' for another stream entry type, which reads as

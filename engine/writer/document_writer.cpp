@@ -99,7 +99,8 @@ void PutSource(TOutput& out, TPDFDocument& document, int64_t position, int64_t e
         return;
     }
     while (position < end && out.Ok()) {
-        const std::string piece = document.ReadSource(position, std::min(end - position, kCopyBytes));
+        const std::string piece =
+            document.ReadSource(position, std::min(end - position, kCopyBytes));
         if (piece.empty()) {
             // The file is shorter than when it was loaded.
             out.Fail();
@@ -303,7 +304,9 @@ void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
     }
 }
 
-bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
+}  // namespace
+
+bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
     if (!document.SourceUnchanged()) return false;
     int64_t start = target.Position();
     if (start < 0) start = 0;
@@ -363,34 +366,20 @@ bool WriteDocumentUnchecked(TPDFDocument& document, TPDFByteStream& target) {
     return true;
 }
 
-}  // namespace
-
-bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
-    try {
-        return WriteDocumentUnchecked(document, target);
-    } catch (...) {
-        return false;
-    }
-}
-
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
-    try {
-        const std::string target = PathToUtf8(path);
-        const bool overSource = document.SourceIsFileAt(target);
-        TPDFAtomicFile file(target);
-        if (!file.IsOpen()) return false;
-        if (!WriteDocument(document, file)) return false;
-        if (!file.Commit()) return false;
-        // The file the document reads from now holds the new bytes at new places: read it
-        // anew, as a document that was just opened.
-        if (overSource && file.ReplacedInPlace()) {
-            const std::u16string password = document.Password;
-            document.LoadFromPath(path, password);
-        }
-        return true;
-    } catch (...) {
-        return false;
+    const std::string target = PathToUtf8(path);
+    const bool overSource = document.SourceIsFileAt(target);
+    TPDFAtomicFile file(target);
+    if (!file.IsOpen()) return false;
+    if (!WriteDocument(document, file)) return false;
+    if (!file.Commit()) return false;
+    // The file the document reads from now holds the new bytes at new places: read it
+    // anew, as a document that was just opened.
+    if (overSource && file.ReplacedInPlace()) {
+        const std::u16string password = document.Password;
+        document.LoadFromPath(path, password);
     }
+    return true;
 }
 
 }  // namespace tallowin

@@ -11,10 +11,10 @@ class TPDFByteStream;
 class TPDFDocument;
 
 // Writes the document to the stream; false when anything could not be written (a failed
-// write, offsets beyond the table's ten digits). Never throws.
+// write, offsets beyond the table's ten digits). Throws only when memory runs out.
 bool WriteDocument(TPDFDocument& document, TPDFByteStream& target);
 // Writes to a temporary file beside the path and renames it over the path when complete;
-// false leaves an existing file at the path as it was. Never throws.
+// false, or an exception when memory runs out, leaves an existing file at the path as it was.
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path);
 
 }  // namespace tallowin

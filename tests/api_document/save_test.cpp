@@ -1,5 +1,5 @@
 // SaveToFile: the modification date it writes, what a saved file holds when loaded again,
-// encrypted documents, and failures that leave the target as it was.
+// encrypted documents, and failures that leave the target as it was and say so in ErrorCode.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "engine/objects/text_string.h"
 #include "tests/api_document/library_fixture.h"
@@ -121,14 +122,14 @@ TEST_F(LibrarySave, EncryptedDocumentsStayEncrypted) {
 }
 
 // Runs a save in a child process so that a file size limit stays there; 0 when it failed
-// as expected (result 0 and no error code).
+// as expected (result 0 and the save error code).
 int FailedSaveInChild(TPDFLibrary& library, const std::u16string& target) {
     const pid_t child = fork();
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{2000, 2000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(library.SaveToFile(target) == 0 && library.ErrorCode() == 0 ? 0 : 1);
+        _exit(library.SaveToFile(target) == 0 && library.ErrorCode() == kErrorSaveFailed ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -144,9 +145,12 @@ TEST_F(LibrarySave, FailuresReportZeroAndLeaveTheTargetAsItWas) {
     std::filesystem::create_directory(folder_ / "folder.pdf");
     WriteBytes(folder_ / "folder.pdf" / "inside", "x");
 
-    for (const auto& target : {folder_ / "missing" / "out.pdf", folder_ / "folder.pdf"}) {
+    // A missing folder, a folder at the target, and a folder no one may create files in
+    // (the process file system refuses even the superuser).
+    for (const auto& target : {folder_ / "missing" / "out.pdf", folder_ / "folder.pdf",
+                               std::filesystem::path("/proc/tallowin-out.pdf")}) {
         EXPECT_EQ(library.SaveToFile(Wide(target)), 0) << target;
-        EXPECT_EQ(library.ErrorCode(), 0);
+        EXPECT_EQ(library.ErrorCode(), kErrorSaveFailed) << target;
     }
     EXPECT_EQ(ReadFileBytes(folder_ / "folder.pdf" / "inside"), "x");
     EXPECT_EQ(FailedSaveInChild(library, Wide(folder_ / "source.pdf")), 0);
@@ -156,6 +160,23 @@ TEST_F(LibrarySave, FailuresReportZeroAndLeaveTheTargetAsItWas) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
         ++entries;
     EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(LibrarySave, ASourceChangedSinceLoadingFailsTheSaveAndASuccessClearsTheCode) {
+    TPDFLibrary library;
+    ASSERT_EQ(library.LoadFromFile(Wide(folder_ / "source.pdf"), u""), 1);
+    const std::string changed = ReadFileBytes(folder_ / "source.pdf") + "% appended\n";
+    WriteBytes(folder_ / "source.pdf", changed);
+    EXPECT_EQ(library.SaveToFile(Wide(folder_ / "saved.pdf")), 0);
+    EXPECT_EQ(library.ErrorCode(), kErrorSaveFailed);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "saved.pdf"));
+    EXPECT_EQ(ReadFileBytes(folder_ / "source.pdf"), changed);
+
+    TPDFLibrary fresh;
+    ASSERT_EQ(fresh.SaveToFile(Wide(folder_ / "missing" / "out.pdf")), 0);
+    ASSERT_EQ(fresh.ErrorCode(), kErrorSaveFailed);
+    EXPECT_EQ(fresh.SaveToFile(Wide(folder_ / "blank.pdf")), 1);
+    EXPECT_EQ(fresh.ErrorCode(), kErrorNone);
 }
 
 TEST(LibrarySaveBlank, TheBlankDocumentSavesAsAOnePageFile) {

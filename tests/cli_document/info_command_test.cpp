@@ -75,7 +75,8 @@ const char* const kMembers[] = {"file",
                                 "page_layout_text",
                                 "page_mode",
                                 "page_mode_text",
-                                "viewer_preferences"};
+                                "viewer_preferences",
+                                "repairs"};
 
 class InfoCommand : public ::testing::Test {
   protected:
@@ -147,6 +148,10 @@ TEST_F(InfoCommand, JsonHasExactlyTheMembersWithTheWindowsTexts) {
         EXPECT_EQ(preferences->Member(name)->kind, TJson::Kind::Bool) << name;
         EXPECT_EQ(preferences->Member(name)->boolean, value) << name;
     }
+    // A sound file needed no repair.
+    ASSERT_EQ(info.Member("repairs")->kind, TJson::Kind::Array);
+    EXPECT_TRUE(info.Member("repairs")->items.empty());
+    EXPECT_NE(result.out.find("\"repairs\":[]"), std::string::npos);
 }
 
 TEST_F(InfoCommand, TextShowsLabelledLinesOnePerFact) {
@@ -163,6 +168,7 @@ TEST_F(InfoCommand, TextShowsLabelledLinesOnePerFact) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
     }
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 22);
+    EXPECT_EQ(result.out.find("Repairs:"), std::string::npos);
 }
 
 TEST_F(InfoCommand, SeveralFilesAndTheFirstFailureDecidesTheStatus) {
@@ -209,6 +215,16 @@ TEST_F(InfoCommand, AFileOnlyTheFullLoaderRepairsIsShownFromTheDocument) {
     EXPECT_EQ(info.Member("file_size")->number, static_cast<double>(bytes.size()));
     EXPECT_EQ(info.Member("page_width")->number, 200);
     EXPECT_EQ(info.Member("page_mode")->number, 3);
+    const TJson* repairs = info.Member("repairs");
+    ASSERT_NE(repairs, nullptr);
+    ASSERT_EQ(repairs->items.size(), 1u);
+    EXPECT_EQ(repairs->items[0].text,
+              "cross-reference table rebuilt from the objects in the file (the cross-reference "
+              "data cannot be read)");
+    const auto text = RunCli({"info", (folder_ / "damaged.pdf").string()});
+    EXPECT_NE(text.out.find("\nRepairs:                          cross-reference table rebuilt "),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(InfoCommand, PasswordsAndEncryption) {

@@ -187,8 +187,9 @@ TEST(Pool, ReferencesResolveThroughTheHook) {
     EXPECT_EQ(d->GetInteger("S", -1), -1);
     EXPECT_EQ(d->GetInteger("Missing", -7), -7);
     EXPECT_EQ(calls, 2);
+    // What the hook throws is the owner's to handle: resolving does not hide it.
     pool.OnResolve = [](TPDFIndRef*, int32_t, int32_t) -> TPDFObject* { throw 1; };
-    EXPECT_EQ(d->GetValue("Length", true), nullptr);
+    EXPECT_THROW(d->GetValue("Length", true), int);
 }
 
 TEST(Numeric, AsIntegerRoundsHalfToEvenAndNeverFails) {
