@@ -184,8 +184,13 @@ void TPDFDocument::EmptyLinearization() {
     const std::string headBytes = ReadSource(0, kHeadBytes);
     const std::string_view head = headBytes;
     if (head.find("/Linearized") == std::string_view::npos) return;
-    const size_t keyword = head.find(" obj");
-    if (keyword == std::string_view::npos || keyword == 0) return;
+    // The first object header, whatever white space separates its keyword ("60 0\r\nobj").
+    size_t keyword = head.find("obj");
+    while (keyword != std::string_view::npos &&
+           (keyword == 0 || !IsPdfWhiteSpace(static_cast<unsigned char>(head[keyword - 1])))) {
+        keyword = head.find("obj", keyword + 1);
+    }
+    if (keyword == std::string_view::npos) return;
     int64_t i = static_cast<int64_t>(keyword) - 1;
     auto digitAt = [&](int64_t k) { return k >= 0 && IsDigit(head[static_cast<size_t>(k)]); };
     while (i >= 0 && !digitAt(i)) --i;

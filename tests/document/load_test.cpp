@@ -283,20 +283,25 @@ TEST(DocumentLoad, StreamBodiesWithWrongOrMissingLength) {
 }
 
 TEST(DocumentLoad, LinearizationDictionaryIsEmptied) {
-    PdfBuilder pdf("%PDF-1.4\n");
-    pdf.AddObject(7, "<< /Linearized 1 /L 1000 /N 1 >>");
-    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
-    PdfBuilder::TableOptions options;
-    options.trailerEntries = "/Root 1 0 R";
-    const int64_t xref = pdf.WriteXRefTable(options);
-    pdf.WriteStartXRef(xref);
-    TPDFDocument document;
-    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
-    auto* dictionary = PDFCast<TPDFDictionary>(document.FindObject(7)->FetchValue());
-    ASSERT_NE(dictionary, nullptr);
-    EXPECT_EQ(dictionary->Count(), 0);
+    // Any white space may part the header's numbers from its keyword: a saved file writes
+    // "7 0 obj", and its reload must find the same dictionary the first load found.
+    for (const std::string header : {"7 0 obj\n", "7 0\r\nobj\r\n", "7\n0\tobj "}) {
+        PdfBuilder pdf("%PDF-1.4\n");
+        pdf.AddEntry(7, pdf.Size());
+        pdf.AddRaw(header + "<< /Linearized 1 /L 1000 /N 1 >>\nendobj\n");
+        pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /B (1 0 obj) >>");
+        PdfBuilder::TableOptions options;
+        options.trailerEntries = "/Root 1 0 R";
+        const int64_t xref = pdf.WriteXRefTable(options);
+        pdf.WriteStartXRef(xref);
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << header;
+        auto* dictionary = PDFCast<TPDFDictionary>(document.FindObject(7)->FetchValue());
+        ASSERT_NE(dictionary, nullptr) << header;
+        EXPECT_EQ(dictionary->Count(), 0) << header;
+    }
 }
 
 TEST(DocumentLoad, PagesOfWrongTypeFallsBackToLastPagesNode) {
