@@ -67,7 +67,7 @@ void TPDFDocument::Reset() {
     scannedHeaders_.clear();
     headersScanned_ = false;
     reconstructed_ = false;
-    LoadDepth = 0;
+    loadDepth_ = 0;
     Repairs.Clear();
 }
 
@@ -81,6 +81,14 @@ void TPDFDocument::RebuildIndex() {
     }
     // Equal numbers keep their slot order, so a lookup can take the one latest in the file.
     if (!std::is_sorted(index_.begin(), index_.end())) std::sort(index_.begin(), index_.end());
+}
+
+bool TPDFDocument::BeginNestedLoad() {
+    // Deeper nesting reads as missing instead of exhausting the stack.
+    constexpr int32_t kMaxLoadDepth = 64;
+    if (loadDepth_ >= kMaxLoadDepth) return false;
+    ++loadDepth_;
+    return true;
 }
 
 TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {

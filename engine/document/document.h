@@ -152,9 +152,6 @@ class TPDFDocument : public TPDFStreamDataLoader {
     TPDFStructure Objects;
     TPDFDictionary* Trailer = nullptr;
     std::vector<std::unique_ptr<TPDFIndObj>> Slots;
-    std::vector<TPDFXRefEntry> Entries;
-    std::vector<int64_t> SectionStarts;
-    int32_t HighestNumber = 0;
     std::u16string Password;
     std::u16string FileName;
     int32_t ParseMode = 2;
@@ -169,10 +166,19 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int64_t FindForward(std::string_view what, int64_t from, int64_t limit = INT64_MAX);
     // Location of the last "N G obj" header for a number found by scanning the file, or -1.
     int64_t ScannedLocation(int32_t objectNumber, int32_t generation);
-    // Depth of nested value loads (a /Length reference inside a stream being loaded ...).
-    int32_t LoadDepth = 0;
+    // Nested value loads (a /Length reference inside a stream being loaded, an object stream
+    // holding the object ...): Begin is false when one more would be too deep; every true
+    // Begin is matched by an End.
+    bool BeginNestedLoad();
+    void EndNestedLoad() { --loadDepth_; }
 
   private:
+    // The cross-reference data as read, consumed by BuildObjectTable.
+    std::vector<TPDFXRefEntry> Entries;
+    std::vector<int64_t> SectionStarts;
+    int32_t HighestNumber = 0;
+    int32_t loadDepth_ = 0;
+
     int32_t ParseDocument(const std::u16string& password);
     bool ReadObjectTable();
     bool ReadCrossReference();

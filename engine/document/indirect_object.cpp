@@ -16,9 +16,6 @@ namespace tallowin {
 
 namespace {
 
-// Nested loads (a stream's /Length naming another object, an object stream holding the
-// object ...) deeper than this read as missing instead of exhausting the stack.
-constexpr int32_t kMaxLoadDepth = 64;
 // How far a header may lie behind the position where its search starts.
 constexpr size_t kMaxHeaderSkip = 256;
 // How far after a dictionary its "stream" keyword is looked for.
@@ -96,15 +93,12 @@ TPDFIndObj::TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t gen
 
 TPDFObject* TPDFIndObj::FetchValue() {
     if (!Loaded) {
-        if (Document->LoadDepth >= kMaxLoadDepth) return nullptr;
+        if (!Document->BeginNestedLoad()) return nullptr;
         // The depth counts back down however LoadValue ends.
         struct TDepth {
-            int32_t& depth;
-            explicit TDepth(int32_t& d) : depth(d) { ++depth; }
-            ~TDepth() { --depth; }
-            TDepth(const TDepth&) = delete;
-            TDepth& operator=(const TDepth&) = delete;
-        } depth(Document->LoadDepth);
+            TPDFDocument* document;
+            ~TDepth() { document->EndNestedLoad(); }
+        } depth{Document};
         LoadValue();
     }
     if (Value != nullptr && !SecurityApplied && Document->IsDecrypting()) {
