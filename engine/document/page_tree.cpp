@@ -138,7 +138,12 @@ TPDFDictionary* TPDFPageTree::Walk(TPDFArray* kids, int32_t n) {
             currentKids_ = kids;
             auto* node = PDFCast<TPDFDictionary>(Resolve(reference));
             if (node == nullptr) {
-                RepairKid(kids, i);
+                // The blank page put in its place is a page like any other (as it is when
+                // the saved file is read again).
+                TPDFDictionary* blank = RepairKid(kids, i);
+                if (blank == nullptr) continue;
+                if (running + 1 == n) return blank;
+                ++running;
                 continue;
             }
             std::string type = node->TypeName();

@@ -96,17 +96,19 @@ TEST(PageTree, KidLeadingNowhereIsRepairedAsABlankPage) {
                                                {4, Page(2)}}),
                                      u""),
               kLoadOk);
-    // The walk for page 2 meets the missing object 9 and repairs it; the repaired page is
-    // not counted in that walk, so object 4 is page 2 there.
+    // The walk for page 2 meets the missing object 9 and puts a blank page in its place; that
+    // page is page 2 in this walk as in every later one (and in the saved file), so a page
+    // number names the same page before and after the repair.
     TPDFDictionary* page = document.PageTree()->FindPage(2);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->ObjectNumber, 4u);
     auto* kids = PDFCast<TPDFArray>(
         PDFCast<TPDFDictionary>(document.FindObject(2)->FetchValue())->GetValue("Kids", false));
     auto* repaired = PDFCast<TPDFDictionary>(document.Resolve(kids->Item(1)));
     ASSERT_NE(repaired, nullptr);
+    EXPECT_EQ(page, repaired);
     EXPECT_EQ(repaired->TypeName(), "Page");
     EXPECT_NE(repaired->GetValue("MediaBox", false), nullptr);
+    EXPECT_EQ(document.PageTree()->FindPage(2), repaired);
 }
 
 struct SizeCase {
