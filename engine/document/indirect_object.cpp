@@ -270,7 +270,10 @@ void TPDFIndObj::LoadFromFile() {
     ValueStart = valueStart;
     ValueEnd = valueStart + consumed;
     auto* dictionary = PDFCast<TPDFDictionary>(value);
-    if (dictionary == nullptr) {
+    if (dictionary == nullptr || ValueEnd >= Document->SourceSize()) {
+        // A value the end of the file cut may lack its closing brackets: copied with
+        // "endobj" after it, it would read differently, so it is written from its parsed form.
+        if (ValueEnd >= Document->SourceSize()) ValueStart = -1;
         Value = value;
         return;
     }

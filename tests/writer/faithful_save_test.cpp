@@ -87,6 +87,25 @@ TEST(FaithfulSave, AHeaderWithAnotherGenerationStillGivesItsObject) {
     EXPECT_NE(Save(document).find("4 0 obj\n(kept)\n"), std::string::npos);
 }
 
+TEST(FaithfulSave, AValueTheEndOfTheFileCutReadsTheSameWhenSaved) {
+    // The last object lacks its ">>": copied as it stands and followed by "endobj", it would
+    // no longer read as a dictionary.
+    const std::string cut =
+        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+        "3 0 obj << /Type /Page /Parent 2 0 R /Annots [4 0 R] >> endobj\n"
+        "4 0 obj << /T (cut) /Type /Annot";
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(cut, u""), kLoadOk);
+    TPDFObject* before = document.FindObject(4)->FetchValue();
+    ASSERT_NE(PDFCast<TPDFDictionary>(before), nullptr);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(Save(document), u""), kLoadOk);
+    TPDFObject* after = again.FindObject(4)->FetchValue();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->ToText(), before->ToText());
+}
+
 TEST(FaithfulSave, ASourceChangedSinceLoadingIsNotCopied) {
     const std::filesystem::path folder = testtools::ScratchFolder("faithful-save");
     const std::filesystem::path source = folder / "source.pdf";
