@@ -134,9 +134,36 @@ void TSmartPDFReader::Open() {
 }
 
 bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
+    // Classic tables are indexed, so that their entries are read one at a time when asked
+    // for. A chain that starts with a stream section is read without keeping an index of its
+    // entries (they come decoded at once and go to the table anyway); should it lead to a
+    // classic table after all, it is read again indexed, from the state before.
+    const int64_t back = 26;
+    const int64_t from = std::max<int64_t>(0, StartOffset + baseOffset - back);
+    std::string start(64, '\0');
+    start.resize(
+        static_cast<size_t>(std::max<int64_t>(0, stream_->ReadAt(from, start.data(), 64))));
+    int32_t tablesRead = 0;
+    if (start.find("xref") == std::string::npos) {
+        const int64_t recordedBefore = entriesRecorded;
+        const TPDFSortedInt64List offsetsBefore = OffsetList;
+        const std::vector<TEntry> entriesBefore = EntryTable;
+        const size_t trailersBefore = Trailers.size();
+        const bool ok = ReadChainOnce(baseOffset, false, entriesRecorded, tablesRead);
+        if (tablesRead == 0) return ok;
+        entriesRecorded = recordedBefore;
+        OffsetList = offsetsBefore;
+        EntryTable = entriesBefore;
+        Trailers.resize(trailersBefore);
+    }
+    return ReadChainOnce(baseOffset, true, entriesRecorded, tablesRead);
+}
+
+bool TSmartPDFReader::ReadChainOnce(int64_t baseOffset, bool indexTables, int64_t& entriesRecorded,
+                                    int32_t& tablesRead) {
     index_ = std::make_unique<TPDFXRefReader>(*stream_);
     TPDFXRefReader& reader = *index_;
-    reader.IndexTables = true;
+    reader.IndexTables = indexTables;
     reader.BaseOffset = baseOffset;
     reader.OnEntry = [this](int32_t number, int32_t, char kind, int64_t second) {
         // Every in-use offset bounds the object before it, hidden or not.
@@ -156,6 +183,7 @@ bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
     FileSize = stream_->Size();
     HighestNumber = 0;
     const bool ok = reader.ReadSection(StartOffset);
+    tablesRead = reader.TablesRead;
     if (reader.HasIndexedTables()) {
         const int32_t highest = reader.HighestIndexedNumber();
         HighestNumber = std::max(HighestNumber, highest);

@@ -97,6 +97,9 @@ class TSmartPDFReader {
     void Open();
     // One read of the chain at StartOffset; true when every section was read.
     bool ReadChain(int64_t baseOffset, int64_t& entriesRecorded);
+    // The read itself; tablesRead counts the classic tables met.
+    bool ReadChainOnce(int64_t baseOffset, bool indexTables, int64_t& entriesRecorded,
+                       int32_t& tablesRead);
     void AddEntry(int32_t number, int32_t third, char kind, int64_t second,
                   int64_t& entriesRecorded);
     void FixTableNumberedOneTooHigh();

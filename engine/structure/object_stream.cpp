@@ -14,6 +14,8 @@ namespace {
 
 // The first prefix decoded for a stream, and the first look at an object's text.
 constexpr std::size_t kFirstWindow = 65536;
+// The longest object range decoded at once.
+constexpr std::size_t kDirectDecode = std::size_t{4} << 20;
 
 int32_t NumberEntry(const TPDFDictionary& dictionary, const char* key) {
     const auto* numeric = PDFCast<TPDFNumeric>(dictionary.GetValue(key, false));
@@ -213,7 +215,9 @@ bool TPDFObjectStream::ObjectBytes(int32_t objectNumber, int32_t index, std::str
     std::size_t stop = 0;
     if (!Locate(objectNumber, index, start, stop)) return false;
     stop = std::min(stop, start + kMaxObjectStreamObjectSize);
-    std::size_t want = std::min(stop, start + kFirstWindow);
+    // An object the offset table bounds closely is decoded in one go; only a range that may
+    // run far (the last object, a damaged offset) is decoded in growing windows.
+    std::size_t want = stop - start <= kDirectDecode ? stop : start + kFirstWindow;
     for (;;) {
         DecodeTo(want);
         const std::size_t held = decoded_.size();

@@ -340,6 +340,7 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
     }
     xrefStmPending_ = false;
     EndYield();
+    ++TablesRead;
     if (IndexTables) BeginPart(TOrigin::Table, true);
     int64_t cursor = position;
     int64_t first = 0;
@@ -567,6 +568,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
 
     // Entries stop at the end of the decoded data; zero-width entries carry nothing.
     if (entryWidth > 0) {
+        if (IndexTables && !parts_.empty())
+            parts_.back().reports.reserve(std::min<size_t>(listed, decoded.size() / entryWidth));
         size_t pos = 0;
         bool dataEnded = false;
         for (const auto& [firstNumber, count] : subsections) {
