@@ -121,8 +121,10 @@ void TPDFDocument::BuildObjectTable() {
     const auto before = [](const TKey& a, const TKey& b) {
         return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
     };
-    const auto positive = std::stable_partition(keys.begin(), keys.end(),
-                                                [](const TKey& k) { return k.offset == 0; });
+    const auto compressed = [](const TKey& k) { return k.offset == 0; };
+    if (!std::is_partitioned(keys.begin(), keys.end(), compressed))
+        std::stable_partition(keys.begin(), keys.end(), compressed);
+    const auto positive = std::partition_point(keys.begin(), keys.end(), compressed);
     for (const auto& [from, to] :
          {std::pair(keys.begin(), positive), std::pair(positive, keys.end())}) {
         if (!std::is_sorted(from, to, before)) std::stable_sort(from, to, before);
