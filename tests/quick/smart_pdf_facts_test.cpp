@@ -99,7 +99,7 @@ TEST(SmartPDFFacts, PageCountFromTheRootOrElseFromTheLeaves) {
         {"/Kids inside a comment", "<< /Type /Pages /Count 5 % /Kids [3 0 R\n4 0 R] >>", 0},
         {"/Kids the parser rejects", "<< /Type /Pages /Kids [3 0 R {] /Count 2 >>", 0},
         {"/Kids in a string first",
-         "<< /Type /Pages /T (/Kids [9 0 R]) " + leaves + " /Count -1 >>", 3},
+         "<< /Type /Pages /T (/Kids [9 0 R]) /Kids [3 0 R 5 0 R 6 0 R 5 0 R] /Count -1 >>", 3},
     };
     for (const Case& c : cases) {
         TPdfFixture pdf;
