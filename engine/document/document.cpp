@@ -80,7 +80,24 @@ void TPDFDocument::RebuildIndex() {
         index_.emplace_back(Slots[i]->ObjectNumber, static_cast<int32_t>(i));
     }
     // Equal numbers keep their slot order, so a lookup can take the one latest in the file.
-    if (!std::is_sorted(index_.begin(), index_.end())) std::sort(index_.begin(), index_.end());
+    if (std::is_sorted(index_.begin(), index_.end())) return;
+    const auto [lowest, highest] =
+        std::minmax_element(index_.begin(), index_.end(),
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto span = static_cast<size_t>(highest->first) - static_cast<size_t>(lowest->first);
+    if (lowest->first < 0 || span > 4 * index_.size() + 1024) {
+        std::sort(index_.begin(), index_.end());
+        return;
+    }
+    // Numbers are dense in any real table: placed by counting, in slot order within a number.
+    std::vector<size_t> start(span + 2, 0);
+    for (const auto& entry : index_) ++start[static_cast<size_t>(entry.first - lowest->first) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<std::pair<int32_t, int32_t>> sorted(index_.size());
+    const int32_t base = lowest->first;
+    for (const auto& entry : index_)
+        sorted[start[static_cast<size_t>(entry.first - base)]++] = entry;
+    index_.swap(sorted);
 }
 
 bool TPDFDocument::BeginNestedLoad() {

@@ -39,12 +39,12 @@ struct TPDFRebuildFindings;
 
 // One kept report of the cross-reference reader or of the reconstruction scan.
 struct TPDFXRefEntry {
+    int64_t Offset = 0;
     int32_t ObjectNumber = 0;
     int32_t Generation = 0;
-    int64_t Offset = 0;
-    bool InUse = true;
     int32_t ObjectStream = 0;
     int32_t Index = 0;
+    bool InUse = true;
     bool Compressed = false;
 };
 

@@ -26,29 +26,29 @@ class TPDFIndObj {
     // Replaces the value (used by the writer's fall-back and by tests); marks the slot loaded.
     void SetValue(TPDFObject* value);
 
+    // Wide members first and the flags together: a document holds one slot per object.
     TPDFDocument* const Document;
-    int32_t ObjectNumber;
-    int32_t Generation;
-    bool Loaded = false;
     TPDFObject* Value = nullptr;  // owned by the document's pool
     int64_t Offset = 0;
     int64_t Span = 0;
-    bool SecurityApplied = false;
-    bool Compressed = false;
-    int32_t ObjectStream = 0;
-    int32_t Index = 0;
-    int32_t ParseMode = 2;
-    // The value did not come out of the file as written there (no header in the search
-    // window, or the parse failed); the writer then keeps the original bytes.
-    bool Damaged = false;
-    // The bytes between the header and "endobj" of a damaged object, when they were found.
-    std::string RawBody;
-
     // Where the value was read in the file (-1: not read from the file): it runs from
     // ValueStart to ValueEnd (for a stream, to the end of its dictionary). A save copies
     // those bytes for a value it did not change.
     int64_t ValueStart = -1;
     int64_t ValueEnd = -1;
+    // The bytes between the header and "endobj" of a damaged object, when they were found.
+    std::string RawBody;
+    int32_t ObjectNumber;
+    int32_t Generation;
+    int32_t ObjectStream = 0;
+    int32_t Index = 0;
+    int32_t ParseMode = 2;
+    bool Loaded = false;
+    bool SecurityApplied = false;
+    bool Compressed = false;
+    // The value did not come out of the file as written there (no header in the search
+    // window, or the parse failed); the writer then keeps the original bytes.
+    bool Damaged = false;
     // A stream whose dictionary, as written in the file, gives its data's length exactly, so
     // the bytes from ValueStart to the end of the data can be copied as they are.
     bool SourceLengthExact = false;

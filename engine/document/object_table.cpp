@@ -1,6 +1,7 @@
 // The document's object table: cross-reference reports become entries, entries become slots
 // sorted by file position, and an index by object number serves lookups.
 #include <algorithm>
+#include <utility>
 
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
@@ -132,10 +133,19 @@ void TPDFDocument::BuildObjectTable() {
         if (!entry.InUse) continue;
         keys.push_back({std::max<int64_t>(entry.Offset, 0), entry.ObjectNumber, i});
     }
-    // File order; objects at one offset (all compressed ones sit at 0) by number.
-    std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+    // File order; objects at one offset (all compressed ones sit at 0) by number. The
+    // compressed ones come first; each group is usually in order already, as tables list it.
+    const auto before = [](const TKey& a, const TKey& b) {
         return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
-    });
+    };
+    const auto compressed = [](const TKey& k) { return k.offset == 0; };
+    if (!std::is_partitioned(keys.begin(), keys.end(), compressed))
+        std::stable_partition(keys.begin(), keys.end(), compressed);
+    const auto positive = std::partition_point(keys.begin(), keys.end(), compressed);
+    for (const auto& [from, to] :
+         {std::pair(keys.begin(), positive), std::pair(positive, keys.end())}) {
+        if (!std::is_sorted(from, to, before)) std::stable_sort(from, to, before);
+    }
 
     // The next greater offset after each key bounds the object there.
     const int64_t fileLength = SourceSize();

@@ -166,16 +166,30 @@ class Parser {
 
     // A number, or a reference when an integer and "R" follow an integer; nullptr (p
     // unchanged) when the token is no number.
+    // Plain digits, the common token, read as ReadNumberToken reads them.
+    static bool ReadNumber(std::string_view token, TNumberToken& out) {
+        if (token.empty() || token.size() > 15) return ReadNumberToken(token, out);
+        int64_t whole = 0;
+        for (const char c : token) {
+            if (!IsDigit(c)) return ReadNumberToken(token, out);
+            whole = whole * 10 + (c - '0');
+        }
+        out.value = static_cast<double>(whole);
+        out.integer = true;
+        out.keepText = false;
+        return true;
+    }
+
     TPDFObject* NumberOrReference(std::string_view token) {
         TNumberToken number;
-        if (!ReadNumberToken(token, number)) return nullptr;
+        if (!ReadNumber(token, number)) return nullptr;
         p_ += token.size();
         if (number.integer) {
             const size_t after = p_;
             Skip();
             TNumberToken generation;
             std::string_view second = p_ < n_ ? Token(p_) : std::string_view();
-            if (!second.empty() && ReadNumberToken(second, generation) && generation.integer) {
+            if (!second.empty() && ReadNumber(second, generation) && generation.integer) {
                 p_ += second.size();
                 Skip();
                 if (p_ < n_ && Token(p_) == "R") {

@@ -9,8 +9,16 @@ int64_t TPDFSortedInt64List::Items(int32_t i) const {
 }
 
 void TPDFSortedInt64List::Sort() {
-    // Offsets of a table usually come in file order already.
-    if (!std::is_sorted(Values.begin(), Values.end())) std::sort(Values.begin(), Values.end());
+    // Offsets of a table usually come as a few ascending runs (objects in number order, the
+    // object streams written after them): those are merged in linear time each.
+    constexpr int kMaxRuns = 16;
+    auto sorted = std::is_sorted_until(Values.begin(), Values.end());
+    for (int run = 0; sorted != Values.end() && run < kMaxRuns; ++run) {
+        const auto next = std::is_sorted_until(sorted, Values.end());
+        std::inplace_merge(Values.begin(), sorted, next);
+        sorted = next;
+    }
+    if (sorted != Values.end()) std::sort(Values.begin(), Values.end());
 }
 
 int64_t TPDFSortedInt64List::NextAbove(int64_t v) const {

@@ -60,7 +60,8 @@ void TSmartPDFFacts::ReadRoots() {
     TPDFObject* pages = Catalog->GetValue("Pages", false);
     if (auto* ref = PDFCast<TPDFIndRef>(pages)) {
         PageTreeReference = ref;
-        pages = reader_->GetObject(ref->RefObjectNumber);
+        // Only the root's own entries are needed unless its /Count is not believed.
+        pages = reader_->GetNodeWithoutKids(ref->RefObjectNumber);
     }
     PageTreeRoot = PDFCast<TPDFDictionary>(pages);
     if (PageTreeRoot == nullptr ||
@@ -91,8 +92,12 @@ int32_t TSmartPDFFacts::CountPageLeaves() {
                 pending.push_back(ref->RefObjectNumber);
         }
     };
-    if (PageTreeReference != nullptr) visited.insert(PageTreeReference->RefObjectNumber);
-    pushKids(PageTreeRoot);
+    TPDFDictionary* root = PageTreeRoot;
+    if (PageTreeReference != nullptr) {
+        visited.insert(PageTreeReference->RefObjectNumber);
+        root = PDFCast<TPDFDictionary>(reader_->GetObject(PageTreeReference->RefObjectNumber));
+    }
+    if (root != nullptr) pushKids(root);
     int32_t leaves = 0;
     while (!pending.empty()) {
         const int32_t number = pending.back();

@@ -55,6 +55,7 @@ class TSmartPDFFacts {
     TPDFIndRef* CatalogReference = nullptr;
     TPDFDictionary* InformationDictionary = nullptr;
     TPDFIndRef* InformationReference = nullptr;
+    // The root's own entries; a /Kids array of references in it reads as empty.
     TPDFDictionary* PageTreeRoot = nullptr;
     TPDFIndRef* PageTreeReference = nullptr;
     TPDFDictionary* EncryptionDictionary = nullptr;

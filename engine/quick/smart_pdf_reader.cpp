@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/objects/file_stream.h"
 #include "engine/structure/damaged_dictionary.h"
@@ -18,6 +19,40 @@ constexpr int64_t kHeaderWindow = 1024;
 
 bool IsBlankOrNul(char c) {
     return c == '\0' || c == '\t' || c == '\f' || c == ' ';
+}
+
+bool IsParserBlank(char c) {
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// The end of the array opening at text[open] when it holds nothing but references written
+// "number generation R" in plain digits (each parsing to exactly that reference); 0 for any
+// other content, which the parser then reads as it is.
+size_t ReferenceArrayEnd(std::string_view text, size_t open) {
+    const size_t n = text.size();
+    size_t p = open + 1;
+    const auto blanks = [&]() {
+        const size_t from = p;
+        while (p < n && IsParserBlank(text[p])) ++p;
+        return p - from;
+    };
+    const auto digits = [&]() {
+        const size_t from = p;
+        while (p < n && text[p] >= '0' && text[p] <= '9' && p - from < 10) ++p;
+        return p - from;
+    };
+    for (;;) {
+        blanks();
+        if (p >= n) return 0;
+        if (text[p] == ']') return p + 1;
+        const size_t number = digits();
+        if (number == 0 || number > 9 || blanks() == 0) return 0;
+        const size_t generation = digits();
+        if (generation == 0 || generation > 9 || blanks() == 0) return 0;
+        if (p + 1 >= n || text[p] != 'R' || (!IsParserBlank(text[p + 1]) && text[p + 1] != ']'))
+            return 0;
+        ++p;
+    }
 }
 
 // Decrements the fetch depth when a fetch ends, however it ends.
@@ -95,9 +130,36 @@ void TSmartPDFReader::Open() {
 }
 
 bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
+    // Classic tables are indexed, so that their entries are read one at a time when asked
+    // for. A chain that starts with a stream section is read without keeping an index of its
+    // entries (they come decoded at once and go to the table anyway); should it lead to a
+    // classic table after all, it is read again indexed, from the state before.
+    const int64_t back = 26;
+    const int64_t from = std::max<int64_t>(0, StartOffset + baseOffset - back);
+    std::string start(64, '\0');
+    start.resize(
+        static_cast<size_t>(std::max<int64_t>(0, stream_->ReadAt(from, start.data(), 64))));
+    int32_t tablesRead = 0;
+    if (start.find("xref") == std::string::npos) {
+        const int64_t recordedBefore = entriesRecorded;
+        const TPDFSortedInt64List offsetsBefore = OffsetList;
+        const std::vector<TEntry> entriesBefore = EntryTable;
+        const size_t trailersBefore = Trailers.size();
+        const bool ok = ReadChainOnce(baseOffset, false, entriesRecorded, tablesRead);
+        if (tablesRead == 0) return ok;
+        entriesRecorded = recordedBefore;
+        OffsetList = offsetsBefore;
+        EntryTable = entriesBefore;
+        Trailers.resize(trailersBefore);
+    }
+    return ReadChainOnce(baseOffset, true, entriesRecorded, tablesRead);
+}
+
+bool TSmartPDFReader::ReadChainOnce(int64_t baseOffset, bool indexTables, int64_t& entriesRecorded,
+                                    int32_t& tablesRead) {
     index_ = std::make_unique<TPDFXRefReader>(*stream_);
     TPDFXRefReader& reader = *index_;
-    reader.IndexTables = true;
+    reader.IndexTables = indexTables;
     reader.BaseOffset = baseOffset;
     reader.OnEntry = [this](int32_t number, int32_t, char kind, int64_t second) {
         // Every in-use offset bounds the object before it, hidden or not.
@@ -117,6 +179,7 @@ bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
     FileSize = stream_->Size();
     HighestNumber = 0;
     const bool ok = reader.ReadSection(StartOffset);
+    tablesRead = reader.TablesRead;
     if (reader.HasIndexedTables()) {
         const int32_t highest = reader.HighestIndexedNumber();
         HighestNumber = std::max(HighestNumber, highest);
@@ -196,11 +259,13 @@ int64_t TSmartPDFReader::NextOffsetAbove(int64_t offset) {
     if (index_ != nullptr) {
         if (!indexedOffsetsRead_) {
             index_->CollectIndexedOffsets(FileSize, indexedOffsets_);
+            // Sorted once, so that every later fetch finds its bound by a binary search.
+            if (!std::is_sorted(indexedOffsets_.begin(), indexedOffsets_.end()))
+                std::sort(indexedOffsets_.begin(), indexedOffsets_.end());
             indexedOffsetsRead_ = true;
         }
-        for (const int64_t candidate : indexedOffsets_) {
-            if (candidate > offset && candidate < next) next = candidate;
-        }
+        const auto above = std::upper_bound(indexedOffsets_.begin(), indexedOffsets_.end(), offset);
+        if (above != indexedOffsets_.end() && *above < next) next = *above;
     }
     return next;
 }
@@ -329,6 +394,38 @@ TPDFObject* TSmartPDFReader::ParseObject(int32_t n, TPDFStructure* pool) {
     const size_t count = std::min(static_cast<size_t>(std::max<int64_t>(length, 0)),
                                   text.size() - std::min(from, text.size()));
     return target.NewStream(dictionary, from < text.size() ? text.substr(from, count) : "");
+}
+
+TPDFObject* TSmartPDFReader::GetNodeWithoutKids(int32_t n) {
+    if (nodeWithoutKids_.first == n) return nodeWithoutKids_.second;
+    for (const auto& [number, object] : objectCache_) {
+        if (number == n && object != nullptr) return object;
+    }
+    TPDFObject* value = nullptr;
+    bool whole = false;
+    {
+        TFetchScope scope(fetching_, fetchDepth_, n);
+        if (!scope.Ok()) return nullptr;
+        std::string text = GetObjectText(n);
+        // Comments could swallow what follows a shortened line, and stream objects are
+        // read whole: both take the ordinary way.
+        whole = text.find('%') != std::string::npos || text.find("stream") != std::string::npos;
+        if (whole) text.clear();
+        for (size_t key = text.find("/Kids"); key != std::string::npos;
+             key = text.find("/Kids", key + 5)) {
+            size_t open = key + 5;
+            while (open < text.size() && IsParserBlank(text[open])) ++open;
+            if (open >= text.size() || text[open] != '[') continue;
+            if (const size_t end = ReferenceArrayEnd(text, open)) {
+                text.replace(open, end - open, "[]");
+                break;
+            }
+        }
+        if (!text.empty()) value = pool_.ParseText(text);
+    }
+    if (whole) return GetObject(n);
+    nodeWithoutKids_ = {n, value};
+    return value;
 }
 
 TPDFObject* TSmartPDFReader::GetObject(int32_t n) {

@@ -54,6 +54,10 @@ class TSmartPDFReader {
 
     // Cached access; none when the object cannot be found, read or parsed.
     TPDFObject* GetObject(int32_t n);
+    // The page tree node n as GetObject reads it, except that a /Kids array made only of
+    // references reads as empty: the node's own entries without a value per page. Kept apart
+    // from GetObject's cache, which always holds whole objects.
+    TPDFObject* GetNodeWithoutKids(int32_t n);
     // Uncached; parses into pool, or into the reader's own pool when pool is nullptr.
     TPDFObject* ParseObject(int32_t n, TPDFStructure* pool);
     // The object's bytes after its "obj" keyword (or from its object stream).
@@ -93,6 +97,9 @@ class TSmartPDFReader {
     void Open();
     // One read of the chain at StartOffset; true when every section was read.
     bool ReadChain(int64_t baseOffset, int64_t& entriesRecorded);
+    // The read itself; tablesRead counts the classic tables met.
+    bool ReadChainOnce(int64_t baseOffset, bool indexTables, int64_t& entriesRecorded,
+                       int32_t& tablesRead);
     void AddEntry(int32_t number, int32_t third, char kind, int64_t second,
                   int64_t& entriesRecorded);
     void FixTableNumberedOneTooHigh();
@@ -111,12 +118,14 @@ class TSmartPDFReader {
     // Kept after the chain read when it indexed classic tables instead of reading them.
     std::unique_ptr<TPDFXRefReader> index_;
     bool shiftedByOne_ = false;
-    // The in-use offsets of the indexed tables, gathered on the first object read.
+    // The in-use offsets of the indexed tables, gathered and sorted on the first object read.
     std::vector<int64_t> indexedOffsets_;
     bool indexedOffsetsRead_ = false;
     TPDFStructure pool_;
     // Oldest first.
     std::vector<std::pair<int32_t, TPDFObject*>> objectCache_;
+    // The last node read by GetNodeWithoutKids.
+    std::pair<int32_t, TPDFObject*> nodeWithoutKids_{-1, nullptr};
     // Object streams fetched (their data as OnObjectStream left it), and what they decode to.
     std::vector<std::pair<int32_t, TPDFStream*>> objectStreams_;
     TPDFObjectStreamCache decodedStreams_;

@@ -14,6 +14,8 @@ namespace {
 
 // The first prefix decoded for a stream, and the first look at an object's text.
 constexpr std::size_t kFirstWindow = 65536;
+// The longest object range decoded at once.
+constexpr std::size_t kDirectDecode = std::size_t{4} << 20;
 
 int32_t NumberEntry(const TPDFDictionary& dictionary, const char* key) {
     const auto* numeric = PDFCast<TPDFNumeric>(dictionary.GetValue(key, false));
@@ -24,9 +26,75 @@ bool IsTableSeparator(char c) {
     return IsTrimmable(static_cast<unsigned char>(c)) || c == '\0';
 }
 
+bool IsParserBlank(char c) {
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// Where the array or dictionary at text[p] ends, found by following brackets, strings and
+// comments as the parser reads them, without building values; 0 when it does not end inside
+// the text. A container the parser reads whole ends at the same byte; one it rejects is
+// rejected again when its bytes are parsed.
+std::size_t ContainerEnd(const std::string& text, std::size_t p) {
+    const std::size_t n = text.size();
+    std::size_t depth = 0;
+    while (p < n) {
+        const char c = text[p];
+        if (c == '%') {
+            while (p < n && text[p] != '\r' && text[p] != '\n') ++p;
+        } else if (c == '[') {
+            ++depth;
+            ++p;
+        } else if (c == '<' && p + 1 < n && text[p + 1] == '<' && n - p >= 4) {
+            ++depth;
+            p += 2;
+        } else if (c == '<') {
+            const std::size_t close = text.find('>', p + 1);
+            if (close == std::string::npos) return 0;
+            p = close + 1;
+        } else if (c == ']' || (c == '>' && p + 1 < n && text[p + 1] == '>')) {
+            p += c == ']' ? 1 : 2;
+            if (--depth == 0) return p;
+        } else if (c == '(') {
+            std::size_t nesting = 1;
+            std::size_t i = p + 1;
+            for (; i < n; ++i) {
+                const char d = text[i];
+                if (d == '\\') {
+                    if (i + 2 < n &&
+                        (text[i + 1] == '(' || text[i + 1] == ')' || text[i + 1] == '\\'))
+                        ++i;
+                } else if (d == '(') {
+                    ++nesting;
+                } else if (d == ')' && --nesting == 0) {
+                    break;
+                }
+            }
+            if (i >= n) return 0;
+            p = i + 1;
+        } else {
+            ++p;
+        }
+    }
+    return 0;
+}
+
 // The length of the one value the text starts with, when it ends before the text does;
 // 0 otherwise.
 std::size_t WholeValueLength(const std::string& text, std::size_t from) {
+    std::size_t p = from;
+    while (p < text.size() && (IsParserBlank(text[p]) || text[p] == '%')) {
+        if (text[p] == '%') {
+            while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
+        } else {
+            ++p;
+        }
+    }
+    // Containers, the large values, are measured without being built.
+    if ((p + 1 < text.size() && text[p] == '[') ||
+        (p + 4 <= text.size() && text[p] == '<' && text[p + 1] == '<')) {
+        const std::size_t end = ContainerEnd(text, p);
+        return end > 0 && end < text.size() ? end - from : 0;
+    }
     TPDFStructure scratch;
     int64_t consumed = 0;
     scratch.ParseAt(text, static_cast<int64_t>(from) + 1, consumed);
@@ -147,7 +215,9 @@ bool TPDFObjectStream::ObjectBytes(int32_t objectNumber, int32_t index, std::str
     std::size_t stop = 0;
     if (!Locate(objectNumber, index, start, stop)) return false;
     stop = std::min(stop, start + kMaxObjectStreamObjectSize);
-    std::size_t want = std::min(stop, start + kFirstWindow);
+    // An object the offset table bounds closely is decoded in one go; only a range that may
+    // run far (the last object, a damaged offset) is decoded in growing windows.
+    std::size_t want = stop - start <= kDirectDecode ? stop : start + kFirstWindow;
     for (;;) {
         DecodeTo(want);
         const std::size_t held = decoded_.size();

@@ -3,6 +3,7 @@
 #include "engine/structure/damaged_dictionary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -47,6 +48,28 @@ int64_t EntryField(const std::string& buffer, size_t at, size_t length) {
     if (at >= buffer.size()) return -1;
     int64_t value = 0;
     return ParseInt64(std::string_view(buffer).substr(at, length), value) ? value : -1;
+}
+
+// The value of a field made of digits only, -1 otherwise (then EntryField decides): the
+// common form of table fields, read without building a view per field.
+int64_t DigitsValue(const char* field, size_t length) {
+    int64_t value = 0;
+    size_t k = 0;
+    if (length >= 8) {
+        // Eight digits at once: each byte must be 0x30 to 0x39.
+        uint64_t word = 0;
+        std::memcpy(&word, field, 8);
+        if ((word & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
+            (((word & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0)
+            return -1;
+        for (; k < 8; ++k) value = value * 10 + (field[k] - '0');
+    }
+    for (; k < length; ++k) {
+        const auto digit = static_cast<unsigned char>(field[k] - '0');
+        if (digit > 9) return -1;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 // "%010d %05d [nf]" and a two-byte line end: the layout whose entries can be found by number.
@@ -315,6 +338,7 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position, int32_t depth) {
     }
     xrefStmPending_ = false;
     EndYield();
+    ++TablesRead;
     if (IndexTables) BeginPart(TOrigin::Table, true);
     int64_t cursor = position;
     int64_t first = 0;
@@ -549,6 +573,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
 
     // Entries stop at the end of the decoded data; zero-width entries carry nothing.
     if (entryWidth > 0) {
+        if (IndexTables && !parts_.empty())
+            parts_.back().reports.reserve(std::min<size_t>(listed, decoded.size() / entryWidth));
         size_t pos = 0;
         bool dataEnded = false;
         for (const auto& [firstNumber, count] : subsections) {
@@ -688,6 +714,10 @@ bool TPDFXRefReader::Lookup(int32_t objectNumber, TLookedUp& entry) {
 
 void TPDFXRefReader::CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_t>& out) {
     constexpr int64_t kChunkEntries = 3276;
+    int64_t listed = 0;
+    for (const TPart& part : parts_) listed += part.indexed ? part.count : 0;
+    // Every entry takes 20 bytes of the file: no more can be listed than the file holds.
+    out.reserve(out.size() + static_cast<size_t>(std::min(listed, maxOffset / 20 + 1)));
     for (const TPart& part : parts_) {
         if (!part.indexed) continue;
         for (int64_t k0 = 0; k0 < part.count; k0 += kChunkEntries) {
@@ -697,8 +727,11 @@ void TPDFXRefReader::CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_
                 if (part.first + k0 + j > kMaxXRefObjectNumber) continue;
                 const auto at = static_cast<size_t>(20 * j);
                 if (chunk[at + 17] != 'n') continue;
-                const int64_t offset = EntryField(chunk, at, 10);
-                if (offset >= 0 && offset <= maxOffset && EntryField(chunk, at + 11, 5) >= 0) {
+                int64_t offset = DigitsValue(chunk.data() + at, 10);
+                if (offset < 0) offset = EntryField(chunk, at, 10);
+                if (offset >= 0 && offset <= maxOffset &&
+                    (DigitsValue(chunk.data() + at + 11, 5) >= 0 ||
+                     EntryField(chunk, at + 11, 5) >= 0)) {
                     out.push_back(offset);
                 }
             }

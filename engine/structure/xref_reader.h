@@ -100,6 +100,8 @@ class TPDFXRefReader {
     // each. Every other entry is still reported; OnKeptEntry is only right without indexed
     // subsections, so owners that index use Lookup once HasIndexedTables says so.
     bool IndexTables = false;
+    // Classic table sections read so far (indexed or not).
+    int32_t TablesRead = 0;
     struct TLookedUp {
         int32_t third = 0;
         char kind = 0;

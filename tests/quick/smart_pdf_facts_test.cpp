@@ -95,6 +95,11 @@ TEST(SmartPDFFacts, PageCountFromTheRootOrElseFromTheLeaves) {
         {"fractional /Count", "<< /Type /Pages " + leaves + " /Count 2.5 >>", 3},
         {"/Count not a number", "<< /Type /Pages " + leaves + " /Count (3) >>", 3},
         {"/Count missing", "<< /Type /Pages " + leaves + " >>", 3},
+        // /Kids that is more than plain references is read as the parser reads it.
+        {"/Kids inside a comment", "<< /Type /Pages /Count 5 % /Kids [3 0 R\n4 0 R] >>", 0},
+        {"/Kids the parser rejects", "<< /Type /Pages /Kids [3 0 R {] /Count 2 >>", 0},
+        {"/Kids in a string first",
+         "<< /Type /Pages /T (/Kids [9 0 R]) /Kids [3 0 R 5 0 R 6 0 R 5 0 R] /Count -1 >>", 3},
     };
     for (const Case& c : cases) {
         TPdfFixture pdf;

@@ -259,6 +259,32 @@ TEST(SmartPDFReader, HybridTableFreesWhatItsStreamHolds) {
     EXPECT_EQ(pages->GetInteger("Count", 0), 1);
 }
 
+// A stream section whose /Prev leads to a classic table: read again with the table indexed,
+// the two sections still combine as an update over the original.
+TEST(SmartPDFReader, StreamUpdateOverAClassicTable) {
+    testing::PdfBuilder pdf("%PDF-1.5\n");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
+    pdf.AddObject(4, "(original)");
+    testing::PdfBuilder::TableOptions table;
+    table.trailerEntries = "/Root 1 0 R /Info 5 0 R";
+    const int64_t original = pdf.WriteXRefTable(table);
+    pdf.AddObject(4, "(updated)");
+    testing::PdfBuilder::StreamOptions update;
+    update.prev = original;
+    update.entries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefStream(6, update));
+
+    TOpenedReader opened(pdf.Bytes());
+    ASSERT_EQ(opened.reader.OpenFailure, 0);
+    EXPECT_EQ(StringValue(opened.reader.GetObject(4)), "updated");
+    const auto* pages = PDFCast<TPDFDictionary>(opened.reader.GetObject(2));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetInteger("Count", 0), 1);
+    EXPECT_EQ(opened.reader.Trailers.size(), 2u);
+}
+
 // Incremental updates that free objects or override compressed ones, read as qpdf reads
 // them (qpdf --show-object).
 TEST(SmartPDFReader, UpdatesFreeAndOverrideObjects) {

@@ -127,6 +127,25 @@ TEST(ObjectStream, DecodesOnlyWhatTheObjectsNeed) {
     EXPECT_LT(cache.HeldBytes(), 3 * kPadding);
 }
 
+// The last object runs to the end of the data: it ends where its value does, however its
+// strings, comments and nested containers hold brackets.
+TEST(ObjectStream, LastObjectEndsWhereItsValueEnds) {
+    const std::string objects[] = {
+        "<< /S (a]>>\\)) /H <3e3e5d> /C [1 [2] << /D 3 >>] >>",
+        "<< /A 1 % ]>> ]\n/B 2 >>",
+        "[ (x\\(y) <41> [ ] ]",
+    };
+    const std::string padding = " ] >> (" + std::string(size_t{5} << 20, ' ') + ")";
+    for (const std::string& object : objects) {
+        TPDFStructure pool;
+        TPDFStream* stream = ObjStm(pool, "10 0 " + object + padding, 5, 1);
+        TPDFObjectStreamCache cache;
+        std::string bytes;
+        ASSERT_TRUE(cache.ObjectBytes(7, stream, 10, 0, bytes)) << object;
+        EXPECT_EQ(bytes, object);
+    }
+}
+
 // Past the budget the least recently used stream's bytes go; it decodes again on demand.
 TEST(ObjectStream, CacheKeepsItsBudget) {
     constexpr size_t kPadding = size_t{4} << 20;
