@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteDocument(document, output)) return 0;
     TPDFDocument again;
     if (again.LoadFromBytes(output.TakeBytes(), u"") != kLoadOk) __builtin_trap();
-    for (const auto& slot : document.Slots) {
+    for (const auto& slot : document.Slots()) {
         TPDFIndObj* first = document.FindObject(slot->ObjectNumber);
         // Object streams are unpacked into their objects; only the kept slot of a number is
         // written.

@@ -35,7 +35,7 @@ TPDFDocument::TPDFDocument() : source_(std::make_shared<TPDFMemorySource>(nullpt
 TPDFDocument::~TPDFDocument() {
     pageTree_.reset();
     objectStreams_.reset();
-    Slots.clear();
+    slots_.clear();
 }
 
 void TPDFDocument::InstallHooks() {
@@ -51,7 +51,7 @@ void TPDFDocument::InstallHooks() {
 void TPDFDocument::Reset() {
     pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
     objectStreams_.reset();
-    Slots.clear();
+    slots_.clear();
     index_.clear();
     Entries.clear();
     SectionStarts.clear();
@@ -75,9 +75,9 @@ void TPDFDocument::Reset() {
 
 void TPDFDocument::RebuildIndex() {
     index_.clear();
-    index_.reserve(Slots.size());
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        index_.emplace_back(Slots[i]->ObjectNumber, static_cast<int32_t>(i));
+    index_.reserve(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        index_.emplace_back(slots_[i]->ObjectNumber, static_cast<int32_t>(i));
     }
     // Equal numbers keep their slot order, so a lookup can take the one latest in the file.
     if (std::is_sorted(index_.begin(), index_.end())) return;
@@ -116,7 +116,7 @@ TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {
     if (it == index_.begin()) return nullptr;
     --it;
     if (it->first != objectNumber) return nullptr;
-    return Slots[static_cast<size_t>(it->second)].get();
+    return slots_[static_cast<size_t>(it->second)].get();
 }
 
 TPDFObject* TPDFDocument::ResolveObject(TPDFIndRef* /*reference*/, int32_t objectNumber,
@@ -148,12 +148,12 @@ TPDFIndObj* TPDFDocument::AppendObject(TPDFObject* value, bool /*reindex*/) {
     slot->Loaded = true;
     slot->SecurityApplied = true;
     value->MarkIndirect(static_cast<uint32_t>(number), 0);
-    Slots.push_back(std::move(slot));
+    slots_.push_back(std::move(slot));
     // The new number is the highest, so the index stays sorted by appending.
-    index_.emplace_back(number, static_cast<int32_t>(Slots.size() - 1));
+    index_.emplace_back(number, static_cast<int32_t>(slots_.size() - 1));
     HighestNumber = number;
     Trailer->SetValue("Size", Objects.NewNumber(static_cast<double>(number) + 1));
-    return Slots.back().get();
+    return slots_.back().get();
 }
 
 TPDFIndRef* TPDFDocument::AddIndirect(TPDFObject* value) {
@@ -191,8 +191,8 @@ TPDFDictionary* TPDFDocument::GetPagesRoot() {
     if (type == nullptr || type->Value() == "Pages") return root;
     // /Pages names something else: the last page tree node of the file is the best guess.
     TPDFDictionary* candidate = nullptr;
-    for (size_t i = 0; i < Slots.size(); ++i) {
-        auto* dictionary = PDFCast<TPDFDictionary>(Slots[i]->FetchValue());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        auto* dictionary = PDFCast<TPDFDictionary>(slots_[i]->FetchValue());
         if (dictionary != nullptr && dictionary->TypeName() == "Pages") candidate = dictionary;
     }
     return candidate != nullptr ? candidate : root;
@@ -256,7 +256,7 @@ int32_t TPDFDocument::PageNumberOfReference(TPDFIndRef* reference) {
     if (reference == nullptr || !pageTree_) return 0;
     // Every page is an object of its own, so no document has more pages than slots.
     const int64_t limit =
-        std::min<int64_t>(pageTree_->PageCount(), static_cast<int64_t>(Slots.size()));
+        std::min<int64_t>(pageTree_->PageCount(), static_cast<int64_t>(slots_.size()));
     for (int32_t i = 1; i <= limit; ++i) {
         const TPDFIndRef* candidate = pageTree_->PageReference(i);
         if (candidate != nullptr && candidate->RefObjectNumber == reference->RefObjectNumber &&

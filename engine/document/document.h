@@ -145,13 +145,14 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int64_t SourceSize() const;
     std::string ReadSource(int64_t position, int64_t count) const;
     TPDFByteSource& Source() const { return *source_; }
+    // The object table's slots, in table order; objects added later come last.
+    const std::vector<std::unique_ptr<TPDFIndObj>>& Slots() const { return slots_; }
 
     // Fields (plain, as the writer and the page tree use them).
     int64_t FileSize = 0;
     std::string Version = "1.4";
     TPDFStructure Objects;
     TPDFDictionary* Trailer = nullptr;
-    std::vector<std::unique_ptr<TPDFIndObj>> Slots;
     std::u16string Password;
     std::u16string FileName;
     int32_t ParseMode = 2;
@@ -178,6 +179,7 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::vector<int64_t> SectionStarts;
     int32_t HighestNumber = 0;
     int32_t loadDepth_ = 0;
+    std::vector<std::unique_ptr<TPDFIndObj>> slots_;
 
     int32_t ParseDocument(const std::u16string& password);
     bool ReadObjectTable();

@@ -109,13 +109,13 @@ void TPDFDocument::StripMetadata() {
     for (const TPDFIndObj* slot : reached) {
         if (slot->Compressed) holders.insert(slot->ObjectStream);
     }
-    Slots.erase(
-        std::remove_if(Slots.begin(), Slots.end(),
+    slots_.erase(
+        std::remove_if(slots_.begin(), slots_.end(),
                        [&](const std::unique_ptr<TPDFIndObj>& slot) {
                            return reached.count(slot.get()) == 0 &&
                                   (slot->Compressed || holders.count(slot->ObjectNumber) == 0);
                        }),
-        Slots.end());
+        slots_.end());
     RebuildIndex();
 }
 

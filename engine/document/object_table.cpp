@@ -113,7 +113,7 @@ bool TPDFDocument::ReadObjectTable() {
     }
     if (!ok) {
         ReconstructTable(why);
-        ok = !Slots.empty() || Trailer->Count() > 0;
+        ok = !slots_.empty() || Trailer->Count() > 0;
     }
     if (Trailer == nullptr) Trailer = Objects.NewDictionary();
     return ok;
@@ -154,8 +154,8 @@ void TPDFDocument::BuildObjectTable() {
         nextOffset[k - 1] = keys[k].offset > keys[k - 1].offset ? keys[k].offset : nextOffset[k];
     }
 
-    Slots.clear();
-    Slots.reserve(Entries.size());
+    slots_.clear();
+    slots_.reserve(Entries.size());
     int64_t impossible = 0;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].number < 0) continue;
@@ -173,7 +173,7 @@ void TPDFDocument::BuildObjectTable() {
         slot->ObjectStream = entry.ObjectStream;
         slot->Index = entry.Index;
         slot->ParseMode = ParseMode;
-        Slots.push_back(std::move(slot));
+        slots_.push_back(std::move(slot));
     }
     if (impossible > 0) {
         Repairs.Note(std::to_string(impossible) +

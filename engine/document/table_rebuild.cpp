@@ -161,18 +161,18 @@ void TPDFDocument::CompleteRebuild() {
     }
     if (Entries.size() > plainCount) {
         KeepLatestEntries(Entries);
-        // Slots already made stay (some are loaded, and decrypted); those an object-stream
+        // slots_ already made stay (some are loaded, and decrypted); those an object-stream
         // member replaces go.
         std::vector<int32_t> replaced;
         for (const TPDFXRefEntry& entry : Entries) {
             if (entry.Compressed) replaced.push_back(entry.ObjectNumber);
         }
-        Slots.erase(std::remove_if(Slots.begin(), Slots.end(),
+        slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
                                    [&replaced](const std::unique_ptr<TPDFIndObj>& slot) {
                                        return std::binary_search(replaced.begin(), replaced.end(),
                                                                  slot->ObjectNumber);
                                    }),
-                    Slots.end());
+                    slots_.end());
         for (const TPDFXRefEntry& entry : Entries) {
             if (!entry.Compressed) continue;
             auto slot = std::make_unique<TPDFIndObj>(this, entry.ObjectNumber, 0);
@@ -180,7 +180,7 @@ void TPDFDocument::CompleteRebuild() {
             slot->ObjectStream = entry.ObjectStream;
             slot->Index = entry.Index;
             slot->ParseMode = ParseMode;
-            Slots.push_back(std::move(slot));
+            slots_.push_back(std::move(slot));
         }
         RebuildIndex();
     }

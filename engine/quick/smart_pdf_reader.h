@@ -82,18 +82,19 @@ class TSmartPDFReader {
     std::string HeaderVersion;
     int32_t HeaderOffset = -1;
     bool UseHeaderOffset = false;
-    int64_t StartOffset = 0;
     int64_t FileSize = 0;
-    int32_t HighestNumber = 0;
-    // The entries read whole; with indexed tables only Entry(n) is complete.
-    std::vector<TEntry> EntryTable;
-    TPDFSortedInt64List OffsetList;
     std::vector<TPDFDictionary*> Trailers;
     TPDFDictionary* MainTrailer = nullptr;
     bool IsEncrypted = false;
     ObjectStreamHook OnObjectStream;
 
   private:
+    int64_t StartOffset = 0;
+    int32_t HighestNumber = 0;
+    // The entries read whole; with indexed tables only Entry(n) is complete.
+    std::vector<TEntry> EntryTable;
+    TPDFSortedInt64List OffsetList;
+
     void Open();
     // One read of the chain at StartOffset; true when every section was read.
     bool ReadChain(int64_t baseOffset, int64_t& entriesRecorded);

@@ -315,22 +315,22 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
 
     int32_t highest = 0;
     std::unordered_set<int32_t> objectStreams;
-    for (const auto& slot : document.Slots) {
+    for (const auto& slot : document.Slots()) {
         highest = std::max(highest, slot->ObjectNumber);
         if (slot->Compressed) objectStreams.insert(slot->ObjectStream);
     }
 
     // Slots loaded before the save (edited, or held by callers and caches) stay loaded.
     std::vector<bool> loadedBefore;
-    loadedBefore.reserve(document.Slots.size());
-    for (const auto& slot : document.Slots) loadedBefore.push_back(slot->Loaded);
+    loadedBefore.reserve(document.Slots().size());
+    for (const auto& slot : document.Slots()) loadedBefore.push_back(slot->Loaded);
 
     std::vector<TWritten> written;
-    written.reserve(document.Slots.size());
+    written.reserve(document.Slots().size());
     // Objects may be appended while writing (never by the writer itself, but a repair
     // during a load of a compressed object could); walk by position.
-    for (size_t i = 0; i < document.Slots.size() && out.Ok(); ++i) {
-        TPDFIndObj& slot = *document.Slots[i];
+    for (size_t i = 0; i < document.Slots().size() && out.Ok(); ++i) {
+        TPDFIndObj& slot = *document.Slots()[i];
         if (slot.ObjectNumber <= 0) continue;
         if (objectStreams.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
         const int32_t generation = std::clamp(slot.Generation, 0, 65535);

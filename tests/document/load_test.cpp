@@ -46,7 +46,7 @@ TEST(DocumentLoad, RejectsWhatIsNoPdf) {
     for (const std::string& bytes : cases) {
         TPDFDocument document;
         EXPECT_EQ(document.LoadFromBytes(bytes, u""), kLoadNotPdf) << bytes;
-        EXPECT_TRUE(document.Slots.empty());
+        EXPECT_TRUE(document.Slots().empty());
     }
 }
 
@@ -347,7 +347,7 @@ TEST(DocumentLoad, HostileSizesDoNotExhaustMemory) {
     pdf.WriteStartXRef(xref);
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
-    EXPECT_LT(document.Slots.size(), 200000u);
+    EXPECT_LT(document.Slots().size(), 200000u);
     EXPECT_EQ(document.PageCount(), 2000000000);
     document.PageTree()->SelectPage(1999999999);  // walks, finds nothing, keeps page 1
     EXPECT_EQ(document.PageTree()->SelectedNumber(), 1);
@@ -368,11 +368,11 @@ TEST(DocumentLoad, NewDocumentHasFourObjectsAndOnePage) {
 TEST(DocumentLoad, AppendObjectNumbersAfterTheHighest) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(SimpleFile(), u""), kLoadOk);
-    const size_t before = document.Slots.size();
+    const size_t before = document.Slots().size();
     TPDFIndRef* reference = document.AddIndirect(document.Objects.NewDictionary());
     ASSERT_NE(reference, nullptr);
     EXPECT_GT(reference->RefObjectNumber, 3);
-    EXPECT_EQ(document.Slots.size(), before + 1);
+    EXPECT_EQ(document.Slots().size(), before + 1);
     auto* size = PDFCast<TPDFNumeric>(document.Trailer->GetValue("Size", false));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->Value(), reference->RefObjectNumber + 1);

@@ -183,7 +183,7 @@ TEST(WriterForm, NewDocumentSavesAndLoadsAgain) {
     ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
     EXPECT_EQ(again.PageCount(), 1);
     // The marked stream added at creation is the last: loading again adds nothing.
-    EXPECT_EQ(again.Slots.size(), document.Slots.size());
+    EXPECT_EQ(again.Slots().size(), document.Slots().size());
 }
 
 }  // namespace
