@@ -6,8 +6,8 @@
 
 #include "engine/api/pdf_library.h"
 #include "engine/objects/utf_codec.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/quick/peer_tool.h"
+#include "support/quick_pdf_fixture.h"
+#include "support/peer_tool.h"
 
 namespace tallowin {
 namespace {

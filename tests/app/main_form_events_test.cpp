@@ -1,5 +1,5 @@
 // The main window's handlers that need no file: caption, drops, Enter, quitting, help.
-#include "tests/app/main_form_fixture.h"
+#include "app/main_form_fixture.h"
 
 namespace tallowin::app {
 namespace {

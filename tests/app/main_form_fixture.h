@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/frm_Main.h"
-#include "tests/app/fake_main_view.h"
-#include "tests/app/pdf_fixture.h"
+#include "app/fake_main_view.h"
+#include "app/pdf_fixture.h"
 
 namespace tallowin::app::testing {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/app/main_form_fixture.h"
+#include "app/main_form_fixture.h"
 
 namespace tallowin::app {
 namespace {

@@ -1,5 +1,5 @@
 // Showing a file: quick facts, the full document's display settings, passwords, failures.
-#include "tests/app/main_form_fixture.h"
+#include "app/main_form_fixture.h"
 
 namespace tallowin::app {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace tallowin::app::testing {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/quick/pdf_fixture.h"
-#include "tests/support/file_bytes.h"
+#include "support/quick_pdf_fixture.h"
+#include "support/file_bytes.h"
 
 namespace tallowin::testing {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/cli/cli_runner.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/quick/peer_tool.h"
+#include "cli/cli_runner.h"
+#include "support/quick_pdf_fixture.h"
+#include "support/peer_tool.h"
 
 namespace tallowin {
 namespace {

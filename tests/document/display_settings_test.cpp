@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/document.h"
-#include "tests/document/fixture.h"
+#include "document/fixture.h"
 
 namespace tallowin {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin::testfixture {
 

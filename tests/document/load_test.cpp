@@ -8,8 +8,8 @@
 #include "engine/document/document.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {

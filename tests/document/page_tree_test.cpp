@@ -5,7 +5,7 @@
 #include "engine/document/document.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
-#include "tests/document/fixture.h"
+#include "document/fixture.h"
 
 namespace tallowin {
 namespace {

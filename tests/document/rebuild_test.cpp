@@ -12,9 +12,9 @@
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {

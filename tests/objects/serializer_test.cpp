@@ -12,7 +12,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/serializer.h"
 #include "engine/objects/structure.h"
-#include "tests/support/tool_runner.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {

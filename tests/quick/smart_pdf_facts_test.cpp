@@ -9,8 +9,8 @@
 #include "engine/objects/structure.h"
 #include "engine/objects/text_string.h"
 #include "engine/quick/smart_pdf_reader.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/quick/peer_tool.h"
+#include "support/quick_pdf_fixture.h"
+#include "support/peer_tool.h"
 
 namespace tallowin {
 namespace {

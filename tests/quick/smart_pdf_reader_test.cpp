@@ -7,8 +7,8 @@
 
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/support/pdf_builder.h"
+#include "support/quick_pdf_fixture.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine/objects/text_string.h"
 #include "engine/security/security_handler.h"
-#include "tests/security/manifest.h"
-#include "tests/security/qpdf_fixture.h"
+#include "security/manifest.h"
+#include "security/qpdf_fixture.h"
 
 namespace tallowin {
 namespace {

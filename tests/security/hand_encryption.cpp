@@ -1,10 +1,10 @@
-#include "tests/security/hand_encryption.h"
+#include "security/hand_encryption.h"
 
 #include <algorithm>
 
 #include "engine/security/crypto.h"
 #include "engine/security/key_derivation.h"
-#include "tests/security/hex.h"
+#include "security/hex.h"
 
 namespace tallowin::test {
 

@@ -1,6 +1,6 @@
-#include "tests/security/manifest.h"
+#include "security/manifest.h"
 
-#include "tests/support/corpus_manifest.h"
+#include "support/corpus_manifest.h"
 
 namespace tallowin::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/security/hex.h"
+#include "security/hex.h"
 
 namespace tallowin {
 namespace {

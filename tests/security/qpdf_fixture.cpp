@@ -1,4 +1,4 @@
-#include "tests/security/qpdf_fixture.h"
+#include "security/qpdf_fixture.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "engine/objects/object.h"
 #include "engine/security/security_handler.h"
 #include "engine/structure/xref_reader.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace tallowin::test {
 

@@ -10,11 +10,11 @@
 #include "engine/document/document.h"
 #include "engine/writer/document_writer.h"
 #include "engine/objects/file_stream.h"
-#include "tests/security/hand_encryption.h"
-#include "tests/security/hex.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "security/hand_encryption.h"
+#include "security/hex.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {

@@ -1,12 +1,26 @@
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
+
+#include <zlib.h>
 
 #include <cstdio>
-
-#include "engine/filters/flate.h"
 
 namespace tallowin::testing {
 
 namespace {
+
+// zlib itself rather than the engine's encoder, so that fixtures do not depend on the code
+// under test.
+std::string DeflateBytes(const std::string& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
 
 std::string Padded(int64_t value, int width) {
     char buffer[32];

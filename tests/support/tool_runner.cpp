@@ -1,4 +1,4 @@
-#include "tests/support/tool_runner.h"
+#include "support/tool_runner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/writer/atomic_file.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace tallowin {
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/objects/file_stream.h"
 #include "engine/writer/atomic_file.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace tallowin {
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/corpus_manifest.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/tool_runner.h"
+#include "support/corpus_manifest.h"
+#include "support/file_bytes.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {

@@ -11,9 +11,9 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/api/pdf_library.h"
-#include "tests/api_document/library_fixture.h"
+#include "support/library_fixture.h"
 
 namespace tallowin {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "engine/api/pdf_library.h"
 #include "engine/objects/file_stream.h"
-#include "tests/api_document/library_fixture.h"
-#include "tests/cli/cli_runner.h"
+#include "support/library_fixture.h"
+#include "cli/cli_runner.h"
 
 namespace tallowin {
 namespace {
@@ -151,7 +151,7 @@ TEST_F(SetCommand, XmpThatCannotBeReadIsLeftWithAWarning) {
 }
 
 // Every corpus file that loads is saved through the tool with a new Title and an empty
-// Author and read back by qpdf and pikepdf (tests/cli_document/corpus_roundtrip.py).
+// Author and read back by qpdf and pikepdf (tests/cli/corpus_roundtrip.py).
 TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
     const std::string corpus = TALLOWIN_CORPUS_DIR;
     if (!std::filesystem::exists(corpus + "/manifest.jsonl")) {
@@ -164,7 +164,7 @@ TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
     const std::string report = (scratch / "report.txt").string();
     const std::string command = "/usr/bin/python3 " +
                                 testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
-                                                    "/tests/cli_document/corpus_roundtrip.py") +
+                                                    "/tests/cli/corpus_roundtrip.py") +
                                 " " + testing::ShellQuote(testing::CliPath()) + " " +
                                 testing::ShellQuote(corpus) + " " +
                                 testing::ShellQuote((scratch / "out").string()) + " >" +
@@ -177,7 +177,7 @@ TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
 }
 
 // Every corpus file the peer opens, saved with a new Title and Author, holds the same document
-// as its source, object for object (tests/cli_document/compare_corpus.py lists the exceptions
+// as its source, object for object (tests/cli/compare_corpus.py lists the exceptions
 // with their reasons). Under the sanitizers the round trip above covers the same saves.
 TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
 #if defined(__has_feature)
@@ -197,7 +197,7 @@ TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
     const std::string report = (scratch / "report.txt").string();
     const std::string command = "/usr/bin/python3 " +
                                 testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
-                                                    "/tests/cli_document/compare_corpus.py") +
+                                                    "/tests/cli/compare_corpus.py") +
                                 " " + testing::ShellQuote(testing::CliPath()) + " " +
                                 testing::ShellQuote(corpus) + " " + testing::ShellQuote(compare) +
                                 " >" + testing::ShellQuote(report) + " 2>&1";

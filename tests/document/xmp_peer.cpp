@@ -1,4 +1,4 @@
-#include "tests/xmp/peer.h"
+#include "document/xmp_peer.h"
 
 #include <unistd.h>
 

@@ -8,8 +8,8 @@
 #include "engine/document/document.h"
 #include "engine/document/xmp_metadata.h"
 #include "engine/objects/object.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/xmp/peer.h"
+#include "support/pdf_builder.h"
+#include "document/xmp_peer.h"
 
 namespace tallowin {
 namespace {

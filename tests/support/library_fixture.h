@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/objects/file_stream.h"
-#include "tests/document/fixture.h"
-#include "tests/support/file_bytes.h"
+#include "document/fixture.h"
+#include "support/file_bytes.h"
 
 namespace tallowin::testing {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace tallowin::testing {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/api/corpus_manifest.h"
-#include "tests/api_document/library_fixture.h"
-#include "tests/cli/cli_runner.h"
-#include "tests/support/tool_runner.h"
+#include "support/quick_open_manifest.h"
+#include "support/library_fixture.h"
+#include "cli/cli_runner.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -248,14 +248,14 @@ TEST(Strip, AnInformationLinkToADocumentDictionaryIsAllThatGoes) {
 }
 
 // The removed values appear nowhere in the stripped file, for every encryption method
-// (tests/cli_document/strip_check.py, checked by qpdf).
+// (tests/cli/strip_check.py, checked by qpdf).
 TEST(Strip, RemovedValuesAreGoneForEveryEncryptionMethod) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
     TScratchFolder scratch;
     const std::string report = (scratch / "report.txt").string();
     const std::string command = "/usr/bin/python3 " +
                                 testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
-                                                    "/tests/cli_document/strip_check.py") +
+                                                    "/tests/cli/strip_check.py") +
                                 " " + testing::ShellQuote(testing::CliPath()) + " " +
                                 testing::ShellQuote((scratch / "work").string()) + " >" +
                                 testing::ShellQuote(report) + " 2>&1";

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/api/corpus_manifest.h"
-#include "tests/api_document/library_fixture.h"
-#include "tests/cli/cli_runner.h"
+#include "support/quick_open_manifest.h"
+#include "support/library_fixture.h"
+#include "cli/cli_runner.h"
 
 namespace tallowin {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/document/xmp_metadata.h"
 #include "engine/document/xmp_packet_text.h"
-#include "tests/xmp/peer.h"
+#include "document/xmp_peer.h"
 
 namespace tallowin {
 namespace {

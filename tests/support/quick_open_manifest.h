@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/corpus_manifest.h"
+#include "support/corpus_manifest.h"
 
 namespace tallowin::testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_bytes.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/tool_runner.h"
 
 namespace tallowin::xmptest {
 

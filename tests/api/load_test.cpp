@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/api/pdf_library.h"
-#include "tests/api_document/library_fixture.h"
+#include "support/library_fixture.h"
 
 namespace tallowin {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/api/corpus_manifest.h"
-#include "tests/api_document/library_fixture.h"
-#include "tests/cli/cli_runner.h"
+#include "support/quick_open_manifest.h"
+#include "support/library_fixture.h"
+#include "cli/cli_runner.h"
 
 namespace tallowin {
 namespace {
@@ -128,7 +128,7 @@ TEST(InfoFacts, RC4KeysBetween40And128Bits) {
         SCOPED_TRACE(bits);
         const std::string command =
             "/usr/bin/python3 " +
-            ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli_document/rc4_fixture.py") +
+            ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/rc4_fixture.py") +
             " " + ShellQuote(path) + " user owner " + std::to_string(bits) + " 'Old title'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         // The fixture is sound: qpdf decrypts the title with the user password.

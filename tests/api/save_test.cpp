@@ -11,7 +11,7 @@
 
 #include "engine/api/pdf_library.h"
 #include "engine/objects/text_string.h"
-#include "tests/api_document/library_fixture.h"
+#include "support/library_fixture.h"
 
 namespace tallowin {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/document/document.h"
 #include "engine/writer/document_writer.h"
 #include "engine/objects/file_stream.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/xmp/peer.h"
+#include "support/pdf_builder.h"
+#include "document/xmp_peer.h"
 
 namespace tallowin {
 namespace {

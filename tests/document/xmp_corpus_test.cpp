@@ -11,7 +11,7 @@
 #include "engine/document/xmp_metadata.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
-#include "tests/xmp/peer.h"
+#include "document/xmp_peer.h"
 
 namespace tallowin {
 namespace {
