@@ -8,9 +8,9 @@ namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
-using testing::TScratchFolder;
+using testing::ScratchFolder;
 using testing::Wide;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 TEST(LibraryDisplaySettings, LayoutAndModeNumbers) {
     const struct {
@@ -25,10 +25,10 @@ TEST(LibraryDisplaySettings, LayoutAndModeNumbers) {
         {"/PageLayout /Unknown /PageMode /FullScreen", 6, 3},
         {"/PageLayout (SinglePage) /PageMode 2", 6, 0},
     };
-    TScratchFolder folder;
+    ScratchFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.catalog);
-        WriteBytes(folder / "f.pdf", OnePageFile(c.catalog));
+        WriteFileBytes(folder / "f.pdf", OnePageFile(c.catalog));
         TPDFLibrary library;
         ASSERT_EQ(library.LoadFromFile(Wide(folder / "f.pdf"), u""), 1);
         EXPECT_EQ(library.GetPageLayout(), c.layout);
@@ -37,16 +37,17 @@ TEST(LibraryDisplaySettings, LayoutAndModeNumbers) {
 }
 
 TEST(LibraryDisplaySettings, ViewerPreferences) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     const std::string preferences =
         "/HideToolbar true /HideMenubar false /HideWindowUI 1 /FitWindow true "
         "/CenterWindow 7 0 R /DisplayDocTitle true /NonFullScreenPageMode /UseThumbs "
         "/Direction /R2L /PrintScaling /Fancy /Duplex /DuplexFlipLongEdge /NumCopies 3";
-    WriteBytes(folder / "direct.pdf", OnePageFile("/ViewerPreferences << " + preferences + " >>",
-                                                  "", "[0 0 612 792]", {{7, "true"}}));
-    WriteBytes(folder / "referenced.pdf",
-               OnePageFile("/ViewerPreferences 6 0 R", "", "[0 0 612 792]",
-                           {{6, "<< " + preferences + " >>"}, {7, "true"}}));
+    WriteFileBytes(folder / "direct.pdf",
+                   OnePageFile("/ViewerPreferences << " + preferences + " >>", "", "[0 0 612 792]",
+                               {{7, "true"}}));
+    WriteFileBytes(folder / "referenced.pdf",
+                   OnePageFile("/ViewerPreferences 6 0 R", "", "[0 0 612 792]",
+                               {{6, "<< " + preferences + " >>"}, {7, "true"}}));
     // option -> value: booleans only when true, names by position, unknown names 0.
     const std::pair<int32_t, int32_t> expected[] = {{1, 1},  {2, 0}, {3, 0},  {4, 1},  {5, 1},
                                                     {6, 1},  {7, 2}, {8, 1},  {13, 0}, {14, 2},

@@ -9,9 +9,9 @@ namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
-using testing::TScratchFolder;
+using testing::ScratchFolder;
 using testing::Wide;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 TEST(LibraryInformation, TheBlankDocumentNamesTheEngineAndItsCreation) {
     TPDFLibrary library;
@@ -89,10 +89,10 @@ TEST(LibraryInformation, DatesAreNormalisedToTwentyThreeCharacters) {
         {"/CreationDate 5", u"", 999},
         {"", u"", 999},
     };
-    TScratchFolder folder;
+    ScratchFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        WriteBytes(folder / "dated.pdf", OnePageFile("", c.stored));
+        WriteFileBytes(folder / "dated.pdf", OnePageFile("", c.stored));
         TPDFLibrary library;
         ASSERT_EQ(library.LoadFromFile(Wide(folder / "dated.pdf"), u""), 1);
         EXPECT_EQ(library.GetInformation(7), c.read);
@@ -112,12 +112,12 @@ TEST(LibraryInformation, ADateSetInAShortFormReportsZeroButIsStored) {
 }
 
 TEST(LibraryInformation, EntriesOfALoadedFile) {
-    TScratchFolder folder;
-    WriteBytes(folder / "info.pdf",
-               OnePageFile("",
-                           "/Title (Caf\\351) /Author <FEFF00440061007600650020263A> "
-                           "/Subject 9 0 R /Keywords 12",
-                           "[0 0 612 792]", {{9, "(Referenced subject)"}}));
+    ScratchFolder folder;
+    WriteFileBytes(folder / "info.pdf",
+                   OnePageFile("",
+                               "/Title (Caf\\351) /Author <FEFF00440061007600650020263A> "
+                               "/Subject 9 0 R /Keywords 12",
+                               "[0 0 612 792]", {{9, "(Referenced subject)"}}));
     TPDFLibrary library;
     ASSERT_EQ(library.LoadFromFile(Wide(folder / "info.pdf"), u""), 1);
     EXPECT_EQ(library.GetInformation(2), u"Caf\u00e9");

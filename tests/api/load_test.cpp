@@ -10,9 +10,9 @@ namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
-using testing::TScratchFolder;
+using testing::ScratchFolder;
 using testing::Wide;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 constexpr int32_t kFirstHandle = 0x58000000;
 
@@ -30,9 +30,9 @@ TEST(LibraryCreate, HoldsASelectedBlankLetterPage) {
 }
 
 TEST(LibraryLoad, FailuresKeepTheBlankDocumentSelected) {
-    TScratchFolder folder;
-    WriteBytes(folder / "text.pdf", "this is not a PDF file at all\n");
-    WriteBytes(folder / "empty.pdf", "");
+    ScratchFolder folder;
+    WriteFileBytes(folder / "text.pdf", "this is not a PDF file at all\n");
+    WriteFileBytes(folder / "empty.pdf", "");
     std::filesystem::create_directory(folder / "folder.pdf");
     const struct {
         const char* name;
@@ -49,8 +49,8 @@ TEST(LibraryLoad, FailuresKeepTheBlankDocumentSelected) {
 }
 
 TEST(LibraryLoad, SelectsTheLoadedDocumentAndResetsTheErrorCode) {
-    TScratchFolder folder;
-    WriteBytes(folder / "a4.pdf", OnePageFile());
+    ScratchFolder folder;
+    WriteFileBytes(folder / "a4.pdf", OnePageFile());
     TPDFLibrary library;
     ASSERT_EQ(library.LoadFromFile(Wide(folder / "missing.pdf"), u""), 0);
     ASSERT_EQ(library.LoadFromFile(Wide(folder / "a4.pdf"), u""), 1);
@@ -69,8 +69,8 @@ TEST(LibraryLoad, SelectsTheLoadedDocumentAndResetsTheErrorCode) {
 }
 
 TEST(LibraryLoad, AQuickHandleIsNoDocument) {
-    TScratchFolder folder;
-    WriteBytes(folder / "a4.pdf", OnePageFile());
+    ScratchFolder folder;
+    WriteFileBytes(folder / "a4.pdf", OnePageFile());
     TPDFLibrary library;
     const int32_t quick = library.QuickOpenFile(Wide(folder / "a4.pdf"), u"");
     ASSERT_NE(quick, 0);
@@ -83,8 +83,8 @@ TEST(LibraryLoad, AQuickHandleIsNoDocument) {
 
 TEST(LibraryLoad, PasswordsOfAnEncryptedFile) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TScratchFolder folder;
-    WriteBytes(folder / "plain.pdf", OnePageFile("", "/Title (Secret)"));
+    ScratchFolder folder;
+    WriteFileBytes(folder / "plain.pdf", OnePageFile("", "/Title (Secret)"));
     for (int bits : {40, 128, 256}) {
         SCOPED_TRACE(bits);
         const auto encrypted = folder / ("encrypted" + std::to_string(bits) + ".pdf");
@@ -104,8 +104,8 @@ TEST(LibraryLoad, PasswordsOfAnEncryptedFile) {
 }
 
 TEST(LibraryLengthUnit, BelongsToTheDocumentSelectedAtTheTime) {
-    TScratchFolder folder;
-    WriteBytes(folder / "a4.pdf", OnePageFile());
+    ScratchFolder folder;
+    WriteFileBytes(folder / "a4.pdf", OnePageFile());
     TPDFLibrary library;
     const struct {
         int32_t unit;
@@ -125,15 +125,15 @@ TEST(LibraryLengthUnit, BelongsToTheDocumentSelectedAtTheTime) {
 }
 
 TEST(LibrarySelectPage, OnlyExistingPagesBecomeSelected) {
-    TScratchFolder folder;
-    const std::string threePages = testfixture::FileWith({
+    ScratchFolder folder;
+    const std::string threePages = testing::FileWith({
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 100 200] >>"},
         {3, "<< /Type /Page /Parent 2 0 R >>"},
         {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"},
         {5, "<< /Type /Page /Parent 2 0 R >>"},
     });
-    WriteBytes(folder / "three.pdf", threePages);
+    WriteFileBytes(folder / "three.pdf", threePages);
     TPDFLibrary library;
     ASSERT_EQ(library.LoadFromFile(Wide(folder / "three.pdf"), u""), 1);
     EXPECT_DOUBLE_EQ(library.PageWidth(), 100);

@@ -18,19 +18,19 @@ namespace {
 
 using testing::OnePageFile;
 using testing::ReadFileBytes;
-using testing::TScratchFolder;
+using testing::ScratchFolder;
 using testing::Wide;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 class LibrarySave : public ::testing::Test {
   protected:
     void SetUp() override {
-        WriteBytes(folder_ / "source.pdf",
-                   OnePageFile("/PageMode /UseOutlines",
-                               "/Title (Old title) /Subject (Kept subject) /Producer (Kept) "
-                               "/ModDate (D:19990101000000Z)"));
+        WriteFileBytes(folder_ / "source.pdf",
+                       OnePageFile("/PageMode /UseOutlines",
+                                   "/Title (Old title) /Subject (Kept subject) /Producer (Kept) "
+                                   "/ModDate (D:19990101000000Z)"));
     }
-    TScratchFolder folder_;
+    ScratchFolder folder_;
 };
 
 TEST_F(LibrarySave, WritesTheStringsAndTheCurrentDateAsModDate) {
@@ -142,7 +142,7 @@ TEST_F(LibrarySave, FailuresReportZeroAndLeaveTheTargetAsItWas) {
     ASSERT_EQ(library.SetInformation(4, std::u16string(20000, u'k')), 1);
     const std::string original = ReadFileBytes(folder_ / "source.pdf");
     std::filesystem::create_directory(folder_ / "folder.pdf");
-    WriteBytes(folder_ / "folder.pdf" / "inside", "x");
+    WriteFileBytes(folder_ / "folder.pdf" / "inside", "x");
 
     for (const auto& target : {folder_ / "missing" / "out.pdf", folder_ / "folder.pdf"}) {
         EXPECT_EQ(library.SaveToFile(Wide(target)), 0) << target;
@@ -159,7 +159,7 @@ TEST_F(LibrarySave, FailuresReportZeroAndLeaveTheTargetAsItWas) {
 }
 
 TEST(LibrarySaveBlank, TheBlankDocumentSavesAsAOnePageFile) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     TPDFLibrary library;
     ASSERT_EQ(library.SaveToFile(Wide(folder / "blank.pdf")), 1);
     TPDFLibrary reloaded;

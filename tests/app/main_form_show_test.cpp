@@ -140,7 +140,7 @@ TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
 TEST_F(MainFormTest, UnreadableFilesAreExplainedOnceAndNothingChanges) {
     Open(MakeFile("first.pdf", SampleSpec()));
     const auto shown = view.texts;
-    testing::WriteFile(folder / "notes.pdf", "These are plain notes, not a PDF file.\n");
+    testing::WriteFileBytes(folder / "notes.pdf", "These are plain notes, not a PDF file.\n");
 
     Open(Path("gone.pdf"));
     Open(Path("notes.pdf"));
@@ -160,7 +160,7 @@ TEST_F(MainFormTest, DropsShowEachPdfInTurn) {
     TPdfSpec second;
     second.info = {{"Title", "(Second)"}};
     MakeFile("B.PDF", second);
-    testing::WriteFile(folder / "c.pdf.bak", testing::BuildPdf({}));
+    testing::WriteFileBytes(folder / "c.pdf.bak", testing::BuildPdf({}));
     std::filesystem::create_directory(folder / "dir.pdf");
 
     form.FormCreate();
@@ -256,7 +256,7 @@ TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
     const size_t at = bytes.rfind("startxref");
     ASSERT_NE(at, std::string::npos);
     bytes = bytes.substr(0, at) + "startxref\n999999999\n%%EOF\n";
-    testing::WriteFile(folder / "locked.pdf", bytes);
+    testing::WriteFileBytes(folder / "locked.pdf", bytes);
 
     view.passwordAnswers = {u"wrong", u"pw"};
     Open(Path("locked.pdf"));

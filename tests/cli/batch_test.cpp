@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/quick_open_manifest.h"
-#include "support/library_fixture.h"
 #include "cli/cli_runner.h"
+#include "support/library_fixture.h"
+#include "support/quick_open_manifest.h"
 #include "support/tool_runner.h"
 
 namespace tallowin {
@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 using testing::OnePageFile;
 using testing::ReadFileBytes;
 using testing::RunCli;
+using testing::ScratchFolder;
 using testing::TJson;
 using testing::TJsonReader;
-using testing::TScratchFolder;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 std::vector<TJson> JsonLines(const std::string& out) {
     std::vector<TJson> objects;
@@ -46,16 +46,16 @@ std::vector<std::string> Members(const std::string& out, const std::string& memb
 }
 
 void WritePdf(const fs::path& path, const std::string& title) {
-    WriteBytes(path, OnePageFile("", "/Title (" + title + ")"));
+    WriteFileBytes(path, OnePageFile("", "/Title (" + title + ")"));
 }
 
 TEST(Batch, ManyFilesAtOnceComeOutInFileOrderWithFailuresNamed) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     std::vector<std::string> titles;
     for (int i = 0; i < 12; ++i) {
         const std::string name = "f" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         if (i == 5) {
-            WriteBytes(folder / (name + ".pdf"), "not a PDF");
+            WriteFileBytes(folder / (name + ".pdf"), "not a PDF");
             continue;
         }
         WritePdf(folder / (name + ".pdf"), "Title " + name);
@@ -77,9 +77,9 @@ TEST(Batch, ManyFilesAtOnceComeOutInFileOrderWithFailuresNamed) {
 
 TEST(Batch, ExitStatusIsTheHighestOfTheFiles) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TScratchFolder folder;
+    ScratchFolder folder;
     WritePdf(folder / "good.pdf", "Good");
-    WriteBytes(folder / "text.pdf", "not a PDF");
+    WriteFileBytes(folder / "text.pdf", "not a PDF");
     ASSERT_TRUE(
         testing::EncryptWithQpdf(folder / "good.pdf", folder / "locked.pdf", "u", "o", 256));
     const std::string good = (folder / "good.pdf").string();
@@ -105,16 +105,16 @@ TEST(Batch, ExitStatusIsTheHighestOfTheFiles) {
 }
 
 TEST(Batch, FoldersRecursionAndLinks) {
-    TScratchFolder folder;
-    TScratchFolder outside;
+    ScratchFolder folder;
+    ScratchFolder outside;
     const fs::path root = folder / "docs";
     fs::create_directories(root / "b-sub" / "deeper");
     WritePdf(root / "a.pdf", "a");
     WritePdf(root / "C.PDF", "C");
     WritePdf(root / "b-sub" / "inner.Pdf", "inner");
     WritePdf(root / "b-sub" / "deeper" / "deep.pdf", "deep");
-    WriteBytes(root / "notes.txt", "not taken");
-    WriteBytes(root / "pdf", "no extension");
+    WriteFileBytes(root / "notes.txt", "not taken");
+    WriteFileBytes(root / "pdf", "no extension");
     WritePdf(outside / "elsewhere.pdf", "elsewhere");
     fs::create_directory_symlink(outside.Path(), root / "link-to-folder");
     fs::create_symlink(root / "a.pdf", root / "d-link.pdf");
@@ -141,12 +141,12 @@ TEST(Batch, FoldersRecursionAndLinks) {
 }
 
 TEST(Batch, PathsFromAList) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     WritePdf(folder / "one.pdf", "one");
     WritePdf(folder / "two words.pdf", "two");
     const std::string one = (folder / "one.pdf").string();
     const std::string two = (folder / "two words.pdf").string();
-    WriteBytes(folder / "list.txt", two + "\n\n" + one + "\r\n");
+    WriteFileBytes(folder / "list.txt", two + "\n\n" + one + "\r\n");
 
     const auto fromFile =
         RunCli({"info", "--json", "--files-from", (folder / "list.txt").string()});
@@ -162,9 +162,10 @@ TEST(Batch, PathsFromAList) {
 }
 
 TEST(Batch, SetFromJsonRoundTrip) {
-    TScratchFolder folder;
-    WriteBytes(folder / "a.pdf", OnePageFile("", "/Title (Old a) /Author (Kept a) /Subject (S)"));
-    WriteBytes(folder / "b.pdf", OnePageFile("", "/Title (Old b) /Keywords (k)"));
+    ScratchFolder folder;
+    WriteFileBytes(folder / "a.pdf",
+                   OnePageFile("", "/Title (Old a) /Author (Kept a) /Subject (S)"));
+    WriteFileBytes(folder / "b.pdf", OnePageFile("", "/Title (Old b) /Keywords (k)"));
     const auto info = RunCli({"info", "--json", folder.Path().string()});
     ASSERT_EQ(info.status, 0) << info.err;
 
@@ -179,7 +180,7 @@ TEST(Batch, SetFromJsonRoundTrip) {
     edited.replace(edited.rfind("\"author\":\"\""), 11, "\"author\":\"Someone\"");
     edited +=
         "not json\n{\"file\":\"" + (folder / "missing.pdf").string() + "\",\"title\":\"x\"}\n";
-    WriteBytes(folder / "m.jsonl", edited);
+    WriteFileBytes(folder / "m.jsonl", edited);
 
     const auto set = RunCli({"set", "--from-json", (folder / "m.jsonl").string()});
     EXPECT_EQ(set.status, 2);
@@ -205,7 +206,7 @@ TEST(Batch, SetFromJsonRoundTrip) {
 }
 
 TEST(Batch, SetAndStripOnManyFiles) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) WritePdf(folder / name, "Old");
     const auto set = RunCli({"set", "--author", "Same", "-j", "3", folder.Path().string()});
     EXPECT_EQ(set.status, 0) << set.err;
@@ -225,24 +226,24 @@ TEST(Batch, SetAndStripOnManyFiles) {
 
 TEST(Strip, AnInformationLinkToADocumentDictionaryIsAllThatGoes) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TScratchFolder folder;
+    ScratchFolder folder;
     // /Info names the page tree root and, in the second file, the catalog.
     for (const char* info : {"2", "1"}) {
         SCOPED_TRACE(info);
         const auto path = folder / "shared.pdf";
-        WriteBytes(path, testfixture::FileWith(
-                             {{1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>"},
-                              {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                              {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"}},
-                             std::string(" /Info ") + info + " 0 R"));
+        WriteFileBytes(path, testing::FileWith(
+                                 {{1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>"},
+                                  {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                  {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"}},
+                                 std::string(" /Info ") + info + " 0 R"));
         ASSERT_EQ(RunCli({"strip", path.string()}).status, 0);
-        const auto shown = testtools::Run({"qpdf", "--show-object=2", path.string()});
+        const auto shown = testing::Run({"qpdf", "--show-object=2", path.string()});
         EXPECT_NE(shown.output.find("/Count 1"), std::string::npos) << shown.output;
-        EXPECT_NE(testtools::Run({"qpdf", "--show-object=1", path.string()})
+        EXPECT_NE(testing::Run({"qpdf", "--show-object=1", path.string()})
                       .output.find("/PageMode /UseOutlines"),
                   std::string::npos);
         EXPECT_EQ(
-            testtools::Run({"qpdf", "--show-object=trailer", path.string()}).output.find("/Info"),
+            testing::Run({"qpdf", "--show-object=trailer", path.string()}).output.find("/Info"),
             std::string::npos);
     }
 }
@@ -251,14 +252,14 @@ TEST(Strip, AnInformationLinkToADocumentDictionaryIsAllThatGoes) {
 // (tests/cli/strip_check.py, checked by qpdf).
 TEST(Strip, RemovedValuesAreGoneForEveryEncryptionMethod) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TScratchFolder scratch;
+    ScratchFolder scratch;
     const std::string report = (scratch / "report.txt").string();
-    const std::string command = "/usr/bin/python3 " +
-                                testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
-                                                    "/tests/cli/strip_check.py") +
-                                " " + testing::ShellQuote(testing::CliPath()) + " " +
-                                testing::ShellQuote((scratch / "work").string()) + " >" +
-                                testing::ShellQuote(report) + " 2>&1";
+    const std::string command =
+        "/usr/bin/python3 " +
+        testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/strip_check.py") + " " +
+        testing::ShellQuote(testing::CliPath()) + " " +
+        testing::ShellQuote((scratch / "work").string()) + " >" + testing::ShellQuote(report) +
+        " 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = ReadFileBytes(report);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;

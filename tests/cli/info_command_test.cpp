@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "support/quick_open_manifest.h"
-#include "support/library_fixture.h"
 #include "cli/cli_runner.h"
+#include "support/library_fixture.h"
+#include "support/quick_open_manifest.h"
 
 namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
 using testing::RunCli;
+using testing::ScratchFolder;
 using testing::TJson;
 using testing::TJsonReader;
-using testing::TScratchFolder;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 // One JSON object per line.
 std::vector<TJson> JsonLines(const std::string& out) {
@@ -82,17 +82,18 @@ class InfoCommand : public ::testing::Test {
     void SetUp() override {
         // A title with a quote, a backslash, a line break, a control character and text
         // outside Latin-1; an author in UTF-16 with an unpaired surrogate.
-        WriteBytes(folder_ / "full.pdf",
-                   OnePageFile("/PageLayout /TwoColumnLeft /PageMode /UseThumbs "
-                               "/ViewerPreferences << /HideToolbar true /DisplayDocTitle true "
-                               "/CenterWindow false >>",
-                               "/Title <FEFF0022005C000A0001004F006B00206771> "
-                               "/Author <FEFF0041D800> /Subject (S) /Keywords (K) "
-                               "/Creator (C) /Producer (P) /CreationDate (D:20230115123456+01'00') "
-                               "/ModDate (D:2023)"));
+        WriteFileBytes(
+            folder_ / "full.pdf",
+            OnePageFile("/PageLayout /TwoColumnLeft /PageMode /UseThumbs "
+                        "/ViewerPreferences << /HideToolbar true /DisplayDocTitle true "
+                        "/CenterWindow false >>",
+                        "/Title <FEFF0022005C000A0001004F006B00206771> "
+                        "/Author <FEFF0041D800> /Subject (S) /Keywords (K) "
+                        "/Creator (C) /Producer (P) /CreationDate (D:20230115123456+01'00') "
+                        "/ModDate (D:2023)"));
         path_ = (folder_ / "full.pdf").string();
     }
-    TScratchFolder folder_;
+    ScratchFolder folder_;
     std::string path_;
 };
 
@@ -166,7 +167,7 @@ TEST_F(InfoCommand, TextShowsLabelledLinesOnePerFact) {
 }
 
 TEST_F(InfoCommand, SeveralFilesAndTheFirstFailureDecidesTheStatus) {
-    WriteBytes(folder_ / "text.pdf", "no PDF here");
+    WriteFileBytes(folder_ / "text.pdf", "no PDF here");
     const std::string missing = (folder_ / "missing.pdf").string();
     const auto result =
         RunCli({"info", "--json", path_, (folder_ / "text.pdf").string(), missing, path_});
@@ -191,7 +192,7 @@ TEST_F(InfoCommand, AFileOnlyTheFullLoaderRepairsIsShownFromTheDocument) {
         "5 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>\nendobj\n"};
     for (const char* object : objects) bytes += object;
     bytes += "trailer\n<< /Root 1 0 R /Info 4 0 R /Size 6 >>\n%%EOF\n";
-    WriteBytes(folder_ / "damaged.pdf", bytes);
+    WriteFileBytes(folder_ / "damaged.pdf", bytes);
     const auto keys = RunCli({"keys", (folder_ / "damaged.pdf").string()});
     ASSERT_EQ(keys.status, 2) << "the quick reader was expected to fail";
 

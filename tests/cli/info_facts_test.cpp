@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "support/quick_open_manifest.h"
-#include "support/library_fixture.h"
 #include "cli/cli_runner.h"
+#include "support/library_fixture.h"
+#include "support/quick_open_manifest.h"
 
 namespace tallowin {
 namespace {
 
+using testing::PdfBuilder;
 using testing::RunCli;
+using testing::ScratchFolder;
 using testing::ShellQuote;
 using testing::TJson;
 using testing::TJsonReader;
-using testing::TScratchFolder;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 TJson InfoJson(const std::string& path, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"info", "--json"};
@@ -50,7 +51,6 @@ int QpdfPages(const std::string& path) {
 // A document whose root has /Count as given over three pages, one of them below an
 // intermediate node; object 6 leads back to the root but no node names it.
 std::string TreeFile(const std::string& count, const std::string& information, bool damaged) {
-    std::string bytes = "%PDF-1.4\n";
     const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
                                    "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count " + count + " >>",
                                    "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 7 0 R] /Count 2 >>",
@@ -59,28 +59,22 @@ std::string TreeFile(const std::string& count, const std::string& information, b
                                    "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>",
                                    "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 300] >>",
                                    "<< " + information + " >>"};
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < std::size(objects); ++i) {
-        offsets.push_back(bytes.size());
-        bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = bytes.size();
-    if (!damaged) {
-        bytes += "xref\n0 9\n0000000000 65535 f \n";
-        for (const size_t offset : offsets) {
-            char entry[32];
-            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-            bytes += entry;
-        }
-    }
+    PdfBuilder pdf("%PDF-1.4\n");
+    for (size_t i = 0; i < std::size(objects); ++i)
+        pdf.AddObject(static_cast<int32_t>(i + 1), objects[i]);
     // Without a table only the full loader's scan finds the objects.
-    bytes += "trailer\n<< /Size 9 /Root 1 0 R /Info 8 0 R >>\n";
-    if (!damaged) bytes += "startxref\n" + std::to_string(xref) + "\n";
-    return bytes + "%%EOF\n";
+    if (damaged) {
+        pdf.AddRaw("trailer\n<< /Size 9 /Root 1 0 R /Info 8 0 R >>\n%%EOF\n");
+        return pdf.Bytes();
+    }
+    PdfBuilder::TableOptions table;
+    table.trailerEntries = "/Root 1 0 R /Info 8 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(table));
+    return pdf.Bytes();
 }
 
 TEST(InfoFacts, DatesWithoutPrefixAndPageModes) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     const struct {
         const char* catalog;
         const char* information;
@@ -97,7 +91,7 @@ TEST(InfoFacts, DatesWithoutPrefixAndPageModes) {
     int n = 0;
     for (const auto& c : cases) {
         const auto path = folder / ("f" + std::to_string(n++) + ".pdf");
-        WriteBytes(path, testing::OnePageFile(c.catalog, c.information));
+        WriteFileBytes(path, testing::OnePageFile(c.catalog, c.information));
         EXPECT_EQ(InfoJson(path.string()).String(c.member), c.expected)
             << c.catalog << c.information;
     }
@@ -105,12 +99,12 @@ TEST(InfoFacts, DatesWithoutPrefixAndPageModes) {
 
 TEST(InfoFacts, ImpossiblePageCountsCountTheLeaves) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TScratchFolder folder;
+    ScratchFolder folder;
     for (const char* count : {"-3", "1000000", "2.5", "(3)", "3"}) {
         for (const bool damaged : {false, true}) {
             SCOPED_TRACE(std::string(count) + (damaged ? " damaged" : ""));
             const auto path = folder / "tree.pdf";
-            WriteBytes(path, TreeFile(count, "/Title (Tree)", damaged));
+            WriteFileBytes(path, TreeFile(count, "/Title (Tree)", damaged));
             const int expected = damaged ? 3 : QpdfPages(path.string());
             ASSERT_EQ(expected, 3);
             const TJson info = InfoJson(path.string());
@@ -122,14 +116,14 @@ TEST(InfoFacts, ImpossiblePageCountsCountTheLeaves) {
 
 TEST(InfoFacts, RC4KeysBetween40And128Bits) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TScratchFolder folder;
+    ScratchFolder folder;
     const auto path = (folder / "rc4.pdf").string();
     for (const int bits : {56, 96, 40, 128}) {
         SCOPED_TRACE(bits);
         const std::string command =
             "/usr/bin/python3 " +
-            ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/rc4_fixture.py") +
-            " " + ShellQuote(path) + " user owner " + std::to_string(bits) + " 'Old title'";
+            ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/rc4_fixture.py") + " " +
+            ShellQuote(path) + " user owner " + std::to_string(bits) + " 'Old title'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         // The fixture is sound: qpdf decrypts the title with the user password.
         ASSERT_EQ(std::system(("qpdf --password=user --show-object=4 " + ShellQuote(path) +
@@ -147,13 +141,13 @@ TEST(InfoFacts, RC4KeysBetween40And128Bits) {
 }
 
 TEST(InfoFacts, FilesEncryptedForCertificatesAreNamed) {
-    TScratchFolder folder;
+    ScratchFolder folder;
     const std::string encrypt =
         " /Encrypt << /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 "
         "/CF << /DefaultCryptFilter << /CFM /AESV2 /Recipients [<3003020100>] >> >> "
         "/StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>";
     const auto path = folder / "certificates.pdf";
-    WriteBytes(path, testfixture::FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+    WriteFileBytes(path, testing::FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                             {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                                             {3, "<< /Type /Page /Parent 2 0 R >>"}},
                                            encrypt + " /ID [<00112233> <00112233>]"));

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/cli_runner.h"
 #include "engine/api/pdf_library.h"
 #include "engine/objects/file_stream.h"
 #include "support/library_fixture.h"
-#include "cli/cli_runner.h"
 
 namespace tallowin {
 namespace {
@@ -18,16 +18,16 @@ namespace {
 using testing::OnePageFile;
 using testing::ReadFileBytes;
 using testing::RunCli;
-using testing::TScratchFolder;
+using testing::ScratchFolder;
 using testing::Wide;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 class SetCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        WriteBytes(source_, OnePageFile("",
-                                        "/Title (Old) /Author (Someone) /Subject (Kept) "
-                                        "/ModDate (D:19990101000000Z)"));
+        WriteFileBytes(source_, OnePageFile("",
+                                            "/Title (Old) /Author (Someone) /Subject (Kept) "
+                                            "/ModDate (D:19990101000000Z)"));
         original_ = ReadFileBytes(source_);
     }
     // GetInformation of a saved file (opened with the password).
@@ -37,7 +37,7 @@ class SetCommand : public ::testing::Test {
         if (library.LoadFromFile(Wide(path), password) != 1) return u"<not loadable>";
         return library.GetInformation(key);
     }
-    TScratchFolder folder_;
+    ScratchFolder folder_;
     std::filesystem::path source_ = folder_ / "source.pdf";
     std::string original_;
 };
@@ -70,7 +70,7 @@ TEST_F(SetCommand, InPlaceWithoutOutput) {
 }
 
 TEST_F(SetCommand, FailuresLeaveEveryFileAsItWas) {
-    WriteBytes(folder_ / "text.pdf", "not a PDF");
+    WriteFileBytes(folder_ / "text.pdf", "not a PDF");
     std::filesystem::create_directory(folder_ / "a-folder");
     const struct {
         std::vector<std::string> args;
@@ -131,10 +131,10 @@ TEST_F(SetCommand, XmpThatCannotBeReadIsLeftWithAWarning) {
         "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/"
         "elements/1.1/\"><dc:rights>AT&T</dc:rights></rdf:Description></rdf:RDF></x:xmpmeta>";
     const auto source = folder_ / "bad-xmp.pdf";
-    WriteBytes(source, OnePageFile("/Metadata 5 0 R", "/Title (Old)", "[0 0 200 200]",
-                                   {{5, "<< /Type /Metadata /Subtype /XML /Length " +
-                                            std::to_string(packet.size()) + " >>\nstream\n" +
-                                            packet + "\nendstream"}}));
+    WriteFileBytes(source, OnePageFile("/Metadata 5 0 R", "/Title (Old)", "[0 0 200 200]",
+                                       {{5, "<< /Type /Metadata /Subtype /XML /Length " +
+                                                std::to_string(packet.size()) + " >>\nstream\n" +
+                                                packet + "\nendstream"}}));
     const auto out = folder_ / "out.pdf";
     const auto result = RunCli({"set", source.string(), "--title", "New", "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -160,15 +160,14 @@ TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
     if (!testing::HaveQpdf() || std::system("/usr/bin/python3 -c 'import pikepdf' 2>/dev/null")) {
         GTEST_SKIP() << "qpdf or pikepdf (python3-pikepdf) is not installed";
     }
-    TScratchFolder scratch;
+    ScratchFolder scratch;
     const std::string report = (scratch / "report.txt").string();
-    const std::string command = "/usr/bin/python3 " +
-                                testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
-                                                    "/tests/cli/corpus_roundtrip.py") +
-                                " " + testing::ShellQuote(testing::CliPath()) + " " +
-                                testing::ShellQuote(corpus) + " " +
-                                testing::ShellQuote((scratch / "out").string()) + " >" +
-                                testing::ShellQuote(report) + " 2>&1";
+    const std::string command =
+        "/usr/bin/python3 " +
+        testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/corpus_roundtrip.py") +
+        " " + testing::ShellQuote(testing::CliPath()) + " " + testing::ShellQuote(corpus) + " " +
+        testing::ShellQuote((scratch / "out").string()) + " >" + testing::ShellQuote(report) +
+        " 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = ReadFileBytes(report);
     std::cout << output;
@@ -193,14 +192,13 @@ TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
     if (std::system("/usr/bin/python3 -c 'import pikepdf' 2>/dev/null")) {
         GTEST_SKIP() << "pikepdf (python3-pikepdf) is not installed";
     }
-    TScratchFolder scratch;
+    ScratchFolder scratch;
     const std::string report = (scratch / "report.txt").string();
-    const std::string command = "/usr/bin/python3 " +
-                                testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) +
-                                                    "/tests/cli/compare_corpus.py") +
-                                " " + testing::ShellQuote(testing::CliPath()) + " " +
-                                testing::ShellQuote(corpus) + " " + testing::ShellQuote(compare) +
-                                " >" + testing::ShellQuote(report) + " 2>&1";
+    const std::string command =
+        "/usr/bin/python3 " +
+        testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/compare_corpus.py") +
+        " " + testing::ShellQuote(testing::CliPath()) + " " + testing::ShellQuote(corpus) + " " +
+        testing::ShellQuote(compare) + " >" + testing::ShellQuote(report) + " 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = ReadFileBytes(report);
     std::cout << output;

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "document/xmp_peer.h"
 #include "engine/document/document.h"
 #include "engine/document/xmp_metadata.h"
 #include "engine/objects/object.h"
 #include "support/pdf_builder.h"
-#include "document/xmp_peer.h"
 
 namespace tallowin {
 namespace {
@@ -70,7 +70,7 @@ TEST(DocumentInformation, TitleOnABareDocumentCreatesInfoAndMetadata) {
     EXPECT_EQ(NameOf(metadata->Dictionary(), "Subtype"), "XML");
     EXPECT_EQ(metadata->Dictionary()->GetValue("Filter", false), nullptr);
     EXPECT_EQ(document.GetMetadataText(), metadata->RawData());
-    EXPECT_EQ(xmptest::ElementTreeListing(document.GetMetadataText()),
+    EXPECT_EQ(testing::ElementTreeListing(document.GetMetadataText()),
               "0 dc:format = application/pdf\n"
               "0 dc:creator Seq \n"
               "0 dc:description Alt  [x-default]\n"
@@ -162,18 +162,18 @@ TEST(DocumentInformation, XmpOnlyKeysLeaveInfoAlone) {
     document.SetInfoText("dc:subject", u"topic");
     document.SetInfoText("xmpMM:subject", u"mm");
     EXPECT_EQ(Info(document)->Count(), 1);
-    std::string listing = xmptest::ElementTreeListing(document.GetMetadataText());
+    std::string listing = testing::ElementTreeListing(document.GetMetadataText());
     EXPECT_NE(listing.find("dc:subject Bag topic"), std::string::npos) << listing;
     EXPECT_NE(listing.find("xmpMM:subject Seq mm"), std::string::npos) << listing;
     document.SetInfoText("dc:subject", u"");
-    listing = xmptest::ElementTreeListing(document.GetMetadataText());
+    listing = testing::ElementTreeListing(document.GetMetadataText());
     EXPECT_EQ(listing.find("dc:subject"), std::string::npos) << listing;
     EXPECT_EQ(Info(document)->Count(), 1);
 
     // Dates are stored as given in /Info and converted in the packet.
     document.SetInfoText("ModDate", u"D:20240102030405-05'00'");
     EXPECT_EQ(document.GetInfoText("ModDate"), u"D:20240102030405-05'00'");
-    listing = xmptest::ElementTreeListing(document.GetMetadataText());
+    listing = testing::ElementTreeListing(document.GetMetadataText());
     EXPECT_NE(listing.find("xmp:ModifyDate = 2024-01-02T03:04:05-05:00"), std::string::npos);
 }
 
@@ -244,7 +244,7 @@ TEST(DocumentInformation, LoadedPacketIsUpdatedInItsStream) {
     EXPECT_EQ(metadata->ObjectNumber, 5u);
     EXPECT_EQ(metadata->Dictionary()->GetValue("Filter", false), nullptr);
     EXPECT_EQ(metadata->Dictionary()->GetValue("DecodeParms", false), nullptr);
-    EXPECT_EQ(xmptest::ElementTreeListing(metadata->RawData()),
+    EXPECT_EQ(testing::ElementTreeListing(metadata->RawData()),
               "0 dc:title Alt Kept [x-default]\n"
               "0 dc:rights = Mine\n"
               "0 dc:creator Seq Ann\n");
@@ -286,7 +286,7 @@ TEST(DocumentInformation, SameTextLeavesEntryAndPacketAlone) {
     // Another text still changes both.
     document.SetInfoText("Author", u"B");
     EXPECT_EQ(document.GetInfoText("Author"), u"B");
-    EXPECT_NE(xmptest::ElementTreeListing(metadata->RawData()).find("dc:creator Seq B"),
+    EXPECT_NE(testing::ElementTreeListing(metadata->RawData()).find("dc:creator Seq B"),
               std::string::npos);
 }
 

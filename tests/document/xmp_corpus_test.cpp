@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "document/xmp_peer.h"
 #include "engine/document/document.h"
 #include "engine/document/xmp_metadata.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
-#include "document/xmp_peer.h"
+
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
@@ -62,12 +64,14 @@ TEST(XmpCorpus, ReadsAsPikepdfAndWritesParsablePackets) {
     const std::string corpus = TALLOWIN_CORPUS_DIR;
     if (!std::filesystem::exists(corpus + "/manifest.jsonl"))
         GTEST_SKIP() << "corpus missing at " << corpus << ": real packets NOT tested";
-    const std::string python = xmptest::PikepdfPython();
+    const std::string python = testing::PikepdfPython();
     if (python.empty()) GTEST_SKIP() << "pikepdf missing: real packets NOT tested";
-    const xmptest::TRun peer = xmptest::Run({python, "-c", kPeerScript, corpus});
+    const testing::TRun peer = testing::Run({python, "-c", kPeerScript, corpus});
     ASSERT_EQ(peer.status, 0) << peer.output;
 
-    const std::string folder = xmptest::ScratchFolder("corpus");
+    const testing::ScratchFolder scratch;
+
+    const std::string folder = scratch.Path().string();
     std::vector<std::string> written;
     std::istringstream lines(peer.output);
     std::string line;
@@ -80,7 +84,7 @@ TEST(XmpCorpus, ReadsAsPikepdfAndWritesParsablePackets) {
         ++compared;
         const std::string& file = fields[0];
         TPDFDocument document;
-        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFileBytes(corpus + "/" + file),
+        ASSERT_EQ(document.LoadFromBytes(testing::ReadFileBytes(corpus + "/" + file),
                                          Utf8ToUnicode(FromHex(fields[1]))),
                   kLoadOk)
             << file;
@@ -90,14 +94,14 @@ TEST(XmpCorpus, ReadsAsPikepdfAndWritesParsablePackets) {
 
         document.SetInfoText("Title", u"Corpus title");
         const std::string path = folder + "/" + std::to_string(compared) + ".xml";
-        xmptest::WriteFile(path, document.GetMetadataText());
+        testing::WriteFileBytes(path, document.GetMetadataText());
         written.push_back(path);
     }
     EXPECT_GT(compared, 0) << "no corpus file with metadata";
 
     std::vector<std::string> args = {"python3", "-c", kTitleScript};
     args.insert(args.end(), written.begin(), written.end());
-    const xmptest::TRun check = xmptest::Run(args);
+    const testing::TRun check = testing::Run(args);
     ASSERT_EQ(check.status, 0) << check.output;
     std::istringstream results(check.output);
     for (std::string result; std::getline(results, result);)

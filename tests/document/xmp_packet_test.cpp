@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "document/xmp_peer.h"
 #include "engine/document/xmp_metadata.h"
 #include "engine/document/xmp_packet_text.h"
-#include "document/xmp_peer.h"
 
 namespace tallowin {
 namespace {
 
-using xmptest::ElementTreeListing;
+using testing::ElementTreeListing;
 
 const std::string kBegin = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
 const std::string kEnd = "<?xpacket end=\"w\"?>";

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace tallowin::xmptest {
+namespace tallowin::testing {
 
 namespace {
 
@@ -54,23 +54,12 @@ sys.stdout.write('\n'.join(lines) + '\n')
 
 }  // namespace
 
-std::string ScratchFolder(const std::string& name) {
-    return testtools::ScratchFolder("xmp/" + name);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string ElementTreeListing(const std::string& packet) {
-    // One folder per call and process: tests may run side by side.
-    static int calls = 0;
-    const std::string folder =
-        ScratchFolder("listing-" + std::to_string(getpid()) + "-" + std::to_string(++calls));
-    WriteFile(folder + "/packet.xml", packet);
-    TRun run = Run({"python3", "-c", kListingScript, folder + "/packet.xml"});
+    const ScratchFolder folder;
+    const std::string path = folder.Write("packet.xml", packet).string();
+    TRun run = Run({"python3", "-c", kListingScript, path});
     if (run.status != 0) return "ERROR python3: " + run.output;
     return run.output;
 }
 
-}  // namespace tallowin::xmptest
+}  // namespace tallowin::testing

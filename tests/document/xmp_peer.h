@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 #include "support/tool_runner.h"
 
-namespace tallowin::xmptest {
+namespace tallowin::testing {
 
-using TRun = testtools::RunResult;
-using testtools::HaveQpdf;
-using testtools::PikepdfPython;
-using testtools::Run;
-
-// A fresh folder below the build tree's xmp scratch folder.
-std::string ScratchFolder(const std::string& name);
-void WriteFile(const std::string& path, const std::string& bytes);
-using testing::ReadFileBytes;
+using TRun = RunResult;
 
 // The packet as python3's ElementTree reads it, one line per property of each
 // rdf:Description ("<n> dc:title Alt Report [x-default]", "<n> pdf:Producer = P",
@@ -26,4 +19,4 @@ using testing::ReadFileBytes;
 // x:xmpmeta packet.
 std::string ElementTreeListing(const std::string& packet);
 
-}  // namespace tallowin::xmptest
+}  // namespace tallowin::testing

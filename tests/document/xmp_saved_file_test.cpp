@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "engine/document/document.h"
-#include "engine/writer/document_writer.h"
-#include "engine/objects/file_stream.h"
-#include "support/pdf_builder.h"
 #include "document/xmp_peer.h"
+#include "engine/document/document.h"
+#include "engine/objects/file_stream.h"
+#include "engine/writer/document_writer.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
@@ -44,10 +45,11 @@ std::string PlainFile(bool withMetadata) {
 }
 
 TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
-    const std::string python = xmptest::PikepdfPython();
+    const std::string python = testing::PikepdfPython();
     if (python.empty()) GTEST_SKIP() << "pikepdf missing: saved metadata NOT checked";
-    if (!xmptest::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted metadata NOT checked";
-    const std::string folder = xmptest::ScratchFolder("saved");
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted metadata NOT checked";
+    const testing::ScratchFolder scratch;
+    const std::string folder = scratch.Path().string();
     const struct {
         const char* name;
         bool withMetadata;
@@ -65,7 +67,7 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
     };
     for (const auto& c : cases) {
         const std::string plain = folder + "/" + c.name + "-plain.pdf";
-        xmptest::WriteFile(plain, PlainFile(c.withMetadata));
+        testing::WriteFileBytes(plain, PlainFile(c.withMetadata));
         std::string source = plain;
         std::string password;
         if (!c.encrypt.empty()) {
@@ -76,11 +78,11 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
             args.insert(args.end(), c.encrypt.begin(), c.encrypt.end());
             args.push_back(plain);
             args.push_back(source);
-            const xmptest::TRun made = xmptest::Run(args);
+            const testing::TRun made = testing::Run(args);
             ASSERT_TRUE(made.status == 0 || made.status == 3) << c.name << made.output;
         }
         TPDFDocument document;
-        ASSERT_EQ(document.LoadFromBytes(xmptest::ReadFileBytes(source), PathFromUtf8(password)),
+        ASSERT_EQ(document.LoadFromBytes(testing::ReadFileBytes(source), PathFromUtf8(password)),
                   kLoadOk)
             << c.name;
         document.SetInfoText("Title", u"Fresh \u00C9t\u00E9 \u0416");
@@ -89,14 +91,14 @@ TEST(SavedFile, InfoAndPacketAgreeForPeerReader) {
         const std::string saved = folder + "/" + c.name + "-saved.pdf";
         ASSERT_TRUE(SaveDocumentToFile(document, PathFromUtf8(saved))) << c.name;
 
-        const xmptest::TRun read = xmptest::Run({python, "-c", kReadBack, saved, password});
+        const testing::TRun read = testing::Run({python, "-c", kReadBack, saved, password});
         EXPECT_EQ(read.status, 0) << c.name << read.output;
         EXPECT_EQ(read.output,
                   "info Fresh \xC3\x89t\xC3\xA9 \xD0\x96 Ann\n"
                   "xmp Fresh \xC3\x89t\xC3\xA9 \xD0\x96 ['Ann'] 2024-01-02T03:04:05+01:00\n")
             << c.name;
         const bool clear =
-            xmptest::ReadFileBytes(saved).find("<?xpacket begin=") != std::string::npos;
+            testing::ReadFileBytes(saved).find("<?xpacket begin=") != std::string::npos;
         EXPECT_EQ(clear, c.packetInClear) << c.name;
     }
 }
@@ -122,9 +124,10 @@ for k in sorted(set(ma) | set(mb)):
 // What a save keeps of a packet: every property but the one set when the packet can be
 // edited (also when its stream does not say /Type /Metadata), every byte when it cannot.
 TEST(SavedFile, PacketIsEditedNotReplaced) {
-    const std::string python = xmptest::PikepdfPython();
+    const std::string python = testing::PikepdfPython();
     if (python.empty()) GTEST_SKIP() << "pikepdf missing: saved metadata NOT checked";
-    const std::string folder = xmptest::ScratchFolder("edited");
+    const testing::ScratchFolder scratch;
+    const std::string folder = scratch.Path().string();
     const std::string rich =
         "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n<rdf:RDF "
@@ -165,14 +168,14 @@ TEST(SavedFile, PacketIsEditedNotReplaced) {
         options.trailerEntries = "/Root 1 0 R /Info 4 0 R";
         pdf.WriteStartXRef(pdf.WriteXRefTable(options));
         const std::string source = folder + "/" + c.name + ".pdf";
-        xmptest::WriteFile(source, pdf.Bytes());
+        testing::WriteFileBytes(source, pdf.Bytes());
 
         TPDFDocument document;
         ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << c.name;
         document.SetInfoText("Title", u"New");
         const std::string saved = folder + "/" + c.name + "-saved.pdf";
         ASSERT_TRUE(SaveDocumentToFile(document, PathFromUtf8(saved))) << c.name;
-        const xmptest::TRun compared = xmptest::Run({python, "-c", kCompare, source, saved});
+        const testing::TRun compared = testing::Run({python, "-c", kCompare, source, saved});
         EXPECT_EQ(compared.output, c.report) << c.name;
     }
 }

@@ -8,19 +8,14 @@
 #include <iterator>
 
 #include "engine/objects/file_stream.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
 
 // A fresh folder per test, removed afterwards.
-class FileStreamTest : public testing::Test {
+class FileStreamTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = PathToUtf8(TempFolder()) + "tallowin-fs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
     std::u16string Path(const std::string& name) const { return PathFromUtf8(folder + name); }
     void WriteFile(const std::string& name, const std::string& bytes) const {
         std::ofstream(folder + name, std::ios::binary) << bytes;
@@ -30,7 +25,8 @@ class FileStreamTest : public testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::string folder;
+    testing::ScratchFolder scratch;
+    std::string folder = scratch.Path().string() + "/";
 };
 
 TEST_F(FileStreamTest, CreateWriteReopenReadSeekSize) {

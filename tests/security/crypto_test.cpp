@@ -7,8 +7,8 @@
 namespace tallowin {
 namespace {
 
-using test::FromHex;
-using test::ToHex;
+using testing::FromHex;
+using testing::ToHex;
 
 struct DigestCase {
     const char* name;

@@ -6,7 +6,7 @@
 #include "engine/security/key_derivation.h"
 #include "security/hex.h"
 
-namespace tallowin::test {
+namespace tallowin::testing {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string HexString(const std::string& bytes) {
     return text;
 }
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

@@ -7,7 +7,7 @@
 namespace tallowin {
 namespace {
 
-using test::ToHex;
+using testing::ToHex;
 
 TEST(PasswordBytesTest, Windows1252) {
     const struct {

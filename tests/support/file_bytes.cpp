@@ -12,4 +12,8 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     return bytes.str();
 }
 
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 }  // namespace tallowin::testing

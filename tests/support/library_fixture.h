@@ -14,16 +14,14 @@
 #include <vector>
 
 #include "engine/objects/file_stream.h"
-#include "document/fixture.h"
 #include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin::testing {
 
 namespace fs = std::filesystem;
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline std::u16string Wide(const fs::path& path) {
     return PathFromUtf8(path.string());
@@ -42,33 +40,9 @@ inline std::string OnePageFile(const std::string& catalogExtra = "",
         {4, "<< " + information + " >>"},
     };
     objects.insert(objects.end(), more.begin(), more.end());
-    return testfixture::FileWith(objects,
-                                 " /Info 4 0 R /ID [<0123456789abcdef0123456789abcdef>"
-                                 " <0123456789abcdef0123456789abcdef>]");
-}
-
-// A scratch folder removed with the object.
-class TScratchFolder {
-  public:
-    TScratchFolder() {
-        char pattern[] = "/tmp/tallowin-apidoc-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-inline bool HaveQpdf() {
-    return std::system("qpdf --version >/dev/null 2>&1") == 0;
+    return testing::FileWith(objects,
+                             " /Info 4 0 R /ID [<0123456789abcdef0123456789abcdef>"
+                             " <0123456789abcdef0123456789abcdef>]");
 }
 
 // qpdf's copy of `source` encrypted with the passwords and key length (40, 128, 256).

@@ -193,4 +193,28 @@ void PdfBuilder::WriteStartXRef(int64_t value, const std::string& marker) {
     bytes_ += "startxref\n" + std::to_string(value) + "\n" + marker;
 }
 
+std::string XRefEntry(int64_t offset, int32_t generation, char kind) {
+    return Padded(offset, 10) + " " + Padded(generation, 5) + " " + kind + " \n";
+}
+
+std::string PdfFile::Build() {
+    PdfBuilder pdf(header);
+    offsets.clear();
+    for (const auto& [number, body] : objects) offsets[number] = pdf.AddObject(number, body);
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = trailer;
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    return pdf.Bytes();
+}
+
+std::string FileWith(const std::vector<std::pair<int, std::string>>& objects,
+                     const std::string& trailerExtra) {
+    PdfBuilder pdf("%PDF-1.4\n");
+    for (const auto& [number, body] : objects) pdf.AddObject(number, body);
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R" + trailerExtra;
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    return pdf.Bytes();
+}
+
 }  // namespace tallowin::testing

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "support/file_bytes.h"
+#include "support/tool_runner.h"
 
 namespace tallowin::testing {
-
-inline bool HavePeerQpdf() {
-    return std::system("qpdf --version >/dev/null 2>&1") == 0;
-}
 
 // qpdf <arguments> in out; the output file's bytes, or empty on failure.
 inline std::string RunQpdf(const std::string& arguments, const std::string& in,

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace tallowin::testtools {
+namespace tallowin::testing {
 
 RunResult Run(const std::vector<std::string>& args) {
     RunResult result;
@@ -55,13 +55,4 @@ bool QpdfCheckClean(const std::string& path, const std::string& password, std::s
     return result.status == 0 || result.status == 3;
 }
 
-std::string ScratchFolder(const std::string& name) {
-    // One folder a process: tests of one fixture run as parallel processes under CTest.
-    const std::filesystem::path folder = std::filesystem::path(TALLOWIN_BINARY_DIR) /
-                                         "test-scratch" / (name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
-}  // namespace tallowin::testtools
+}  // namespace tallowin::testing

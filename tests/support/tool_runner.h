@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tallowin::testtools {
+namespace tallowin::testing {
 
 struct RunResult {
     int status = -1;  // exit status, -1 when the program could not run
@@ -21,7 +21,4 @@ std::string PikepdfPython();
 // qpdf --check with the password: true when qpdf finds no errors (warnings allowed).
 bool QpdfCheckClean(const std::string& path, const std::string& password, std::string* output);
 
-// A fresh scratch folder in the build tree.
-std::string ScratchFolder(const std::string& name);
-
-}  // namespace tallowin::testtools
+}  // namespace tallowin::testing

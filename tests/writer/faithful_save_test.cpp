@@ -14,6 +14,7 @@
 #include "engine/writer/document_writer.h"
 #include "support/file_bytes.h"
 #include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
 #include "support/tool_runner.h"
 
 namespace tallowin {
@@ -88,7 +89,8 @@ TEST(FaithfulSave, AHeaderWithAnotherGenerationStillGivesItsObject) {
 }
 
 TEST(FaithfulSave, ASourceChangedSinceLoadingIsNotCopied) {
-    const std::filesystem::path folder = testtools::ScratchFolder("faithful-save");
+    const testing::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.Path();
     const std::filesystem::path source = folder / "source.pdf";
     const std::filesystem::path target = folder / "target.pdf";
     const std::string bytes = VerbatimFixture();
