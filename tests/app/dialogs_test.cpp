@@ -3,8 +3,8 @@
 
 #include "app/frm_About.h"
 #include "app/frm_Password.h"
-#include "app/untCommon.h"
 #include "app/recording_message_host.h"
+#include "app/untCommon.h"
 
 namespace tallowin::app {
 namespace {

@@ -134,7 +134,8 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
 
 TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "user pw", "owner pw", 128, true);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
+                                         "owner pw", 128, true));
     view.passwordAnswers = {u"user pw"};
     Open(Path("locked.pdf"));
     view.Type(TControl::Edit5, "saved, encrypted");

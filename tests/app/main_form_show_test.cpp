@@ -87,7 +87,8 @@ TEST_F(MainFormTest, PageModeAndLayoutChoices) {
 
 TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "user pw", "owner pw", 256);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
+                                         "owner pw", 256));
     const auto locked = Path("locked.pdf");
     view.passwordAnswers = {u"wrong", u"user pw"};
     Open(locked);
@@ -103,7 +104,8 @@ TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
 
 TEST_F(MainFormTest, OwnerPasswordOpensToo) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "u", "owner", 128, true);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "u", "owner",
+                                         128, true));
     view.passwordAnswers = {u"owner"};
     Open(Path("locked.pdf"));
     EXPECT_EQ(view.Text(TControl::Edit3), "Tides");
@@ -112,7 +114,8 @@ TEST_F(MainFormTest, OwnerPasswordOpensToo) {
 
 TEST_F(MainFormTest, EmptyUserPasswordOpensWithoutPrompt) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "open.pdf", "", "owner", 128);
+    ASSERT_TRUE(
+        testing::EncryptWithQpdf(folder / "plain.pdf", folder / "open.pdf", "", "owner", 128));
     Open(Path("open.pdf"));
     EXPECT_TRUE(view.promptedFiles.empty());
     EXPECT_EQ(view.Text(TControl::Label18), "128-bit RC4 (Acrobat 5.x)");
@@ -123,7 +126,8 @@ TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
     const auto first = MakeFile("first.pdf", SampleSpec());
     Open(first);
     const auto shown = view.texts;
-    testing::Encrypt(folder / "first.pdf", folder / "locked.pdf", "secret", "owner", 256);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "first.pdf", folder / "locked.pdf", "secret",
+                                         "owner", 256));
     const auto checkedBefore = view.checked;
 
     view.passwordAnswers = {u"nope", std::nullopt};
@@ -250,7 +254,8 @@ TEST_F(MainFormTest, CertificateEncryptedFileIsNamedWithoutAPrompt) {
 
 TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner", 128, true);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner",
+                                         128, true));
     // Break the way to the cross-reference data: only a rebuild by scanning finds the objects.
     std::string bytes = testing::ReadFileBytes(folder / "locked.pdf");
     const size_t at = bytes.rfind("startxref");

@@ -16,6 +16,7 @@
 #include "support/file_bytes.h"
 #include "support/pdf_builder.h"
 #include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin::testing {
 
@@ -74,17 +75,6 @@ inline std::pair<int, std::string> RunCommand(const std::string& command) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     const int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-// Encrypts with qpdf: `bits` 40, 128 (RC4 unless aes) or 256.
-inline void Encrypt(const std::filesystem::path& in, const std::filesystem::path& out,
-                    const std::string& user, const std::string& owner, int bits, bool aes = false) {
-    std::string command = "qpdf --allow-weak-crypto --encrypt " + Quote(user) + " " + Quote(owner) +
-                          " " + std::to_string(bits);
-    if (bits == 128) command += aes ? " --use-aes=y" : " --use-aes=n";
-    command += " -- " + Quote(in.string()) + " " + Quote(out.string());
-    const auto [status, output] = RunCommand(command);
-    ASSERT_EQ(status, 0) << command << "\n" << output;
 }
 
 }  // namespace tallowin::testing

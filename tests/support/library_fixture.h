@@ -45,15 +45,4 @@ inline std::string OnePageFile(const std::string& catalogExtra = "",
                              " <0123456789abcdef0123456789abcdef>]");
 }
 
-// qpdf's copy of `source` encrypted with the passwords and key length (40, 128, 256).
-inline bool EncryptWithQpdf(const fs::path& source, const fs::path& target, const std::string& user,
-                            const std::string& owner, int bits) {
-    const std::string weak = bits < 256 ? "--allow-weak-crypto " : "";
-    const std::string command = "qpdf " + weak + "--encrypt '" + user + "' '" + owner + "' " +
-                                std::to_string(bits) + " -- '" + source.string() + "' '" +
-                                target.string() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
-}
-
 }  // namespace tallowin::testing

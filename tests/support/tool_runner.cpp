@@ -48,6 +48,17 @@ std::string PikepdfPython() {
     return {};
 }
 
+bool EncryptWithQpdf(const std::filesystem::path& source, const std::filesystem::path& target,
+                     const std::string& user, const std::string& owner, int bits, bool aes) {
+    std::vector<std::string> args = {"qpdf", "--allow-weak-crypto", "--encrypt", user,
+                                     owner,  std::to_string(bits)};
+    if (bits == 128) args.push_back(aes ? "--use-aes=y" : "--use-aes=n");
+    args.insert(args.end(), {"--", source.string(), target.string()});
+    const int status = Run(args).status;
+    // 3: warnings only; the file is written.
+    return status == 0 || status == 3;
+}
+
 bool QpdfCheckClean(const std::string& path, const std::string& password, std::string* output) {
     RunResult result = Run({"qpdf", "--password=" + password, "--check", path});
     if (output != nullptr) *output = result.output;
