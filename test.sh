@@ -41,9 +41,17 @@ if [ "$fuzz" -eq 1 ]; then
     seeds="fuzz/seeds/${name#fuzz_}"
     seed_args=()
     [ -d "$seeds" ] && seed_args+=("$seeds")
+    # The token dictionary of the format the target reads, where one fits.
+    dict_args=()
+    case "${name#fuzz_}" in
+      parser | xref_reader | raw_analyser | security | document_load | quick_open)
+        dict_args=(-dict=fuzz/pdf.dict) ;;
+      xmp_packet) dict_args=(-dict=fuzz/xmp.dict) ;;
+      json_lines) dict_args=(-dict=fuzz/json.dict) ;;
+    esac
     echo "-- $name (${seconds}s)"
     "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
-      "$corpus" "${seed_args[@]}" 2>"build-sanitize/$name.log" || {
+      "${dict_args[@]}" "$corpus" "${seed_args[@]}" 2>"build-sanitize/$name.log" || {
         tail -n 60 "build-sanitize/$name.log"; echo "FAILED: $name"; exit 1; }
   done
 fi

@@ -7,7 +7,7 @@
 
 #include "engine/api/pdf_library.h"
 #include "engine/objects/utf_codec.h"
-#include "tests/api/corpus_manifest.h"
+#include "support/quick_open_manifest.h"
 
 namespace tallowin {
 namespace {

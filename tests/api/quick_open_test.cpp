@@ -6,17 +6,19 @@
 
 #include "engine/api/pdf_library.h"
 #include "engine/objects/utf_codec.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/quick/peer_tool.h"
+#include "support/pdf_builder.h"
+#include "support/peer_tool.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
 
-using testing::TPdfFixture;
-using testing::TTempFile;
+using testing::PdfFile;
+using testing::ScratchFile;
+using testing::XRefEntry;
 
-TPdfFixture SmallDocument() {
-    TPdfFixture pdf;
+PdfFile SmallDocument() {
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     pdf.objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
     pdf.objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>";
@@ -45,13 +47,13 @@ std::u16string Utf16(const char8_t* text) {
 }
 
 TEST(QuickOpen, FailuresGiveZeroAndAReason) {
-    TTempFile notPdf("plain text, nothing else\n");
-    TTempFile empty("");
-    TTempFile noXref("%PDF-1.4\n1 0 obj\n<< >>\nendobj\n");
-    TPdfFixture zeroV = SmallDocument();
+    ScratchFile notPdf("plain text, nothing else\n");
+    ScratchFile empty("");
+    ScratchFile noXref("%PDF-1.4\n1 0 obj\n<< >>\nendobj\n");
+    PdfFile zeroV = SmallDocument();
     zeroV.objects[5] = "<< /Filter /Standard /V 0 /R 3 /O <00> /U <00> /P -4 >>";
     zeroV.trailer += " /Encrypt 5 0 R";
-    TTempFile zeroVFile(zeroV.Build());
+    ScratchFile zeroVFile(zeroV.Build());
     struct Case {
         const char* name;
         std::u16string path;
@@ -69,7 +71,7 @@ TEST(QuickOpen, FailuresGiveZeroAndAReason) {
         EXPECT_EQ(library.QuickOpenFile(c.path, u""), 0) << c.name;
         EXPECT_EQ(library.ErrorCode(), c.error) << c.name;
         // The next open resets the code.
-        TTempFile good(SmallDocument().Build());
+        ScratchFile good(SmallDocument().Build());
         EXPECT_NE(library.QuickOpenFile(good.WidePath(), u""), 0);
         EXPECT_EQ(library.ErrorCode(), 0);
     }
@@ -77,7 +79,7 @@ TEST(QuickOpen, FailuresGiveZeroAndAReason) {
 
 TEST(QuickOpen, KeysOfAnUnencryptedFile) {
     const std::string bytes = SmallDocument().Build();
-    TTempFile file(bytes);
+    ScratchFile file(bytes);
     TPDFLibrary library;
     // Any password opens an unencrypted file.
     const int32_t handle = library.QuickOpenFile(file.WidePath(), u"whatever");
@@ -111,10 +113,10 @@ TEST(QuickOpen, KeysOfAnUnencryptedFile) {
 }
 
 TEST(QuickOpen, HandlesLiveUntilClosed) {
-    TTempFile first(SmallDocument().Build());
-    TPdfFixture other = SmallDocument();
+    ScratchFile first(SmallDocument().Build());
+    PdfFile other = SmallDocument();
     other.trailer = "/Root 1 0 R";  // no /Info
-    TTempFile second(other.Build());
+    ScratchFile second(other.Build());
     TPDFLibrary library;
     const int32_t a = library.QuickOpenFile(first.WidePath(), u"");
     const int32_t b = library.QuickOpenFile(first.WidePath(), u"");
@@ -139,16 +141,16 @@ TEST(QuickOpen, HandlesLiveUntilClosed) {
 
 TEST(QuickOpen, FileSizeBeyondFourGigabytesIsWhole) {
     // A sparse file: the objects at the start, the table beyond 5 000 000 000 bytes.
-    TPdfFixture pdf = SmallDocument();
+    PdfFile pdf = SmallDocument();
     std::string bytes = pdf.Build();
     bytes.erase(bytes.find("xref"));
-    TTempFile file(bytes);
+    ScratchFile file(bytes);
     const int64_t tableAt = 5000000000;
     {
         std::fstream out(file.Path(), std::ios::in | std::ios::out | std::ios::binary);
         out.seekp(tableAt);
-        out << "xref\n0 5\n" << TPdfFixture::Entry(0, 65535, 'f');
-        for (int32_t n = 1; n <= 4; ++n) out << TPdfFixture::Entry(pdf.offsets[n], 0, 'n');
+        out << "xref\n0 5\n" << XRefEntry(0, 65535, 'f');
+        for (int32_t n = 1; n <= 4; ++n) out << XRefEntry(pdf.offsets[n], 0, 'n');
         out << "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n"
             << tableAt << "\n%%EOF\n";
         if (!out) GTEST_SKIP() << "the temporary folder cannot hold a sparse 5 GB file";
@@ -164,8 +166,8 @@ TEST(QuickOpen, FileSizeBeyondFourGigabytesIsWhole) {
 
 // Encrypted copies written by the peer tool.
 TEST(QuickOpen, EncryptedFilesAndPasswords) {
-    if (!testing::HavePeerQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TTempFile source(SmallDocument().Build());
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+    ScratchFile source(SmallDocument().Build());
     struct Case {
         const char* name;
         std::string arguments;
@@ -225,7 +227,7 @@ TEST(QuickOpen, EncryptedFilesAndPasswords) {
          {{30, u"8"}}},
     };
     for (const Case& c : cases) {
-        TTempFile target("");
+        ScratchFile target("");
         const std::string bytes = testing::RunQpdf(c.arguments, source.Path(), target.Path());
         ASSERT_FALSE(bytes.empty()) << c.name;
         TPDFLibrary library;

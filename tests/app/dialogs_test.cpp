@@ -3,8 +3,8 @@
 
 #include "app/frm_About.h"
 #include "app/frm_Password.h"
+#include "app/recording_message_host.h"
 #include "app/untCommon.h"
-#include "tests/app/recording_message_host.h"
 
 namespace tallowin::app {
 namespace {

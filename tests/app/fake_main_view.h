@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/frm_Main.h"
+#include "app/recording_message_host.h"
 #include "app/utf_text.h"
-#include "tests/app/recording_message_host.h"
 
-namespace tallowin::app::testing {
+namespace tallowin::testing {
+
+using namespace tallowin::app;
 
 class TFakeMainView : public TfrmMainView {
   public:
@@ -91,4 +93,4 @@ class TFakeMainView : public TfrmMainView {
     }
 };
 
-}  // namespace tallowin::app::testing
+}  // namespace tallowin::testing

@@ -1,5 +1,5 @@
 // The main window's handlers that need no file: caption, drops, Enter, quitting, help.
-#include "tests/app/main_form_fixture.h"
+#include "app/main_form_fixture.h"
 
 namespace tallowin::app {
 namespace {
@@ -88,9 +88,9 @@ TEST_F(MainFormTest, CancelledOpenDialogChangesNothing) {
 }
 
 TEST(DropFilter, TakesExistingFilesEndingInPdf) {
-    testing::TTempFolder folder;
+    testing::ScratchFolder folder;
     for (const char* name : {"a.pdf", "B.PDF", "c.Pdf", "d.pdf.bak", "e.txt", "pdf", ".pdf"})
-        testing::WriteFile(folder / name, "%PDF-1.4\n");
+        testing::WriteFileBytes(folder / name, "%PDF-1.4\n");
     std::filesystem::create_directory(folder / "folder.pdf");
     const auto path = [&](const char* name) { return ToUtf16((folder / name).string()); };
     EXPECT_TRUE(TfrmMain::IsDroppablePdf(path("a.pdf")));

@@ -3,18 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "app/fake_main_view.h"
 #include "app/frm_Main.h"
-#include "tests/app/fake_main_view.h"
-#include "tests/app/pdf_fixture.h"
+#include "app/pdf_fixture.h"
 
-namespace tallowin::app::testing {
+namespace tallowin::testing {
+
+using namespace tallowin::app;
 
 class MainFormTest : public ::testing::Test {
   protected:
     MainFormTest() { view.form = &form; }
 
     std::u16string MakeFile(const std::string& name, const TPdfSpec& spec = {}) {
-        WriteFile(folder / name, BuildPdf(spec));
+        WriteFileBytes(folder / name, BuildPdf(spec));
         return Path(name);
     }
     std::u16string Path(const std::string& name) const { return ToUtf16((folder / name).string()); }
@@ -27,7 +29,7 @@ class MainFormTest : public ::testing::Test {
 
     TFakeMainView view;
     TfrmMain form{view};
-    TTempFolder folder;
+    ScratchFolder folder;
 };
 
 inline TPdfSpec SampleSpec() {
@@ -45,4 +47,4 @@ inline TPdfSpec SampleSpec() {
     return spec;
 }
 
-}  // namespace tallowin::app::testing
+}  // namespace tallowin::testing

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/app/main_form_fixture.h"
+#include "app/main_form_fixture.h"
 
 namespace tallowin::app {
 namespace {
@@ -102,7 +102,7 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     Open(MakeFile("survey.pdf", SampleSpec()));
     // A folder where the file should go: nothing can replace it.
     std::filesystem::create_directories(folder / "target.pdf");
-    testing::WriteFile(folder / "target.pdf" / "inside.txt", "kept");
+    testing::WriteFileBytes(folder / "target.pdf" / "inside.txt", "kept");
     view.saveAnswers = {Path("target.pdf")};
     form.btnSaveAsClick();
     EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
@@ -118,7 +118,7 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
 TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     Open(MakeFile("survey.pdf", SampleSpec()));
     std::filesystem::create_directory(folder / "readonly");
-    testing::WriteFile(folder / "readonly" / "target.pdf", "old contents");
+    testing::WriteFileBytes(folder / "readonly" / "target.pdf", "old contents");
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
     if (::access((folder / "readonly").c_str(), W_OK) == 0) {
@@ -134,7 +134,8 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
 
 TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "user pw", "owner pw", 128, true);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
+                                         "owner pw", 128, true));
     view.passwordAnswers = {u"user pw"};
     Open(Path("locked.pdf"));
     view.Type(TControl::Edit5, "saved, encrypted");

@@ -1,5 +1,5 @@
 // Showing a file: quick facts, the full document's display settings, passwords, failures.
-#include "tests/app/main_form_fixture.h"
+#include "app/main_form_fixture.h"
 
 namespace tallowin::app {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(MainFormTest, PageModeAndLayoutChoices) {
 
 TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "user pw", "owner pw", 256);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
+                                         "owner pw", 256));
     const auto locked = Path("locked.pdf");
     view.passwordAnswers = {u"wrong", u"user pw"};
     Open(locked);
@@ -103,7 +104,8 @@ TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
 
 TEST_F(MainFormTest, OwnerPasswordOpensToo) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "u", "owner", 128, true);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "u", "owner",
+                                         128, true));
     view.passwordAnswers = {u"owner"};
     Open(Path("locked.pdf"));
     EXPECT_EQ(view.Text(TControl::Edit3), "Tides");
@@ -112,7 +114,8 @@ TEST_F(MainFormTest, OwnerPasswordOpensToo) {
 
 TEST_F(MainFormTest, EmptyUserPasswordOpensWithoutPrompt) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "open.pdf", "", "owner", 128);
+    ASSERT_TRUE(
+        testing::EncryptWithQpdf(folder / "plain.pdf", folder / "open.pdf", "", "owner", 128));
     Open(Path("open.pdf"));
     EXPECT_TRUE(view.promptedFiles.empty());
     EXPECT_EQ(view.Text(TControl::Label18), "128-bit RC4 (Acrobat 5.x)");
@@ -123,7 +126,8 @@ TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
     const auto first = MakeFile("first.pdf", SampleSpec());
     Open(first);
     const auto shown = view.texts;
-    testing::Encrypt(folder / "first.pdf", folder / "locked.pdf", "secret", "owner", 256);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "first.pdf", folder / "locked.pdf", "secret",
+                                         "owner", 256));
     const auto checkedBefore = view.checked;
 
     view.passwordAnswers = {u"nope", std::nullopt};
@@ -140,7 +144,7 @@ TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
 TEST_F(MainFormTest, UnreadableFilesAreExplainedOnceAndNothingChanges) {
     Open(MakeFile("first.pdf", SampleSpec()));
     const auto shown = view.texts;
-    testing::WriteFile(folder / "notes.pdf", "These are plain notes, not a PDF file.\n");
+    testing::WriteFileBytes(folder / "notes.pdf", "These are plain notes, not a PDF file.\n");
 
     Open(Path("gone.pdf"));
     Open(Path("notes.pdf"));
@@ -160,7 +164,7 @@ TEST_F(MainFormTest, DropsShowEachPdfInTurn) {
     TPdfSpec second;
     second.info = {{"Title", "(Second)"}};
     MakeFile("B.PDF", second);
-    testing::WriteFile(folder / "c.pdf.bak", testing::BuildPdf({}));
+    testing::WriteFileBytes(folder / "c.pdf.bak", testing::BuildPdf({}));
     std::filesystem::create_directory(folder / "dir.pdf");
 
     form.FormCreate();
@@ -250,13 +254,14 @@ TEST_F(MainFormTest, CertificateEncryptedFileIsNamedWithoutAPrompt) {
 
 TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
     MakeFile("plain.pdf", SampleSpec());
-    testing::Encrypt(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner", 128, true);
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner",
+                                         128, true));
     // Break the way to the cross-reference data: only a rebuild by scanning finds the objects.
     std::string bytes = testing::ReadFileBytes(folder / "locked.pdf");
     const size_t at = bytes.rfind("startxref");
     ASSERT_NE(at, std::string::npos);
     bytes = bytes.substr(0, at) + "startxref\n999999999\n%%EOF\n";
-    testing::WriteFile(folder / "locked.pdf", bytes);
+    testing::WriteFileBytes(folder / "locked.pdf", bytes);
 
     view.passwordAnswers = {u"wrong", u"pw"};
     Open(Path("locked.pdf"));

@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
-namespace tallowin::app::testing {
-
-using ::tallowin::testing::ReadFileBytes;
+namespace tallowin::testing {
 
 struct TPdfSpec {
     std::string version = "1.7";
@@ -48,49 +49,14 @@ inline std::string BuildPdf(const TPdfSpec& spec) {
     for (int i = 0; i < spec.pageCount; ++i)
         bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + spec.mediaBox + " >>");
 
-    std::string out = "%PDF-" + spec.version + "\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R /Info 3 0 R " +
-           spec.trailerExtra + " >>\nstartxref\n" +
-           std::to_string(spec.badStartXref ? xref + 100000 : xref) + "\n%%EOF\n";
-    return out;
-}
-
-class TTempFolder {
-  public:
-    TTempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tallowin-app-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    PdfBuilder pdf("%PDF-" + spec.version + "\n%\xE2\xE3\xCF\xD3\n");
+    for (size_t i = 0; i < bodies.size(); ++i)
+        pdf.AddObject(static_cast<int32_t>(i + 1), bodies[i]);
+    PdfBuilder::TableOptions table;
+    table.trailerEntries = "/Root 1 0 R /Info 3 0 R " + spec.trailerExtra;
+    const int64_t xref = pdf.WriteXRefTable(table);
+    pdf.WriteStartXRef(spec.badStartXref ? xref + 100000 : xref);
+    return pdf.Bytes();
 }
 
 inline std::string Quote(const std::string& text) {
@@ -111,15 +77,4 @@ inline std::pair<int, std::string> RunCommand(const std::string& command) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-// Encrypts with qpdf: `bits` 40, 128 (RC4 unless aes) or 256.
-inline void Encrypt(const std::filesystem::path& in, const std::filesystem::path& out,
-                    const std::string& user, const std::string& owner, int bits, bool aes = false) {
-    std::string command = "qpdf --allow-weak-crypto --encrypt " + Quote(user) + " " + Quote(owner) +
-                          " " + std::to_string(bits);
-    if (bits == 128) command += aes ? " --use-aes=y" : " --use-aes=n";
-    command += " -- " + Quote(in.string()) + " " + Quote(out.string());
-    const auto [status, output] = RunCommand(command);
-    ASSERT_EQ(status, 0) << command << "\n" << output;
-}
-
-}  // namespace tallowin::app::testing
+}  // namespace tallowin::testing

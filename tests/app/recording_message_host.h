@@ -8,7 +8,9 @@
 
 #include "app/untCommon.h"
 
-namespace tallowin::app::testing {
+namespace tallowin::testing {
+
+using namespace tallowin::app;
 
 struct TShownBox {
     std::string text;
@@ -45,4 +47,4 @@ class TRecordingMessageHost : public TMessageBoxHost {
     TMessageBoxHost* previous_ = nullptr;
 };
 
-}  // namespace tallowin::app::testing
+}  // namespace tallowin::testing

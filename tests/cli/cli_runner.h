@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/quick/pdf_fixture.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin::testing {
 
@@ -37,9 +37,9 @@ inline std::string ShellQuote(const std::string& text) {
 inline TCliResult RunCli(const std::vector<std::string>& args,
                          const std::vector<std::string>& environment = {},
                          const std::string& input = "") {
-    TTempFile in(input, ".in");
-    TTempFile out("", ".out");
-    TTempFile err("", ".err");
+    ScratchFile in(input, ".in");
+    ScratchFile out("", ".out");
+    ScratchFile err("", ".err");
     std::string command = "env -u TALLOWIN_PASSWORD";
     for (const std::string& variable : environment) command += " " + ShellQuote(variable);
     command += " " + ShellQuote(CliPath());

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "tests/api/corpus_manifest.h"
-#include "tests/cli/cli_runner.h"
+#include "support/quick_open_manifest.h"
+#include "cli/cli_runner.h"
 
 namespace tallowin {
 namespace {

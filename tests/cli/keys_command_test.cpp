@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/cli/cli_runner.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/quick/peer_tool.h"
+#include "cli/cli_runner.h"
+#include "support/pdf_builder.h"
+#include "support/peer_tool.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using namespace tallowin::testing;
 
 std::string SmallDocument() {
-    TPdfFixture pdf;
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     pdf.objects[2] = "<< /Type /Pages /Kids [] /Count 2 >>";
     pdf.objects[3] = "<< /Title (Line one\\nline\\ttwo \\\\ end) /Author (\\310mile) >>";
@@ -20,7 +21,7 @@ std::string SmallDocument() {
 
 TEST(KeysCommand, PrintsTheKeysInOrder) {
     const std::string bytes = SmallDocument();
-    TTempFile file(bytes);
+    ScratchFile file(bytes);
     const TCliResult result = RunCli({"keys", file.Path()});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -36,7 +37,7 @@ TEST(KeysCommand, PrintsTheKeysInOrder) {
 }
 
 TEST(KeysCommand, UsageAndFileErrors) {
-    TTempFile notPdf("just text\n");
+    ScratchFile notPdf("just text\n");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -90,15 +91,15 @@ TEST(KeysCommand, HelpExplainsEveryOption) {
 }
 
 TEST(KeysCommand, PasswordSources) {
-    if (!HavePeerQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TTempFile source(SmallDocument());
-    TTempFile encrypted("");
+    if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+    ScratchFile source(SmallDocument());
+    ScratchFile encrypted("");
     ASSERT_FALSE(
         RunQpdf("--encrypt 'S3cr\xC3\xABt' 'Own\xC3\xA9r' 256 --", source.Path(), encrypted.Path())
             .empty());
     const std::string user = "S3cr\xC3\xABt";
-    TTempFile passwordFile(user + "\n");
-    TTempFile wrongFile("nope\r\n");
+    ScratchFile passwordFile(user + "\n");
+    ScratchFile wrongFile("nope\r\n");
     struct Case {
         const char* name;
         std::vector<std::string> args;

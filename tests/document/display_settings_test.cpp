@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/document.h"
-#include "tests/document/fixture.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {
 
-using testfixture::FileWith;
+using testing::FileWith;
 
 TPDFDocument* Load(TPDFDocument& document, const std::string& catalogExtra,
                    const std::string& extraObject = "") {

@@ -8,13 +8,14 @@
 #include "engine/document/document.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {
 
 using testing::PdfBuilder;
+using testing::XRefEntry;
 
 // Catalog 1, pages 2, one page 3 (with the given extra page entries), then objects added by
 // the caller, a classic table and the end lines.
@@ -129,12 +130,8 @@ TEST(DocumentLoad, TableNumberedOneTooHighIsLowered) {
     const int64_t o2 = pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     const int64_t o3 = pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 2] >>");
     const int64_t xref = pdf.Size();
-    char line[32];
     std::string table = "xref\n2 3\n";
-    for (int64_t o : {o1, o2, o3}) {
-        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(o));
-        table += line;
-    }
+    for (int64_t o : {o1, o2, o3}) table += XRefEntry(o, 0, 'n');
     pdf.AddRaw(table + "trailer\n<< /Size 4 /Root 1 0 R >>\n");
     pdf.WriteStartXRef(xref);
     TPDFDocument document;
@@ -209,16 +206,9 @@ TEST(DocumentLoad, FindsHeadersNearOrFarFromTheirOffset) {
         pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 20] >>");
         const int64_t o12 = pdf.AddObject(12, "(twelve)");
         const int64_t xref = pdf.Size();
-        std::string table = "xref\n0 4\n0000000000 65535 f \n";
-        char line[32];
-        for (int n = 1; n <= 3; ++n) {
-            std::snprintf(line, sizeof line, "%010lld 00000 n \n",
-                          static_cast<long long>(pdf.Offset(n)));
-            table += line;
-        }
-        std::snprintf(line, sizeof line, "12 1\n%010lld 00000 n \n",
-                      static_cast<long long>(o12 - c.shift));
-        table += line;
+        std::string table = "xref\n0 4\n" + XRefEntry(0, 65535, 'f');
+        for (int n = 1; n <= 3; ++n) table += XRefEntry(pdf.Offset(n), 0, 'n');
+        table += "12 1\n" + XRefEntry(o12 - c.shift, 0, 'n');
         pdf.AddRaw(table + "trailer\n<< /Size 13 /Root 1 0 R >>\n");
         pdf.WriteStartXRef(xref);
         TPDFDocument document;

@@ -5,12 +5,12 @@
 #include "engine/document/document.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
-#include "tests/document/fixture.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {
 
-using testfixture::FileWith;
+using testing::FileWith;
 
 std::string Page(int parent, const std::string& extra = "") {
     return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R" + extra + " >>";

@@ -9,8 +9,8 @@
 #include "engine/document/document.h"
 #include "engine/document/memory_stream.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/corpus_manifest.h"
-#include "tests/support/file_bytes.h"
+#include "support/corpus_manifest.h"
+#include "support/file_bytes.h"
 
 namespace tallowin {
 namespace {

@@ -12,9 +12,10 @@
 #include "engine/document/page_tree.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -72,18 +73,19 @@ TEST(RebuiltTable, ObjectsInsideObjectStreamsAreFoundAndSaved) {
     ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
     EXPECT_EQ(again.PageCount(), 1);
     EXPECT_DOUBLE_EQ(again.PageTree()->MediaHeight(), 40);
-    if (!testtools::HaveQpdf()) GTEST_SKIP() << "qpdf not installed";
-    const std::string path = testtools::ScratchFolder("rebuild") + "/members.pdf";
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf not installed";
+    const testing::ScratchFolder scratch;
+    const std::string path = (scratch.Path() / "members.pdf").string();
     std::ofstream(path, std::ios::binary) << saved;
-    const testtools::RunResult pages = testtools::Run({"qpdf", "--show-npages", path});
+    const testing::RunResult pages = testing::Run({"qpdf", "--show-npages", path});
     EXPECT_EQ(pages.output, "1\n");
-    EXPECT_TRUE(testtools::QpdfCheckClean(path, "", nullptr));
+    EXPECT_TRUE(testing::QpdfCheckClean(path, "", nullptr));
 }
 
 TEST(RebuiltTable, EncryptedObjectStreamsAreReadOnceThePasswordIsKnown) {
     // Encrypted by an independent tool, with the pages and information inside object
     // streams; then the start offset is broken.
-    if (!testtools::HaveQpdf()) GTEST_SKIP() << "qpdf not installed";
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf not installed";
     PdfBuilder pdf("%PDF-1.5\n");
     pdf.AddObject(1, Catalog("Plain"));
     pdf.AddObject(2, kPages);
@@ -92,7 +94,8 @@ TEST(RebuiltTable, EncryptedObjectStreamsAreReadOnceThePasswordIsKnown) {
     PdfBuilder::TableOptions table;
     table.trailerEntries = "/Root 1 0 R /Info 4 0 R";
     pdf.WriteStartXRef(pdf.WriteXRefTable(table));
-    const std::string folder = testtools::ScratchFolder("rebuild-encrypted");
+    const testing::ScratchFolder scratch;
+    const std::string folder = scratch.Path().string();
     std::ofstream(folder + "/plain.pdf", std::ios::binary) << pdf.Bytes();
     const std::vector<std::vector<std::string>> methods = {{"128", "--use-aes=y"}, {"256"}};
     for (const std::vector<std::string>& method : methods) {
@@ -101,7 +104,7 @@ TEST(RebuiltTable, EncryptedObjectStreamsAreReadOnceThePasswordIsKnown) {
                                          "owner"};
         args.insert(args.end(), method.begin(), method.end());
         args.insert(args.end(), {"--", folder + "/plain.pdf", path});
-        const testtools::RunResult made = testtools::Run(args);
+        const testing::RunResult made = testing::Run(args);
         ASSERT_EQ(made.status, 0) << made.output;
         std::string bytes = testing::ReadFileBytes(path);
         const size_t at = bytes.rfind("startxref");

@@ -12,7 +12,8 @@
 #include "engine/objects/object.h"
 #include "engine/objects/serializer.h"
 #include "engine/objects/structure.h"
-#include "tests/support/tool_runner.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -283,7 +284,7 @@ TEST(Serializer, WrittenValuesParseBackToTheSameValues) {
 
 // pikepdf reads what we write from a token as the same decimal and kind as the token itself.
 TEST(Serializer, PeerReadsWrittenNumbersAsTheirSource) {
-    const std::string python = testtools::PikepdfPython();
+    const std::string python = testing::PikepdfPython();
     if (python.empty()) GTEST_SKIP() << "pikepdf missing: written numbers NOT checked by a peer";
     std::mt19937_64 random(77);
     std::vector<std::string> sources = {
@@ -309,7 +310,8 @@ TEST(Serializer, PeerReadsWrittenNumbersAsTheirSource) {
         std::replace(written.begin(), written.end(), '\n', ' ');
         pairs += source + "\t" + written + "\n";
     }
-    const std::string file = testtools::ScratchFolder("numbers") + "/pairs.txt";
+    const testing::ScratchFolder scratch;
+    const std::string file = (scratch.Path() / "pairs.txt").string();
     std::ofstream(file, std::ios::binary) << pairs;
     static const char* const kCompare = R"(
 import decimal, sys, pikepdf
@@ -328,7 +330,7 @@ for line in open(sys.argv[1], encoding='latin-1'):
         print('differs:', source, '->', written)
 print('compared', bad)
 )";
-    const testtools::RunResult result = testtools::Run({python, "-c", kCompare, file});
+    const testing::RunResult result = testing::Run({python, "-c", kCompare, file});
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("compared 0"), std::string::npos) << result.output;
 }

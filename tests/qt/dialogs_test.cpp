@@ -9,7 +9,7 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/click_label.h"
 #include "app/qt/password_dialog.h"
-#include "tests/qt/qt_application.h"
+#include "qt/qt_application.h"
 
 namespace tallowin::qt {
 namespace {

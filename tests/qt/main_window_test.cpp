@@ -22,7 +22,7 @@
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/skin.h"
-#include "tests/qt/qt_application.h"
+#include "qt/qt_application.h"
 
 namespace tallowin::qt {
 namespace {

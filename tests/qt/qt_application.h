@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tallowin::qt::testing {
+namespace tallowin::testing {
 
 inline QApplication& Application() {
     static int argc = 1;
@@ -22,4 +22,4 @@ inline std::filesystem::path CorpusFile(const std::string& name) {
     return std::filesystem::path(TALLOWIN_CORPUS_DIR) / name;
 }
 
-}  // namespace tallowin::qt::testing
+}  // namespace tallowin::testing

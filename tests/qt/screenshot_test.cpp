@@ -8,7 +8,7 @@
 
 #include "app/qt/main_window.h"
 #include "app/qt/skin.h"
-#include "tests/qt/qt_application.h"
+#include "qt/qt_application.h"
 
 namespace tallowin::qt {
 namespace {

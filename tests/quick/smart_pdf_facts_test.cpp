@@ -9,14 +9,15 @@
 #include "engine/objects/structure.h"
 #include "engine/objects/text_string.h"
 #include "engine/quick/smart_pdf_reader.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/quick/peer_tool.h"
+#include "support/pdf_builder.h"
+#include "support/peer_tool.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
 
-using testing::TPdfFixture;
-using testing::TTempFile;
+using testing::PdfFile;
+using testing::ScratchFile;
 
 struct TOpenedFacts {
     explicit TOpenedFacts(const std::string& bytes, const std::u16string& password = u"")
@@ -26,7 +27,7 @@ struct TOpenedFacts {
         facts->ReadRoots();
         facts->ReadFormFields();
     }
-    TTempFile file;
+    ScratchFile file;
     TPDFWideFileStream stream;
     TSmartPDFReader reader;
     std::unique_ptr<TSmartPDFFacts> facts;
@@ -102,7 +103,7 @@ TEST(SmartPDFFacts, PageCountFromTheRootOrElseFromTheLeaves) {
          "<< /Type /Pages /T (/Kids [9 0 R]) /Kids [3 0 R 5 0 R 6 0 R 5 0 R] /Count -1 >>", 3},
     };
     for (const Case& c : cases) {
-        TPdfFixture pdf;
+        PdfFile pdf;
         pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
         pdf.objects[2] = c.pages;
         pdf.objects[3] = "<< /Type /Pages /Kids [4 0 R 7 0 R] /Count 2 >>";
@@ -117,7 +118,7 @@ TEST(SmartPDFFacts, PageCountFromTheRootOrElseFromTheLeaves) {
 }
 
 TEST(SmartPDFFacts, CatalogFacts) {
-    TPdfFixture pdf;
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /Perms << /UR3 4 0 R >> >>";
     pdf.objects[2] = "<< /Type /Pages /Kids [] /Count 0 >>";
     pdf.objects[3] = "<< /Fields 5 0 R >>";
@@ -129,7 +130,7 @@ TEST(SmartPDFFacts, CatalogFacts) {
     EXPECT_TRUE(opened.facts->HasUsageRights());
     EXPECT_EQ(opened.facts->UsageRightsName(), u"Rights (R)");
 
-    TPdfFixture plain;
+    PdfFile plain;
     plain.objects[1] = "<< /Type /Catalog /Perms << /DocMDP 2 0 R >> /AcroForm << >> >>";
     plain.objects[2] = "<< >>";
     TOpenedFacts other(plain.Build());
@@ -139,7 +140,7 @@ TEST(SmartPDFFacts, CatalogFacts) {
 }
 
 TEST(SmartPDFFacts, InformationEntriesAsText) {
-    TPdfFixture pdf;
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog >>";
     pdf.objects[2] =
         "<< /Title <FEFF00C400DF> /Author 3 0 R /Subject 4 0 R /CreationDate (D:2023) >>";
@@ -161,15 +162,15 @@ TEST(SmartPDFFacts, InformationEntriesAsText) {
 // indirect string object and of a dictionary inside an object stream all decrypt with the
 // numbers of the object that holds them.
 TEST(SmartPDFFacts, DecryptsWithTheRightObjectNumbers) {
-    if (!testing::HavePeerQpdf()) GTEST_SKIP() << "qpdf is not installed";
-    TPdfFixture pdf;
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     pdf.objects[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
     pdf.objects[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
     pdf.objects[4] = "<< /Title 5 0 R /Author (Direct author) /Producer (Fixture) >>";
     pdf.objects[5] = "(Indirect title)";
     pdf.trailer = "/Root 1 0 R /Info 4 0 R";
-    TTempFile source(pdf.Build());
+    ScratchFile source(pdf.Build());
     struct Case {
         const char* name;
         std::string arguments;
@@ -184,7 +185,7 @@ TEST(SmartPDFFacts, DecryptsWithTheRightObjectNumbers) {
          "15"},
     };
     for (const Case& c : cases) {
-        TTempFile target("");
+        ScratchFile target("");
         const std::string bytes = testing::RunQpdf(c.arguments, source.Path(), target.Path());
         ASSERT_FALSE(bytes.empty()) << c.name;
         for (const std::u16string password : {u"user", u"owner"}) {

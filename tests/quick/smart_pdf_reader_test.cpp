@@ -7,26 +7,28 @@
 
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
-#include "tests/quick/pdf_fixture.h"
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
 
-using testing::TPdfFixture;
-using testing::TTempFile;
+using testing::PdfBuilder;
+using testing::PdfFile;
+using testing::ScratchFile;
+using testing::XRefEntry;
 
 // A reader over a file holding the given bytes.
 struct TOpenedReader {
     explicit TOpenedReader(const std::string& bytes)
         : file(bytes), stream(file.WidePath(), kFileModeReadShareRead), reader(&stream) {}
-    TTempFile file;
+    ScratchFile file;
     TPDFWideFileStream stream;
     TSmartPDFReader reader;
 };
 
-TPdfFixture FiveObjects() {
-    TPdfFixture pdf;
+PdfFile FiveObjects() {
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
     pdf.objects[2] = "<< /Type /Pages /Kids [] /Count 0 >>";
     pdf.objects[3] = "(three)";
@@ -41,7 +43,7 @@ std::string StreamObject(const std::string& lengthText, const std::string& after
 }
 
 TEST(SmartPDFReader, ObjectTextRunsToTheNextKnownOffset) {
-    TPdfFixture pdf = FiveObjects();
+    PdfFile pdf = FiveObjects();
     const std::string bytes = pdf.Build();
     TOpenedReader opened(bytes);
     TSmartPDFReader& reader = opened.reader;
@@ -74,11 +76,13 @@ TEST(SmartPDFReader, OffsetsThatAreOffAreToleratedOrGiveNone) {
         {"beyond the end of the file", 1000000, false},
     };
     for (const Case& c : cases) {
-        TPdfFixture pdf = FiveObjects();
-        pdf.writtenOffset = [&](int32_t n, int64_t offset) {
-            return n == 3 ? offset + c.shift : offset;
-        };
-        TOpenedReader opened(pdf.Build());
+        PdfBuilder pdf(PdfFile().header);
+        for (const auto& [number, body] : FiveObjects().objects) pdf.AddObject(number, body);
+        pdf.AddEntry(3, pdf.Offset(3) + c.shift);
+        PdfBuilder::TableOptions table;
+        table.trailerEntries = "/Root 1 0 R";
+        pdf.WriteStartXRef(pdf.WriteXRefTable(table));
+        TOpenedReader opened(pdf.Bytes());
         auto* value = PDFCast<TPDFString>(opened.reader.GetObject(3));
         EXPECT_EQ(value != nullptr, c.found) << c.name;
         if (value != nullptr) {
@@ -109,7 +113,7 @@ TEST(SmartPDFReader, StreamDataIsLocatedAndRepaired) {
         {"length naming its own object", StreamObject("3 0 R", "\n", "0123456789"), false, ""},
     };
     for (const Case& c : cases) {
-        TPdfFixture pdf = FiveObjects();
+        PdfFile pdf = FiveObjects();
         pdf.objects[3] = c.object;
         pdf.objects[9] = "10";
         TOpenedReader opened(pdf.Build());
@@ -125,7 +129,7 @@ TEST(SmartPDFReader, StreamDataIsLocatedAndRepaired) {
 }
 
 TEST(SmartPDFReader, CacheKeepsTheHundredNewestObjects) {
-    TPdfFixture pdf;
+    PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog >>";
     for (int32_t n = 2; n <= 102; ++n) pdf.objects[n] = "[" + std::to_string(n) + "]";
     TOpenedReader opened(pdf.Build());
@@ -145,9 +149,8 @@ TEST(SmartPDFReader, CacheKeepsTheHundredNewestObjects) {
 }
 
 TEST(SmartPDFReader, JunkBeforeTheHeaderIsRetriedWithTheHeaderOffset) {
-    TPdfFixture pdf = FiveObjects();
-    pdf.junkPrefix = std::string(40, 'j');
-    TOpenedReader opened(pdf.Build());
+    // Offsets in the table still count from the header.
+    TOpenedReader opened(std::string(40, 'j') + FiveObjects().Build());
     TSmartPDFReader& reader = opened.reader;
     ASSERT_EQ(reader.OpenFailure, 0);
     EXPECT_EQ(reader.HeaderOffset, 40);
@@ -158,16 +161,15 @@ TEST(SmartPDFReader, JunkBeforeTheHeaderIsRetriedWithTheHeaderOffset) {
 }
 
 TEST(SmartPDFReader, TableNumberedOneTooHighMovesDown) {
-    TPdfFixture pdf = FiveObjects();
+    PdfBuilder pdf(PdfFile().header);
+    for (const auto& [number, body] : FiveObjects().objects) pdf.AddObject(number, body);
     // Entries for "objects" 0 and 1 both look like free-list heads; object 1 is listed as 2.
-    pdf.customTable = [](const std::map<int32_t, int64_t>& offsets) {
-        std::string table = "xref\n0 7\n";
-        table += TPdfFixture::Entry(0, 0, 'f');
-        table += TPdfFixture::Entry(0, 65535, 'f');
-        for (const auto& [number, offset] : offsets) table += TPdfFixture::Entry(offset, 0, 'n');
-        return table;
-    };
-    TOpenedReader opened(pdf.Build());
+    const int64_t xref = pdf.Size();
+    std::string table = "xref\n0 7\n" + XRefEntry(0, 0, 'f') + XRefEntry(0, 65535, 'f');
+    for (int32_t number = 1; number <= 5; ++number) table += XRefEntry(pdf.Offset(number), 0, 'n');
+    pdf.AddRaw(table + "trailer\n<< /Size 6 /Root 1 0 R >>\n");
+    pdf.WriteStartXRef(xref);
+    TOpenedReader opened(pdf.Bytes());
     TSmartPDFReader& reader = opened.reader;
     ASSERT_EQ(reader.OpenFailure, 0);
     auto* catalog = PDFCast<TPDFDictionary>(reader.GetObject(1));
@@ -188,7 +190,7 @@ TEST(SmartPDFReader, OpenFailures) {
          2},
         {"PostScript-style header", "", 0},
     };
-    TPdfFixture ps = FiveObjects();
+    PdfFile ps = FiveObjects();
     ps.header = "%!PS-Adobe-3.0 PDF-1.3\n";
     cases[3].bytes = ps.Build();
     for (const Case& c : cases) {
@@ -202,7 +204,7 @@ TEST(SmartPDFReader, OpenFailures) {
 
 TEST(SmartPDFReader, TrailerLookupsFallBackToOlderTrailers) {
     // An update whose trailer lacks /Info: the older trailer's /Info is found.
-    TPdfFixture pdf = FiveObjects();
+    PdfFile pdf = FiveObjects();
     pdf.objects[6] = "<< /Title (old) >>";
     pdf.trailer = "/Root 1 0 R /Info 6 0 R";
     std::string bytes = pdf.Build();
@@ -210,7 +212,7 @@ TEST(SmartPDFReader, TrailerLookupsFallBackToOlderTrailers) {
     const int64_t updateOffset = static_cast<int64_t>(bytes.size());
     bytes += "3 0 obj\n(new three)\nendobj\n";
     const int64_t xref = static_cast<int64_t>(bytes.size());
-    bytes += "xref\n3 1\n" + TPdfFixture::Entry(updateOffset, 0, 'n') +
+    bytes += "xref\n3 1\n" + XRefEntry(updateOffset, 0, 'n') +
              "trailer\n<< /Size 7 /Root 1 0 R /Prev " + std::to_string(previous) +
              " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     TOpenedReader opened(bytes);
@@ -235,17 +237,15 @@ std::string StringValue(TPDFObject* value) {
 // A hybrid file whose table frees the objects its /XRefStm stream puts in an object stream:
 // within the section the stream's entries stand.
 TEST(SmartPDFReader, HybridTableFreesWhatItsStreamHolds) {
-    testing::PdfBuilder pdf("%PDF-1.5\n");
+    PdfBuilder pdf("%PDF-1.5\n");
     const int64_t catalog = pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.AddObjectStream(6, {{2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                             {3, "<< /Type /Page /Parent 2 0 R >>"}});
-    testing::PdfBuilder::StreamOptions options;
+    PdfBuilder::StreamOptions options;
     options.freeHead = false;
     const int64_t stream = pdf.WriteXRefStream(7, options);
     const int64_t table = pdf.Size();
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(catalog));
-    pdf.AddRaw("xref\n0 4\n0000000000 65535 f \n" + std::string(entry) +
+    pdf.AddRaw("xref\n0 4\n0000000000 65535 f \n" + XRefEntry(catalog, 0, 'n') +
                "0000000000 00001 f \n0000000000 00001 f \ntrailer\n<< /Size 8 /Root 1 0 R "
                "/XRefStm " +
                std::to_string(stream) + " >>\n");

@@ -7,13 +7,13 @@
 
 #include "engine/objects/text_string.h"
 #include "engine/security/security_handler.h"
-#include "tests/security/manifest.h"
-#include "tests/security/qpdf_fixture.h"
+#include "security/manifest.h"
+#include "security/qpdf_fixture.h"
 
 namespace tallowin {
 namespace {
 
-using test::EncryptedEntry;
+using testing::EncryptedEntry;
 
 // Files whose /Encrypt uses crypt filters other than StdCF for strings or streams: outside
 // the combinations the handler supports, so no password opens them (state 2).
@@ -26,13 +26,13 @@ const std::set<std::string> kUnsupported = {
 // the file was made with 128 bits, so its passwords do not pass.
 const std::set<std::string> kMissingLength = {"qpdf/bad-encryption-length.pdf"};
 
-test::EncryptFixture Load(const EncryptedEntry& entry, TPDFStructure& pool) {
-    return test::ReadEncryptionOf(test::CorpusDir() + "/" + entry.file, pool);
+testing::EncryptFixture Load(const EncryptedEntry& entry, TPDFStructure& pool) {
+    return testing::ReadEncryptionOf(testing::CorpusDir() + "/" + entry.file, pool);
 }
 
 TEST(SecurityCorpusTest, EncryptedFilesAuthenticateAsTheManifestSays) {
-    const auto entries = test::EncryptedCorpusEntries();
-    if (entries.empty()) GTEST_SKIP() << "corpus missing at " << test::CorpusDir();
+    const auto entries = testing::EncryptedCorpusEntries();
+    if (entries.empty()) GTEST_SKIP() << "corpus missing at " << testing::CorpusDir();
     int checked = 0;
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.file);
@@ -88,8 +88,8 @@ TEST(SecurityCorpusTest, EncryptedFilesAuthenticateAsTheManifestSays) {
 }
 
 TEST(SecurityCorpusTest, InformationStringsDecryptAsTheManifestSays) {
-    const auto entries = test::EncryptedCorpusEntries();
-    if (entries.empty()) GTEST_SKIP() << "corpus missing at " << test::CorpusDir();
+    const auto entries = testing::EncryptedCorpusEntries();
+    if (entries.empty()) GTEST_SKIP() << "corpus missing at " << testing::CorpusDir();
     int compared = 0;
     for (const auto& entry : entries) {
         if (entry.info.empty() || kUnsupported.count(entry.file) ||

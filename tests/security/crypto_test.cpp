@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/security/hex.h"
+#include "security/hex.h"
 
 namespace tallowin {
 namespace {
 
-using test::FromHex;
-using test::ToHex;
+using testing::FromHex;
+using testing::ToHex;
 
 struct DigestCase {
     const char* name;

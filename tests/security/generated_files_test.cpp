@@ -7,8 +7,8 @@
 #include "engine/objects/object.h"
 #include "engine/objects/text_string.h"
 #include "engine/security/security_handler.h"
-#include "tests/security/manifest.h"
-#include "tests/security/qpdf_fixture.h"
+#include "security/manifest.h"
+#include "security/qpdf_fixture.h"
 
 namespace tallowin {
 namespace {
@@ -27,12 +27,12 @@ struct Generated {
 };
 
 std::string Source() {
-    return test::CorpusDir() + "/qpdf/minimal.pdf";
+    return testing::CorpusDir() + "/qpdf/minimal.pdf";
 }
 
 // Encrypts the corpus's minimal file once per case and reads its /Encrypt into pool.
-test::EncryptFixture Make(const Generated& g, TPDFStructure& pool) {
-    const std::string target = test::ScratchPath("generated-" + g.name + ".pdf");
+testing::EncryptFixture Make(const Generated& g, TPDFStructure& pool) {
+    const std::string target = testing::ScratchPath("generated-" + g.name + ".pdf");
     // RC4 needs the tool's consent, given before the encryption options.
     const std::string user = g.userAsWritten.empty() ? g.user : g.userAsWritten;
     std::vector<std::string> args = {"--allow-weak-crypto",
@@ -43,19 +43,19 @@ test::EncryptFixture Make(const Generated& g, TPDFStructure& pool) {
                                      g.owner};
     args.insert(args.end(), g.encryptArgs.begin(), g.encryptArgs.end());
     args.insert(args.end(), {"--", Source(), target});
-    test::EncryptFixture fixture;
-    if (!test::RunQpdf(args)) {
+    testing::EncryptFixture fixture;
+    if (!testing::RunQpdf(args)) {
         fixture.error = "qpdf failed for " + g.name;
         return fixture;
     }
-    return test::ReadEncryptionOf(target, pool);
+    return testing::ReadEncryptionOf(target, pool);
 }
 
 class GeneratedFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!test::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
-        if (test::EncryptedCorpusEntries().empty()) GTEST_SKIP() << "corpus missing";
+        if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
+        if (testing::EncryptedCorpusEntries().empty()) GTEST_SKIP() << "corpus missing";
     }
 };
 
@@ -138,8 +138,8 @@ TEST_F(GeneratedFilesTest, EveryMethodAndScriptAuthenticates) {
                   "");
         int found = 0;
         for (int32_t number = 1; number < 20; ++number) {
-            TPDFStream* stream = test::ReadStreamObject(
-                test::ScratchPath("generated-" + g.name + ".pdf"), number, pool);
+            TPDFStream* stream = testing::ReadStreamObject(
+                testing::ScratchPath("generated-" + g.name + ".pdf"), number, pool);
             if (stream == nullptr) continue;
             handler.DecryptObject(handler.ComputeObjectKey(number, 0), stream);
             if (stream->RawData().find("(Potato) Tj") != std::string::npos) ++found;

@@ -1,12 +1,12 @@
-#include "tests/security/hand_encryption.h"
+#include "security/hand_encryption.h"
 
 #include <algorithm>
 
 #include "engine/security/crypto.h"
 #include "engine/security/key_derivation.h"
-#include "tests/security/hex.h"
+#include "security/hex.h"
 
-namespace tallowin::test {
+namespace tallowin::testing {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string HexString(const std::string& bytes) {
     return text;
 }
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tallowin::test {
+namespace tallowin::testing {
 
 enum class THandMethod { RC4_40, RC4_128, AES128, AES256 };
 
@@ -35,4 +35,4 @@ class THandEncryption {
 // "<hex>" of the bytes.
 std::string HexString(const std::string& bytes);
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tallowin::test {
+namespace tallowin::testing {
 
 inline std::string FromHex(const std::string& hex) {
     std::string out;
@@ -38,4 +38,4 @@ inline std::string ToHex(const std::string& bytes) {
     return out;
 }
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

@@ -1,8 +1,8 @@
-#include "tests/security/manifest.h"
+#include "security/manifest.h"
 
-#include "tests/support/corpus_manifest.h"
+#include "support/corpus_manifest.h"
 
-namespace tallowin::test {
+namespace tallowin::testing {
 
 namespace {
 
@@ -13,10 +13,6 @@ std::optional<std::string> StringMember(const testing::TJson& object, const std:
 }
 
 }  // namespace
-
-std::string CorpusDir() {
-    return testing::CorpusDir();
-}
 
 std::vector<EncryptedEntry> EncryptedCorpusEntries() {
     std::vector<EncryptedEntry> entries;
@@ -41,4 +37,4 @@ std::vector<EncryptedEntry> EncryptedCorpusEntries() {
     return entries;
 }
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

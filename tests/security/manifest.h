@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace tallowin::test {
+#include "support/corpus_manifest.h"
+
+namespace tallowin::testing {
 
 struct EncryptedEntry {
     std::string file;                         // path below the corpus folder
@@ -19,6 +21,5 @@ struct EncryptedEntry {
 
 // Empty when the corpus is missing.
 std::vector<EncryptedEntry> EncryptedCorpusEntries();
-std::string CorpusDir();
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/security/hex.h"
+#include "security/hex.h"
 
 namespace tallowin {
 namespace {
 
-using test::ToHex;
+using testing::ToHex;
 
 TEST(PasswordBytesTest, Windows1252) {
     const struct {

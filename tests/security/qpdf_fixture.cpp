@@ -1,4 +1,4 @@
-#include "tests/security/qpdf_fixture.h"
+#include "security/qpdf_fixture.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,9 +12,10 @@
 #include "engine/objects/object.h"
 #include "engine/security/security_handler.h"
 #include "engine/structure/xref_reader.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
-namespace tallowin::test {
+namespace tallowin::testing {
 
 using testing::ReadFileBytes;
 
@@ -74,23 +75,15 @@ std::string ObjectTextAt(const std::string& file, int32_t number, int64_t offset
 
 }  // namespace
 
-bool HaveQpdf() {
-    return std::system("qpdf --version > /dev/null 2>&1") == 0;
-}
-
 std::string ScratchPath(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(TALLOWIN_BINARY_DIR) / "security-scratch";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    // One folder for the process, removed at exit: later checks read the files again.
+    static const ScratchFolder folder;
+    return (folder / name).string();
 }
 
 bool RunQpdf(const std::vector<std::string>& args) {
-    // CTest runs tests as parallel processes sharing the scratch folder: the process id keeps
-    // their argument files apart.
     static int counter = 0;
-    const std::string argFile = ScratchPath("qpdf-args-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(++counter) + ".txt");
+    const std::string argFile = ScratchPath("qpdf-args-" + std::to_string(++counter) + ".txt");
     {
         std::ofstream out(argFile, std::ios::binary);
         for (const auto& a : args) out << a << '\n';
@@ -199,4 +192,4 @@ EncryptFixture ExtractEncryption(const std::string& source, const std::string& p
     return ReadEncryptionOf(target, pool);
 }
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

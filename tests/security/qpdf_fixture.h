@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "engine/objects/structure.h"
+#include "support/tool_runner.h"
 
-namespace tallowin::test {
-
-bool HaveQpdf();
+namespace tallowin::testing {
 
 // Runs qpdf with the given arguments (no shell: written to an argument file). True on exit
 // status 0 or 3 (warnings).
 bool RunQpdf(const std::vector<std::string>& args);
 
-// A scratch path in the build tree.
+// A path in the process's scratch folder.
 std::string ScratchPath(const std::string& name);
 
 struct EncryptFixture {
@@ -42,4 +41,4 @@ TPDFStream* ReadStreamObject(const std::string& path, int32_t number, TPDFStruct
 EncryptFixture ExtractEncryption(const std::string& source, const std::string& password,
                                  const std::string& scratchName, TPDFStructure& pool);
 
-}  // namespace tallowin::test
+}  // namespace tallowin::testing

@@ -8,20 +8,21 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/writer/document_writer.h"
 #include "engine/objects/file_stream.h"
-#include "tests/security/hand_encryption.h"
-#include "tests/security/hex.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "engine/writer/document_writer.h"
+#include "security/hand_encryption.h"
+#include "security/hex.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
 
-using test::HexString;
-using test::THandEncryption;
-using test::THandMethod;
+using testing::HexString;
+using testing::THandEncryption;
+using testing::THandMethod;
 
 constexpr const char* kRead = R"PY(
 import sys, pikepdf
@@ -60,13 +61,12 @@ std::string EncryptedFile(const THandEncryption& encryption, const std::string& 
 class SavedEncryption : public ::testing::Test {
   protected:
     void SetUp() override {
-        python_ = testtools::PikepdfPython();
+        python_ = testing::PikepdfPython();
         if (python_.empty()) GTEST_SKIP() << "pikepdf missing: saved encryption NOT checked";
-        folder_ = testtools::ScratchFolder("saved-encryption");
     }
 
     std::string Read(const std::string& path, const std::string& password) const {
-        const testtools::RunResult run = testtools::Run({python_, "-c", kRead, path, password});
+        const testing::RunResult run = testing::Run({python_, "-c", kRead, path, password});
         return run.status == 0 ? run.output : "ERROR " + run.output;
     }
 
@@ -84,7 +84,8 @@ class SavedEncryption : public ::testing::Test {
     }
 
     std::string python_;
-    std::string folder_;
+    testing::ScratchFolder scratch_;
+    std::string folder_ = scratch_.Path().string();
 };
 
 const struct {
@@ -104,7 +105,7 @@ TEST_F(SavedEncryption, FileWithoutIdStaysEncryptedUnderItsPasswords) {
         const std::string bytes =
             EncryptedFile(encryption, "", "/Title " + HexString(encryption.Encrypt(4, "Old")),
                           encryption.Encrypt(5, kContent));
-        const std::string contentHex = test::ToHex(kContent);
+        const std::string contentHex = testing::ToHex(kContent);
         const std::string saved = LoadEditSave(std::string("no-id-") + m.name, bytes);
         ASSERT_EQ(Read(folder_ + "/no-id-" + m.name + ".pdf", "user"),
                   "True Old  " + contentHex + "\n")
@@ -113,19 +114,19 @@ TEST_F(SavedEncryption, FileWithoutIdStaysEncryptedUnderItsPasswords) {
             EXPECT_EQ(Read(saved, password), "True New title  " + contentHex + "\n") << password;
         EXPECT_EQ(Read(saved, "wrong"), "denied\n");
         // No warning either: the /ID written is a valid one.
-        const testtools::RunResult check =
-            testtools::Run({"qpdf", "--password=user", "--check", saved});
+        const testing::RunResult check =
+            testing::Run({"qpdf", "--password=user", "--check", saved});
         EXPECT_EQ(check.status, 0) << check.output;
     }
 }
 
 TEST_F(SavedEncryption, AesDataWithoutValidPaddingKeepsWhatOtherReadersSee) {
-    const std::string fileId = test::FromHex("6d13ec752b8422dfa3dfcf91d3b5367d");
+    const std::string fileId = testing::FromHex("6d13ec752b8422dfa3dfcf91d3b5367d");
     // Last bytes that are not padding: a value above 16, zero, and 3 after unequal bytes.
     const std::string endings[] = {"X", std::string(1, '\0'), "\x01\x02\x03"};
     for (const auto& m : {kMethods[2], kMethods[3]}) {
         for (const std::string& ending : endings) {
-            SCOPED_TRACE(std::string(m.name) + " ending " + test::ToHex(ending));
+            SCOPED_TRACE(std::string(m.name) + " ending " + testing::ToHex(ending));
             const THandEncryption encryption(m.method, "user", "owner", fileId);
             const std::string content =
                 kContent + std::string(32 - kContent.size() - ending.size(), ' ') + ending;
@@ -135,13 +136,14 @@ TEST_F(SavedEncryption, AesDataWithoutValidPaddingKeepsWhatOtherReadersSee) {
                               "/Title " + HexString(encryption.Encrypt(4, "Old")) + " /Subject " +
                                   HexString(encryption.EncryptUnpadded(4, subject)),
                               encryption.EncryptUnpadded(5, content));
-            const std::string name = std::string("padding-") + m.name + "-" + test::ToHex(ending);
+            const std::string name =
+                std::string("padding-") + m.name + "-" + testing::ToHex(ending);
             const std::string saved = LoadEditSave(name, bytes);
             // The peer keeps every decrypted byte; so must the saved file.
             ASSERT_EQ(Read(folder_ + "/" + name + ".pdf", "user"),
-                      "True Old " + test::ToHex(subject) + " " + test::ToHex(content) + "\n");
-            EXPECT_EQ(Read(saved, "user"),
-                      "True New title " + test::ToHex(subject) + " " + test::ToHex(content) + "\n");
+                      "True Old " + testing::ToHex(subject) + " " + testing::ToHex(content) + "\n");
+            EXPECT_EQ(Read(saved, "user"), "True New title " + testing::ToHex(subject) + " " +
+                                               testing::ToHex(content) + "\n");
         }
     }
 }

@@ -18,9 +18,9 @@
 #include "engine/objects/file_stream.h"
 #include "engine/structure/header_version.h"
 #include "engine/structure/raw_analyser.h"
-#include "tests/structure/xref_recorder.h"
-#include "tests/support/corpus_manifest.h"
-#include "tests/support/file_bytes.h"
+#include "structure/xref_recorder.h"
+#include "support/corpus_manifest.h"
+#include "support/file_bytes.h"
 
 namespace tallowin::testing {
 namespace {

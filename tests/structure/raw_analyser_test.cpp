@@ -6,7 +6,7 @@
 
 #include "engine/structure/byte_source.h"
 #include "engine/structure/raw_analyser.h"
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/structure/xref_recorder.h"
+#include "structure/xref_recorder.h"
 
 namespace tallowin::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/structure/xref_recorder.h"
-#include "tests/support/pdf_builder.h"
+#include "structure/xref_recorder.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin::testing {
 namespace {

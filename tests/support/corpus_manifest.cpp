@@ -1,4 +1,4 @@
-#include "tests/support/corpus_manifest.h"
+#include "support/corpus_manifest.h"
 
 #include <fstream>
 

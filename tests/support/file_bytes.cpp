@@ -1,4 +1,4 @@
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <fstream>
 #include <sstream>
@@ -10,6 +10,10 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace tallowin::testing

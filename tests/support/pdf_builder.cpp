@@ -1,12 +1,26 @@
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
+
+#include <zlib.h>
 
 #include <cstdio>
-
-#include "engine/filters/flate.h"
 
 namespace tallowin::testing {
 
 namespace {
+
+// zlib itself rather than the engine's encoder, so that fixtures do not depend on the code
+// under test.
+std::string DeflateBytes(const std::string& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
 
 std::string Padded(int64_t value, int width) {
     char buffer[32];
@@ -177,6 +191,30 @@ int64_t PdfBuilder::WriteXRefStream(int32_t number, const StreamOptions& options
 
 void PdfBuilder::WriteStartXRef(int64_t value, const std::string& marker) {
     bytes_ += "startxref\n" + std::to_string(value) + "\n" + marker;
+}
+
+std::string XRefEntry(int64_t offset, int32_t generation, char kind) {
+    return Padded(offset, 10) + " " + Padded(generation, 5) + " " + kind + " \n";
+}
+
+std::string PdfFile::Build() {
+    PdfBuilder pdf(header);
+    offsets.clear();
+    for (const auto& [number, body] : objects) offsets[number] = pdf.AddObject(number, body);
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = trailer;
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    return pdf.Bytes();
+}
+
+std::string FileWith(const std::vector<std::pair<int, std::string>>& objects,
+                     const std::string& trailerExtra) {
+    PdfBuilder pdf("%PDF-1.4\n");
+    for (const auto& [number, body] : objects) pdf.AddObject(number, body);
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R" + trailerExtra;
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    return pdf.Bytes();
 }
 
 }  // namespace tallowin::testing

@@ -1,5 +1,6 @@
 // Builds small PDF files in tests: objects with known offsets, then cross-reference tables or
-// streams that are correct or deliberately broken, and the end lines.
+// streams that are correct or deliberately broken, and the end lines; PdfFile and FileWith
+// for the common case of one table over a few objects.
 #pragma once
 
 #include <cstdint>
@@ -92,5 +93,25 @@ class PdfBuilder {
 
 // Big-endian field of the given width.
 std::string BigEndian(uint64_t value, int width);
+
+// One classic table entry ("0000001234 00000 n \n"), for tables written by hand.
+std::string XRefEntry(int64_t offset, int32_t generation, char kind);
+
+// A whole file from numbered objects: the header, each object, one classic table listing them,
+// the trailer (/Size and `trailer`) and the end lines.
+struct PdfFile {
+    std::string header = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    // Object number -> the text between "N 0 obj\n" and "\nendobj\n".
+    std::map<int32_t, std::string> objects;
+    std::string trailer = "/Root 1 0 R";
+    // Where Build put each object.
+    std::map<int32_t, int64_t> offsets;
+
+    std::string Build();
+};
+
+// The same with a "%PDF-1.4" header and /Root 1 0 R followed by `trailerExtra`.
+std::string FileWith(const std::vector<std::pair<int, std::string>>& objects,
+                     const std::string& trailerExtra = "");
 
 }  // namespace tallowin::testing

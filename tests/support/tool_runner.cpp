@@ -1,4 +1,4 @@
-#include "tests/support/tool_runner.h"
+#include "support/tool_runner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace tallowin::testtools {
+namespace tallowin::testing {
 
 RunResult Run(const std::vector<std::string>& args) {
     RunResult result;
@@ -48,6 +48,17 @@ std::string PikepdfPython() {
     return {};
 }
 
+bool EncryptWithQpdf(const std::filesystem::path& source, const std::filesystem::path& target,
+                     const std::string& user, const std::string& owner, int bits, bool aes) {
+    std::vector<std::string> args = {"qpdf", "--allow-weak-crypto", "--encrypt", user,
+                                     owner,  std::to_string(bits)};
+    if (bits == 128) args.push_back(aes ? "--use-aes=y" : "--use-aes=n");
+    args.insert(args.end(), {"--", source.string(), target.string()});
+    const int status = Run(args).status;
+    // 3: warnings only; the file is written.
+    return status == 0 || status == 3;
+}
+
 bool QpdfCheckClean(const std::string& path, const std::string& password, std::string* output) {
     RunResult result = Run({"qpdf", "--password=" + password, "--check", path});
     if (output != nullptr) *output = result.output;
@@ -55,13 +66,4 @@ bool QpdfCheckClean(const std::string& path, const std::string& password, std::s
     return result.status == 0 || result.status == 3;
 }
 
-std::string ScratchFolder(const std::string& name) {
-    // One folder a process: tests of one fixture run as parallel processes under CTest.
-    const std::filesystem::path folder = std::filesystem::path(TALLOWIN_BINARY_DIR) /
-                                         "test-scratch" / (name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
-}  // namespace tallowin::testtools
+}  // namespace tallowin::testing

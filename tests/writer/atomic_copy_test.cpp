@@ -12,7 +12,8 @@
 #include <string>
 
 #include "engine/writer/atomic_file.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
@@ -47,13 +48,7 @@ struct TCopyCase {
 
 class AtomicCopy : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tallowin-copy-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
     void TearDown() override {
-        fs::remove_all(folder_);
         if (!shared_.empty()) fs::remove(shared_);
     }
 
@@ -81,7 +76,8 @@ class AtomicCopy : public ::testing::Test {
         return open(path.c_str(), O_RDONLY);
     }
 
-    fs::path folder_;
+    testing::ScratchFolder scratch_;
+    fs::path folder_ = scratch_.Path();
     fs::path shared_;
 };
 

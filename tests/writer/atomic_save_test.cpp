@@ -24,7 +24,8 @@
 #include "engine/objects/file_stream.h"
 #include "engine/writer/atomic_file.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace tallowin {
 namespace {
@@ -33,20 +34,9 @@ using testing::ReadFileBytes;
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 class AtomicSave : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tallowin-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_TRUE(document_.NewDocument());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_TRUE(document_.NewDocument()); }
 
     size_t EntryCount(const fs::path& folder) const {
         size_t n = 0;
@@ -62,7 +52,8 @@ class AtomicSave : public ::testing::Test {
         }
     }
 
-    fs::path folder_;
+    testing::ScratchFolder scratch_;
+    fs::path folder_ = scratch_.Path();
     TPDFDocument document_;
 };
 
@@ -81,7 +72,7 @@ TEST_F(AtomicSave, SavingOverTheLoadedFileWorks) {
 TEST_F(AtomicSave, UnwritableTargetsFailAndLeaveNothing) {
     const fs::path directory = folder_ / "a-directory";
     fs::create_directory(directory);
-    WriteFile(directory / "inside", "x");
+    testing::WriteFileBytes(directory / "inside", "x");
     const fs::path pipe = folder_ / "a-pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const fs::path targets[] = {folder_ / "missing-folder" / "out.pdf",
@@ -117,7 +108,7 @@ TEST_F(AtomicSave, WriteFailingPartWayLeavesTheTargetAsItWas) {
     MakeLarge();
     const fs::path target = folder_ / "kept.pdf";
     const std::string previous = "previous content of the target";
-    WriteFile(target, previous);
+    testing::WriteFileBytes(target, previous);
     const int result = SaveInChild(document_, target, [] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{50000, 50000};
@@ -166,7 +157,7 @@ std::set<std::string> EntryNames(const fs::path& folder) {
 
 bool SupportsUserAttributes(const fs::path& folder) {
     const fs::path probe = folder / "probe";
-    WriteFile(probe, "");
+    testing::WriteFileBytes(probe, "");
     const bool ok = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
     fs::remove(probe);
     return ok;
@@ -283,7 +274,7 @@ TEST_F(AtomicSave, KeepsTheIdentityOfTheReplacedFile) {
         fs::create_directory(temporary);
         chmod(temporary.c_str(), 0777);
         const fs::path target = folder / "out.pdf";
-        WriteFile(target, "previous");
+        testing::WriteFileBytes(target, "previous");
         const std::string through = c.prepare(folder, target);
         const std::set<std::string> entries = EntryNames(folder);
         const TIdentity before = IdentityOf(target);
@@ -346,7 +337,7 @@ TEST_F(AtomicSave, FailingCopyInPlacePutsTheOriginalBack) {
         fs::create_directory(temporary);
         chmod(temporary.c_str(), 0777);
         const fs::path target = folder / "out.pdf";
-        WriteFile(target, original);
+        testing::WriteFileBytes(target, original);
         if (c.asNobody) {
             chmod(folder.c_str(), 0755);
             chmod(target.c_str(), 0666);

@@ -12,9 +12,10 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/corpus_manifest.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/tool_runner.h"
+#include "support/corpus_manifest.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -41,9 +42,10 @@ TEST(CorpusRoundTrip, EveryLoadedFileSavesAndReadsBackElsewhere) {
     const fs::path corpus = TALLOWIN_CORPUS_DIR;
     if (!fs::exists(corpus / "manifest.jsonl"))
         GTEST_SKIP() << "corpus missing at " << corpus << ": round trip NOT tested";
-    const bool haveQpdf = testtools::HaveQpdf();
-    const std::string python = testtools::PikepdfPython();
-    const std::string scratch = testtools::ScratchFolder("corpus-roundtrip");
+    const bool haveQpdf = testing::HaveQpdf();
+    const std::string python = testing::PikepdfPython();
+    const testing::ScratchFolder scratchFolder;
+    const std::string scratch = scratchFolder.Path().string();
 
     int files = 0, loaded = 0, saved = 0, qpdfClean = 0;
     std::map<std::string, int> notLoaded;  // reason -> count
@@ -74,7 +76,7 @@ TEST(CorpusRoundTrip, EveryLoadedFileSavesAndReadsBackElsewhere) {
         const bool sourceClean = entry.entry.String("peer_check") != "errors" && entry.peerOpened;
         if (haveQpdf) {
             std::string report;
-            if (testtools::QpdfCheckClean(out, password, &report)) {
+            if (testing::QpdfCheckClean(out, password, &report)) {
                 ++qpdfClean;
             } else if (sourceClean) {
                 ADD_FAILURE() << "qpdf --check finds errors in the save of " << entry.file << ":\n"
@@ -98,7 +100,7 @@ TEST(CorpusRoundTrip, EveryLoadedFileSavesAndReadsBackElsewhere) {
             "    try:\n"
             "        with pikepdf.open(path, password=pw) as pdf: print(len(pdf.pages))\n"
             "    except Exception as e: print('ERROR', type(e).__name__)\n";
-        const testtools::RunResult run = testtools::Run({python, "-c", script, list});
+        const testing::RunResult run = testing::Run({python, "-c", script, list});
         std::istringstream answers(run.output);
         for (const Saved& s : outputs) {
             std::string answer;

@@ -10,9 +10,10 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -26,8 +27,9 @@ struct Method {
 };
 
 TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
-    if (!testtools::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted round trip NOT tested";
-    const std::string folder = testtools::ScratchFolder("encrypted-roundtrip");
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted round trip NOT tested";
+    const testing::ScratchFolder scratch;
+    const std::string folder = scratch.Path().string();
     testing::PdfBuilder pdf("%PDF-1.4\n");
     pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -60,7 +62,7 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
         args.insert(args.end(), method.qpdfArgs.begin(), method.qpdfArgs.end());
         args.push_back(plain);
         args.push_back(source);
-        const testtools::RunResult made = testtools::Run(args);
+        const testing::RunResult made = testing::Run(args);
         ASSERT_TRUE(made.status == 0 || made.status == 3) << method.name << made.output;
         const std::string bytes = ReadFileBytes(source);
 
@@ -82,10 +84,10 @@ TEST(EncryptedRoundTrip, EveryMethodOpensWithTheSamePasswords) {
             const std::string out = folder + "/" + method.name + "-saved.pdf";
             ASSERT_TRUE(SaveDocumentToFile(document, PathFromUtf8(out))) << method.name;
             std::string report;
-            EXPECT_TRUE(testtools::QpdfCheckClean(out, password, &report)) << method.name << report;
+            EXPECT_TRUE(testing::QpdfCheckClean(out, password, &report)) << method.name << report;
             const std::string decrypted = out + ".plain";
-            testtools::Run({"qpdf", "--password=" + password, "--decrypt", "--qdf",
-                            "--object-streams=disable", out, decrypted});
+            testing::Run({"qpdf", "--password=" + password, "--decrypt", "--qdf",
+                          "--object-streams=disable", out, decrypted});
             EXPECT_NE(ReadFileBytes(decrypted).find("(Secret title)"), std::string::npos)
                 << method.name;
             // The document in memory stays plain after the save.

@@ -12,9 +12,10 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -107,7 +108,8 @@ TEST(FaithfulSave, AValueTheEndOfTheFileCutReadsTheSameWhenSaved) {
 }
 
 TEST(FaithfulSave, ASourceChangedSinceLoadingIsNotCopied) {
-    const std::filesystem::path folder = testtools::ScratchFolder("faithful-save");
+    const testing::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.Path();
     const std::filesystem::path source = folder / "source.pdf";
     const std::filesystem::path target = folder / "target.pdf";
     const std::string bytes = VerbatimFixture();

@@ -11,9 +11,10 @@
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/tool_runner.h"
+#include "support/file_bytes.h"
+#include "support/pdf_builder.h"
+#include "support/scratch_folder.h"
+#include "support/tool_runner.h"
 
 namespace tallowin {
 namespace {
@@ -98,14 +99,15 @@ TEST(SaveUnload, UntouchedStreamsAreUnloadedAndSavesRepeat) {
 
 // Unloaded streams of an encrypted document are decrypted again when next read.
 TEST(SaveUnload, EncryptedStreamsDecryptAgainAfterASave) {
-    if (!testtools::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted unload NOT tested";
-    const std::string folder = testtools::ScratchFolder("save-unload");
+    if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf missing: encrypted unload NOT tested";
+    const testing::ScratchFolder scratch;
+    const std::string folder = scratch.Path().string();
     const std::string plain = folder + "/plain.pdf";
     const std::string encrypted = folder + "/rc4.pdf";
     std::ofstream(plain, std::ios::binary) << Fixture();
-    const testtools::RunResult made = testtools::Run(
-        {"qpdf", "--allow-weak-crypto", "--encrypt", "u", "o", "128", "--use-aes=n", "--",
-         "--object-streams=disable", "--compress-streams=n", plain, encrypted});
+    const testing::RunResult made =
+        testing::Run({"qpdf", "--allow-weak-crypto", "--encrypt", "u", "o", "128", "--use-aes=n",
+                      "--", "--object-streams=disable", "--compress-streams=n", plain, encrypted});
     ASSERT_TRUE(made.status == 0 || made.status == 3) << made.output;
 
     TPDFDocument document;

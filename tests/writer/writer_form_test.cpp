@@ -10,7 +10,7 @@
 #include "engine/document/memory_stream.h"
 #include "engine/objects/object.h"
 #include "engine/writer/document_writer.h"
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into fuzz/seeds/<target>/ (target name without
+fuzz_). Every seed is built here from the file formats' rules, a few hundred bytes at most, so
+that the fuzzers start from inputs that reach deep into each reader. Run it again after
+changing a seed; it replaces the folders it writes."""
+
+import hashlib
+import pathlib
+import shutil
+import struct
+import zlib
+
+SEEDS = pathlib.Path(__file__).resolve().parent / "seeds"
+
+
+def pdf_file(objects, trailer="/Root 1 0 R", version="1.7"):
+    """A complete file: the (number, body) objects, one classic table, trailer and end."""
+    out = bytearray(b"%PDF-" + version.encode() + b"\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {}
+    for number, body in objects:
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    size = max(offsets) + 1
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % size
+    for number in range(1, size):
+        if number in offsets:
+            out += b"%010d 00000 n \n" % offsets[number]
+        else:
+            out += b"0000000000 00000 f \n"
+    out += b"trailer\n<< /Size %d %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, trailer.encode(), xref)
+    return bytes(out)
+
+
+def stream(entries, data):
+    return b"<< %s /Length %d >>\nstream\n" % (entries, len(data)) + data + b"\nendstream"
+
+
+def pdf_with_xref_stream():
+    """Catalog and pages in a compressed object stream, listed by a cross-reference stream
+    with a PNG Up predictor."""
+    inner = [(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
+             (2, b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>")]
+    heads, bodies = b"", b""
+    for number, body in inner:
+        heads += b"%d %d " % (number, len(bodies))
+        bodies += body + b" "
+    objstm = zlib.compress(heads + bodies)
+    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {3: len(out)}
+    out += b"3 0 obj\n" + stream(b"/Type /ObjStm /N 2 /First %d /Filter /FlateDecode" % len(heads),
+                                 objstm) + b"\nendobj\n"
+    offsets[4] = len(out)
+    out += b"4 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n"
+    offsets[5] = len(out)
+    rows = [(0, 0, 255), (2, 3, 0), (2, 3, 1), (1, offsets[3], 0), (1, offsets[4], 0),
+            (1, offsets[5], 0)]
+    raw, previous = b"", bytes(6)
+    for kind, second, third in rows:
+        row = struct.pack(">BIB", kind, second, third)
+        raw += b"\x02" + bytes((a - b) & 0xFF for a, b in zip(row, previous))
+        previous = row
+    out += b"5 0 obj\n" + stream(
+        b"/Type /XRef /Size 6 /W [1 4 1] /Root 1 0 R /Filter /FlateDecode"
+        b" /DecodeParms << /Predictor 12 /Columns 6 >>", zlib.compress(raw)) + b"\nendobj\n"
+    out += b"startxref\n%d\n%%%%EOF\n" % offsets[5]
+    return bytes(out)
+
+
+XMP = (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>\n'
+       b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF'
+       b' xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+       b'<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"'
+       b' xmlns:pdf="http://ns.adobe.com/pdf/1.3/" pdf:Producer="Seed">'
+       b'<dc:title><rdf:Alt><rdf:li xml:lang="x-default">A title</rdf:li></rdf:Alt></dc:title>'
+       b'<dc:creator><rdf:Seq><rdf:li>Ada</rdf:li></rdf:Seq></dc:creator>'
+       b'</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end="w"?>')
+
+
+def one_page(version="1.7"):
+    return pdf_file([
+        (1, b"<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R /PageMode /UseOutlines"
+            b" /ViewerPreferences << /HideToolbar true >> >>"),
+        (2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+        (3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.89] /Rotate 90 >>"),
+        (4, b"<< /Title (A title) /Author <FEFF004100640061> /CreationDate"
+            b" (D:20240131120000+01'00') /Producer (Seed) >>"),
+        (5, stream(b"/Type /Metadata /Subtype /XML", XMP)),
+    ], "/Root 1 0 R /Info 4 0 R /ID [<00112233445566778899aabbccddeeff>"
+       " <00112233445566778899aabbccddeeff>]", version)
+
+
+def damaged():
+    """Objects without a usable table: a wrong startxref, a cut last object."""
+    good = one_page()
+    cut = good.rfind(b"xref")
+    return good[:cut] + b"trailer\n<< /Root 1 0 R /Info 4 0 R >>\nstartxref\n99999\n%%EOF\n"
+
+
+PAD = bytes.fromhex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A")
+
+
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) % 256
+        s[i], s[j] = s[j], s[i]
+    out, i, j = bytearray(), 0, 0
+    for byte in data:
+        i = (i + 1) % 256
+        j = (j + s[i]) % 256
+        s[i], s[j] = s[j], s[i]
+        out.append(byte ^ s[(s[i] + s[j]) % 256])
+    return bytes(out)
+
+
+def rc4_40_dictionary(user, owner, file_id, permissions=-44):
+    """The standard handler's /V 1 /R 2 entries for the passwords."""
+    padded_user = (user + PAD)[:32]
+    o = rc4(hashlib.md5((owner + PAD)[:32]).digest()[:5], padded_user)
+    key = hashlib.md5(padded_user + o + struct.pack("<i", permissions) + file_id).digest()[:5]
+    u = rc4(key, PAD)
+    return b"<< /Filter /Standard /V 1 /R 2 /Length 40 /P %d /O <%s> /U <%s> >>" % (
+        permissions, o.hex().encode(), u.hex().encode())
+
+
+def security_input(flags, password, file_id, dictionary):
+    return (bytes([flags, len(password)]) + password.encode("utf-16-le") +
+            bytes([len(file_id)]) + file_id + dictionary)
+
+
+def seeds():
+    file_id = bytes(range(16))
+    rc4_dictionary = rc4_40_dictionary(b"user", b"owner", file_id)
+    return {
+        "parser": [
+            b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Parent 1 0 R >>",
+            b"[1 -2.5 +.5 4. 0.000001 -0 99999999999 true false null /N#20ame /]",
+            b"(a \\(nested\\) \\\\ \\101\\n\\\r\nline (balanced) ) <48 65 6C6c6F 7>",
+            b"<< /S /GoTo /D [1 0 R /XYZ null null 0] /Next << /Empty << >> >> >>",
+            b"12 0 R",
+        ],
+        "text_string": [
+            b"\xfe\xff\x00A\x00c\x00c\x00\xe9\xd8\x3d\xde\x00",
+            b"\xef\xbb\xbfUTF-8 caf\xc3\xa9",
+            b"Caf\xe9 \x80\x84\x93\x94 \xa0 PDFDoc",
+            b"D:20240131235959+01'00'",
+            b"D:2024",
+            b"\xfe\xff\xdc\x00\xd8\x00",
+        ],
+        "filters": [
+            # First byte: decoder (its value mod 7; 0x80 adds a deflate round trip; 0x10 turns
+            # off the early change), then predictor index, colours, bits, columns (2 bytes).
+            b"\x85\x00\x01\x08\x00\x01" + zlib.compress(b"stream data " * 8),
+            b"\x01\x04\x01\x08\x00\x04" + zlib.compress(b"\x02\x01\x02\x03\x04\x02\x00\x01\x00\x01"),
+            b"\x02\x01\x03\x08\x00\x02" + bytes(range(12)),
+            b"\x03\x00\x01\x08\x00\x01" + bytes.fromhex("800B6050220C0C8501"),
+            b"\x04\x00\x01\x08\x00\x01" + b"87cURD]i,\"Ebo80~>",
+            b"\x05\x00\x01\x08\x00\x01" + b"48 65 6C\n6c6F 7>",
+            b"\x06\x00\x01\x08\x00\x01" + b"\x02abc\xfdz\x00q\x80",
+        ],
+        "xref_reader": [one_page(), pdf_with_xref_stream(),
+                        # As object-stream data: /First 10, /N 2, numbers from 7.
+                        b"\x0a\x00\x02\x07" + b"7 0 8 4  (a) [1]"],
+        "raw_analyser": [damaged(), one_page()],
+        "security": [
+            security_input(0, "user", file_id, rc4_dictionary),
+            security_input(1, "owner", file_id, rc4_dictionary),
+            security_input(0, "", file_id,
+                           b"<< /Filter /Standard /V 4 /R 4 /Length 128 /P -4 /O <%s> /U <%s>"
+                           b" /CF << /StdCF << /CFM /AESV2 /AuthEvent /DocOpen /Length 16 >> >>"
+                           b" /StmF /StdCF /StrF /StdCF /EncryptMetadata false >>"
+                           % (b"11" * 32, b"22" * 32)),
+            security_input(0, "\u00e9t\u00e9", b"",
+                           b"<< /Filter /Standard /V 5 /R 6 /Length 256 /P -1028 /O <%s> /U <%s>"
+                           b" /OE <%s> /UE <%s> /Perms <%s>"
+                           b" /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> /StmF /StdCF"
+                           b" /StrF /StdCF >>"
+                           % (b"33" * 48, b"44" * 48, b"55" * 32, b"66" * 32, b"77" * 16)),
+        ],
+        "xmp_packet": [XMP + b"\0" + "New title \u00e9".encode("utf-16-le"),
+                       b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
+        "document_load": [one_page(), pdf_with_xref_stream(), damaged()],
+        "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
+        "json_lines": [
+            b'{"file":"a.pdf","title":"T\\u00e9st \\"q\\"","author":"A\\\\B","pages":3}\n',
+            b'{"file":"b.pdf","keywords":"\\ud83d\\ude00 x","creator":null,"ok":true,'
+            b'"list":[1,2.5e3,{"x":"y"}]}\n',
+        ],
+    }
+
+
+def main():
+    for target, inputs in seeds().items():
+        folder = SEEDS / target
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        for index, data in enumerate(inputs):
+            (folder / f"seed-{index}").write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
