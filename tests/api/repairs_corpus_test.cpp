@@ -11,7 +11,7 @@
 #include "engine/api/pdf_library.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
-#include "tests/support/corpus_manifest.h"
+#include "support/corpus_manifest.h"
 
 namespace tallowin {
 namespace {

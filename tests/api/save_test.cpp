@@ -166,7 +166,7 @@ TEST_F(LibrarySave, ASourceChangedSinceLoadingFailsTheSaveAndASuccessClearsTheCo
     TPDFLibrary library;
     ASSERT_EQ(library.LoadFromFile(Wide(folder_ / "source.pdf"), u""), 1);
     const std::string changed = ReadFileBytes(folder_ / "source.pdf") + "% appended\n";
-    WriteBytes(folder_ / "source.pdf", changed);
+    testing::WriteFileBytes(folder_ / "source.pdf", changed);
     EXPECT_EQ(library.SaveToFile(Wide(folder_ / "saved.pdf")), 0);
     EXPECT_EQ(library.ErrorCode(), kErrorSaveFailed);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "saved.pdf"));

@@ -9,7 +9,7 @@
 
 #include "engine/document/document.h"
 #include "engine/document/repair_log.h"
-#include "tests/support/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin {
 namespace {

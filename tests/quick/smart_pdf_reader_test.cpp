@@ -131,7 +131,9 @@ TEST(SmartPDFReader, StreamDataIsLocatedAndRepaired) {
 TEST(SmartPDFReader, CacheKeepsTheHundredNewestObjects) {
     PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog >>";
-    for (int32_t n = 2; n <= 102; ++n) pdf.objects[n] = "[" + std::to_string(n) + "]";
+    // Appended rather than concatenated: g++ 12 sees a false overlap in "[" + text.
+    for (int32_t n = 2; n <= 102; ++n)
+        pdf.objects[n].append("[").append(std::to_string(n)).append("]");
     TOpenedReader opened(pdf.Build());
     TSmartPDFReader& reader = opened.reader;
     TPDFObject* first = reader.GetObject(2);
