@@ -170,11 +170,38 @@ void TPDFLibraryXMP::LoadPacket(const std::string& bytes) {
     ReadValues();
 }
 
+namespace {
+
+// libxml2 writes namespace names as they are, unescaped: one holding < & or " would come
+// out as XML that no longer parses. Such a name is no URI anyway.
+bool HasUnwritableNamespace(xmlNodePtr root) {
+    for (xmlNodePtr node = root; node != nullptr;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlNsPtr ns = node->nsDef; ns != nullptr; ns = ns->next) {
+                const auto* href = reinterpret_cast<const char*>(ns->href);
+                if (href != nullptr && std::strpbrk(href, "<&\"") != nullptr) return true;
+            }
+        }
+        // Depth first without recursion: down, else along, else up until a next sibling.
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node != root && node->next == nullptr) node = node->parent;
+        if (node == nullptr || node == root) break;
+        node = node->next;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TPDFLibraryXMP::TakeDocument(_xmlDoc* parsed) {
     if (parsed == nullptr) return false;
     // XMP packets carry no DTD; one here can only serve entity tricks.
     xmlNodePtr root = xmlDocGetRootElement(parsed);
     if (parsed->intSubset != nullptr || parsed->extSubset != nullptr || root == nullptr ||
+        HasUnwritableNamespace(root) ||
         (!IsElement(root, kMetaNamespace, "xmpmeta") && !WrapRdf(parsed, root))) {
         xmlFreeDoc(parsed);
         return false;

@@ -311,6 +311,10 @@ TEST(XmpPacket, PacketsThatCannotBeEditedAreKept) {
         "<",
         "<html><body>no metadata</body></html>",
         std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+        // A namespace name libxml2 would write back unescaped, as XML that does not parse.
+        Packet("<rdf:Description xmlns:d=\"http://example.org/a&lt;b/\"><d:x>1</d:x>"
+               "</rdf:Description>"),
+        Packet("<rdf:Description xmlns:d=\"urn:&amp;&quot;\"><d:x>1</d:x></rdf:Description>"),
     };
     for (const std::string& bytes : cases) {
         TPDFLibraryXMP xmp;
