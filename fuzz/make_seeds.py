@@ -8,7 +8,12 @@ import hashlib
 import pathlib
 import shutil
 import struct
+import sys
 import zlib
+
+# The cipher the command-line tests encrypt their fixtures with.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "cli"))
+from rc4_fixture import PAD, rc4  # noqa: E402
 
 SEEDS = pathlib.Path(__file__).resolve().parent / "seeds"
 
@@ -95,24 +100,6 @@ def damaged():
     good = one_page()
     cut = good.rfind(b"xref")
     return good[:cut] + b"trailer\n<< /Root 1 0 R /Info 4 0 R >>\nstartxref\n99999\n%%EOF\n"
-
-
-PAD = bytes.fromhex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A")
-
-
-def rc4(key, data):
-    s = list(range(256))
-    j = 0
-    for i in range(256):
-        j = (j + s[i] + key[i % len(key)]) % 256
-        s[i], s[j] = s[j], s[i]
-    out, i, j = bytearray(), 0, 0
-    for byte in data:
-        i = (i + 1) % 256
-        j = (j + s[i]) % 256
-        s[i], s[j] = s[j], s[i]
-        out.append(byte ^ s[(s[i] + s[j]) % 256])
-    return bytes(out)
 
 
 def rc4_40_dictionary(user, owner, file_id, permissions=-44):
