@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/objects/file_stream.h"
+#include "engine/structure/byte_scan.h"
 #include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/header_version.h"
 #include "engine/structure/object_stream.h"
@@ -21,10 +22,6 @@ bool IsBlankOrNul(char c) {
     return c == '\0' || c == '\t' || c == '\f' || c == ' ';
 }
 
-bool IsParserBlank(char c) {
-    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 // The end of the array opening at text[open] when it holds nothing but references written
 // "number generation R" in plain digits (each parsing to exactly that reference); 0 for any
 // other content, which the parser then reads as it is.
@@ -33,7 +30,7 @@ size_t ReferenceArrayEnd(std::string_view text, size_t open) {
     size_t p = open + 1;
     const auto blanks = [&]() {
         const size_t from = p;
-        while (p < n && IsParserBlank(text[p])) ++p;
+        while (p < n && IsPdfWhiteSpace(static_cast<unsigned char>(text[p]))) ++p;
         return p - from;
     };
     const auto digits = [&]() {
@@ -49,7 +46,8 @@ size_t ReferenceArrayEnd(std::string_view text, size_t open) {
         if (number == 0 || number > 9 || blanks() == 0) return 0;
         const size_t generation = digits();
         if (generation == 0 || generation > 9 || blanks() == 0) return 0;
-        if (p + 1 >= n || text[p] != 'R' || (!IsParserBlank(text[p + 1]) && text[p + 1] != ']'))
+        if (p + 1 >= n || text[p] != 'R' ||
+            (!IsPdfWhiteSpace(static_cast<unsigned char>(text[p + 1])) && text[p + 1] != ']'))
             return 0;
         ++p;
     }
@@ -414,7 +412,8 @@ TPDFObject* TSmartPDFReader::GetNodeWithoutKids(int32_t n) {
         for (size_t key = text.find("/Kids"); key != std::string::npos;
              key = text.find("/Kids", key + 5)) {
             size_t open = key + 5;
-            while (open < text.size() && IsParserBlank(text[open])) ++open;
+            while (open < text.size() && IsPdfWhiteSpace(static_cast<unsigned char>(text[open])))
+                ++open;
             if (open >= text.size() || text[open] != '[') continue;
             if (const size_t end = ReferenceArrayEnd(text, open)) {
                 text.replace(open, end - open, "[]");

@@ -26,10 +26,6 @@ bool IsTableSeparator(char c) {
     return IsTrimmable(static_cast<unsigned char>(c)) || c == '\0';
 }
 
-bool IsParserBlank(char c) {
-    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 // Where the array or dictionary at text[p] ends, found by following brackets, strings and
 // comments as the parser reads them, without building values; 0 when it does not end inside
 // the text. A container the parser reads whole ends at the same byte; one it rejects is
@@ -82,7 +78,8 @@ std::size_t ContainerEnd(const std::string& text, std::size_t p) {
 // 0 otherwise.
 std::size_t WholeValueLength(const std::string& text, std::size_t from) {
     std::size_t p = from;
-    while (p < text.size() && (IsParserBlank(text[p]) || text[p] == '%')) {
+    while (p < text.size() &&
+           (IsPdfWhiteSpace(static_cast<unsigned char>(text[p])) || text[p] == '%')) {
         if (text[p] == '%') {
             while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
         } else {
