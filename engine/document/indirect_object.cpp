@@ -10,6 +10,7 @@
 
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
+#include "engine/objects/value_measure.h"
 #include "engine/structure/byte_scan.h"
 
 namespace tallowin {
@@ -84,6 +85,23 @@ std::string StatedLength(const TPDFObject* value) {
 
 bool IsBlank(char c) {
     return c == 0 || c == 9 || c == 12 || c == 32;
+}
+
+// Reads the file from valueStart in a window that grows until the value ends inside it, so
+// an object costs about its own size to read. parse(window, last) reads the value from the
+// window and says whether that is final: the value ends inside the window, or the window
+// cannot grow (last).
+template <class Parse>
+void ParseGrowing(const TPDFDocument& document, int64_t valueStart, int64_t span, Parse&& parse) {
+    const int64_t size = document.SourceSize();
+    int64_t want = std::clamp<int64_t>(span + 64, kFirstParseWindow, kMaxFirstParseWindow);
+    for (;;) {
+        const std::string window = document.ReadSource(valueStart, want);
+        const bool last =
+            valueStart + static_cast<int64_t>(window.size()) >= size || want >= kMaxParseWindow;
+        if (parse(window, last)) return;
+        want *= 4;
+    }
 }
 
 }  // namespace
@@ -221,25 +239,74 @@ void TPDFIndObj::NoteHeaderFound(int64_t position, int32_t generation) {
     }
 }
 
-// Parses the value at valueStart from a window of the file that grows until the value ends
-// inside it, so an object costs about its own size to read.
 TPDFObject* TPDFIndObj::ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed) {
-    const int64_t size = Document->SourceSize();
-    int64_t want = std::clamp<int64_t>(Span + 64, kFirstParseWindow, kMaxFirstParseWindow);
-    for (;;) {
-        const std::string window = Document->ReadSource(valueStart, want);
-        const auto got = static_cast<int64_t>(window.size());
-        const bool wholeRest = valueStart + got >= size;
+    TPDFObject* value = nullptr;
+    ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
         consumed = 0;
-        TPDFObject* value = Document->Objects.ParseAt(window, 1, consumed);
+        value = Document->Objects.ParseAt(window, 1, consumed);
         failed = consumed <= 0 ||
                  (PDFCast<TPDFNull>(value) != nullptr && window.compare(0, 4, "null") != 0);
         // A value that stops at the window's end may go on beyond it.
-        const bool cut = failed || consumed >= got;
-        if (!cut || wholeRest || want >= kMaxParseWindow) return value;
+        const bool cut = failed || consumed >= static_cast<int64_t>(window.size());
+        if (!cut || last) return true;
         if (value != nullptr) value->Release();
-        want *= 4;
+        return false;
+    });
+    return value;
+}
+
+TSourceExtent TPDFIndObj::LocateInFile() {
+    TSourceExtent extent;
+    if (Loaded || Compressed || Offset <= 0) return extent;
+    int64_t valueStart = 0;
+    if (!FindHeader(valueStart)) return extent;
+    TValueMeasure measure;
+    bool failed = false;
+    ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
+        measure = MeasureValue(window, 0);
+        failed = measure.consumed == 0 || (measure.isNull && window.compare(0, 4, "null") != 0);
+        return last || !(failed || measure.consumed >= window.size());
+    });
+    if (failed) return extent;
+    const int64_t valueEnd = valueStart + static_cast<int64_t>(measure.consumed);
+    // Cut by the end of the file: written from its parsed form (see LoadFromFile).
+    if (valueEnd >= Document->SourceSize()) return extent;
+    Span = static_cast<int64_t>(measure.consumed);
+    int64_t dataStart = 0;
+    if (!measure.isDictionary || !FindStreamData(valueEnd, dataStart)) {
+        extent.start = valueStart;
+        extent.end = valueEnd;
+        return extent;
     }
+    // A stream copies as it stands only when its one /Length is a number that ends the data
+    // right before "endstream"; anything else the load repairs.
+    if (measure.keysUncertain || measure.lengthCount != 1 || !measure.lengthIsNumber) {
+        return extent;
+    }
+    const double length = std::nearbyint(measure.length);
+    if (!(length >= 0 && length <= static_cast<double>(Document->SourceSize() - dataStart))) {
+        return extent;
+    }
+    const int64_t dataEnd = dataStart + static_cast<int64_t>(length);
+    if (!EndstreamFollows(dataEnd)) return extent;
+    extent.start = valueStart;
+    extent.end = dataEnd;
+    extent.stream = true;
+    return extent;
+}
+
+bool TPDFIndObj::CompressedValueText(std::string& text) {
+    if (Loaded || !Compressed) return false;
+    const std::string object = Document->CompressedObjectText(*this);
+    THeaderAt header;
+    if (object.empty() || !ReadHeader(object, 0, ObjectNumber, Generation, false, header)) {
+        return false;
+    }
+    const TValueMeasure measure = MeasureValue(object, header.valueStart);
+    if (measure.consumed == 0) return false;
+    Span = static_cast<int64_t>(measure.consumed);
+    text.assign(object, header.valueStart, measure.consumed);
+    return true;
 }
 
 void TPDFIndObj::LoadFromFile() {
@@ -302,25 +369,8 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
                                 int64_t& dataStart, int64_t& dataLength, bool& lengthExact) {
     lengthExact = false;
     const int64_t n = Document->SourceSize();
-    if (dictionaryEnd > n || n - dictionaryEnd < 13) return false;
-    const int64_t windowEnd = std::min(n, dictionaryEnd + kMaxStreamKeywordDistance);
-    const int64_t keyword = Document->FindForward("stream", dictionaryEnd, windowEnd);
-    if (keyword < 0) return false;
-    const int64_t endobj = Document->FindForward("endobj", dictionaryEnd, keyword);
-    if (endobj >= 0) return false;
-    const std::string after = Document->ReadSource(keyword + 6, 64);
-    size_t p = 0;
-    while (p < after.size() && IsBlank(after[p])) ++p;
-    if (p < after.size() && after[p] == '\r') {
-        ++p;
-        if (p < after.size() && after[p] == '\n') ++p;
-    } else if (p < after.size() && after[p] == '\n') {
-        ++p;
-    }
-    // Without a line end the data starts right after the keyword (and its blanks), as
-    // other readers take it.
-    const int64_t start = keyword + 6 + static_cast<int64_t>(p);
-    dataStart = start;
+    if (!FindStreamData(dictionaryEnd, dataStart)) return false;
+    const int64_t start = dataStart;
 
     // Where the data ends when its length is not known: at the first "endstream", or at
     // "endobj" when the object ends first. What lies before the keyword is data, line end
@@ -356,25 +406,10 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
                                std::to_string(dataLength) + " bytes up to endstream taken");
         return true;
     }
-    if (length >= 0) {
-        const std::string tail = Document->ReadSource(start + length, 64);
-        size_t q = 0;
-        if (q < tail.size() && tail[q] == '\n') ++q;
-        if (q < tail.size() && tail[q] == '\r') ++q;
-        if (q < tail.size() && tail[q] == '\n') ++q;
-        for (int i = 0; i < 50 && q < tail.size() && IsBlank(tail[q]); ++i) ++q;
-        if (tail.size() < q + 9 && start + length + 64 < n) {
-            const std::string more = Document->ReadSource(start + length + 64, 9);
-            if (std::string(tail).append(more).compare(q, 9, "endstream") == 0) {
-                dataLength = length;
-                lengthExact = true;
-                return true;
-            }
-        } else if (tail.compare(q, 9, "endstream") == 0) {
-            dataLength = length;
-            lengthExact = true;
-            return true;
-        }
+    if (length >= 0 && EndstreamFollows(start + length)) {
+        dataLength = length;
+        lengthExact = true;
+        return true;
     }
     // A wrong /Length: the data runs up to the keyword that follows it. With no keyword at
     // all, the stated length is the best guess left.
@@ -390,6 +425,49 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
     Document->Repairs.Note(name + ": stream length corrected from " + StatedLength(lengthValue) +
                            " to " + std::to_string(dataLength));
     return true;
+}
+
+// Where the data of a stream whose dictionary ends at dictionaryEnd starts: after the
+// "stream" keyword that follows (before any "endobj") and one line end. False when no stream
+// follows the dictionary.
+bool TPDFIndObj::FindStreamData(int64_t dictionaryEnd, int64_t& dataStart) {
+    const int64_t n = Document->SourceSize();
+    if (dictionaryEnd > n || n - dictionaryEnd < 13) return false;
+    const int64_t windowEnd = std::min(n, dictionaryEnd + kMaxStreamKeywordDistance);
+    const int64_t keyword = Document->FindForward("stream", dictionaryEnd, windowEnd);
+    if (keyword < 0) return false;
+    const int64_t endobj = Document->FindForward("endobj", dictionaryEnd, keyword);
+    if (endobj >= 0) return false;
+    const std::string after = Document->ReadSource(keyword + 6, 64);
+    size_t p = 0;
+    while (p < after.size() && IsBlank(after[p])) ++p;
+    if (p < after.size() && after[p] == '\r') {
+        ++p;
+        if (p < after.size() && after[p] == '\n') ++p;
+    } else if (p < after.size() && after[p] == '\n') {
+        ++p;
+    }
+    // Without a line end the data starts right after the keyword (and its blanks), as
+    // other readers take it.
+    dataStart = keyword + 6 + static_cast<int64_t>(p);
+    return true;
+}
+
+// "endstream" follows the data ending at dataEnd, after at most one line end and some blanks:
+// the stated length is exact.
+bool TPDFIndObj::EndstreamFollows(int64_t dataEnd) {
+    const int64_t n = Document->SourceSize();
+    const std::string tail = Document->ReadSource(dataEnd, 64);
+    size_t q = 0;
+    if (q < tail.size() && tail[q] == '\n') ++q;
+    if (q < tail.size() && tail[q] == '\r') ++q;
+    if (q < tail.size() && tail[q] == '\n') ++q;
+    for (int i = 0; i < 50 && q < tail.size() && IsBlank(tail[q]); ++i) ++q;
+    if (tail.size() < q + 9 && dataEnd + 64 < n) {
+        const std::string more = Document->ReadSource(dataEnd + 64, 9);
+        return std::string(tail).append(more).compare(q, 9, "endstream") == 0;
+    }
+    return tail.compare(q, 9, "endstream") == 0;
 }
 
 }  // namespace tallowin

@@ -12,6 +12,15 @@ class TPDFDictionary;
 class TPDFDocument;
 class TPDFObject;
 
+// Where an unchanged value lies in the file, so that a save can copy it: from start to end
+// (for a stream, to the end of its data). start < 0: not found without loading the value.
+struct TSourceExtent {
+    int64_t start = -1;
+    int64_t end = -1;
+    bool stream = false;
+    bool Found() const { return start >= 0; }
+};
+
 class TPDFIndObj {
   public:
     TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t generation);
@@ -23,6 +32,13 @@ class TPDFIndObj {
     std::string ObjectText();
     // Parses the value from the document's bytes; a second call does nothing.
     void LoadValue();
+    // For a slot not loaded: where its value lies in the file, found by measuring it rather
+    // than building it. Not found when the value needs a load to be read or repaired
+    // (damaged, moved by the end of the file, a stream whose /Length is not exact or direct).
+    TSourceExtent LocateInFile();
+    // For a compressed slot not loaded: the value's bytes in its object stream, when they
+    // parse. The slot stays unloaded.
+    bool CompressedValueText(std::string& text);
     // Replaces the value (used by the writer's fall-back and by tests); marks the slot loaded.
     void SetValue(TPDFObject* value);
 
@@ -61,6 +77,8 @@ class TPDFIndObj {
     // Notes a header found elsewhere than the offset, or with another generation.
     void NoteHeaderFound(int64_t position, int32_t generation);
     TPDFObject* ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed);
+    bool FindStreamData(int64_t dictionaryEnd, int64_t& dataStart);
+    bool EndstreamFollows(int64_t dataEnd);
     bool ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionary, int64_t& dataStart,
                         int64_t& dataLength, bool& lengthExact);
 };

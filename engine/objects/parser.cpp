@@ -6,6 +6,7 @@
 #include "engine/objects/number_token.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
+#include "engine/objects/value_measure.h"
 
 namespace tallowin {
 
@@ -56,9 +57,22 @@ int32_t TruncateToInt32(double v) {
     return static_cast<int32_t>(v);
 }
 
+// What a measuring parse knows of a value: enough to check a dictionary's keys and /Length.
+struct TShape {
+    enum class Kind : uint8_t { None, Name, Number, Dictionary, Null, Other };
+    Kind kind = Kind::None;
+    std::string_view raw;  // a name's bytes as written
+    double number = 0;
+};
+
+// Build true: values go to the pool. Build false: the same walk over the bytes, with the same
+// failures, that only measures (no value is made, no string decoded).
+template <bool Build>
 class Parser {
   public:
-    Parser(TPDFStructure& pool, const std::string& text, size_t start)
+    using Value_t = std::conditional_t<Build, TPDFObject*, TShape>;
+
+    Parser(TPDFStructure* pool, std::string_view text, size_t start)
         : pool_(pool), s_(text.data()), n_(text.size()), p_(start) {}
 
     size_t Position() const { return p_; }
@@ -76,24 +90,60 @@ class Parser {
         }
     }
 
-    // One value at p, or nullptr (p unchanged) when the bytes there start none.
-    TPDFObject* Value(int depth) {
-        if (p_ >= n_) return nullptr;
+    // One value at p, or none (p unchanged) when the bytes there start none.
+    Value_t Value(int depth) {
+        if (p_ >= n_) return None();
         char c = s_[p_];
         if (c == '<' && p_ + 1 < n_ && s_[p_ + 1] == '<' && n_ - p_ >= 4) return Dictionary(depth);
         if (c == '[' && p_ + 1 < n_) return Array(depth);
         if (c == '(') return LiteralString();
         if (c == '<') return HexString();
         if (c == '/') return Name();
-        if (IsBlank(c) || IsDelimiter(c)) return nullptr;
+        if (IsBlank(c) || IsDelimiter(c)) return None();
         std::string_view token = Token(p_);
-        if (token == "true") return Keyword(token, pool_.NewBoolean(true));
-        if (token == "false") return Keyword(token, pool_.NewBoolean(false));
-        if (token == "null") return Keyword(token, pool_.NewNull());
+        if (token == "true" || token == "false") {
+            p_ += token.size();
+            if constexpr (Build) {
+                return Finish(pool_->NewBoolean(token == "true"));
+            } else {
+                return Shape(TShape::Kind::Other);
+            }
+        }
+        if (token == "null") {
+            p_ += token.size();
+            if constexpr (Build) {
+                return Finish(pool_->NewNull());
+            } else {
+                return Shape(TShape::Kind::Null);
+            }
+        }
         return NumberOrReference(token);
     }
 
+    // What a measuring parse found of the top-level dictionary's keys.
+    TValueMeasure measure;
+
   private:
+    static Value_t None() {
+        if constexpr (Build) {
+            return nullptr;
+        } else {
+            return TShape{};
+        }
+    }
+    static bool IsNone(const Value_t& value) {
+        if constexpr (Build) {
+            return value == nullptr;
+        } else {
+            return value.kind == TShape::Kind::None;
+        }
+    }
+    static TShape Shape(TShape::Kind kind) {
+        TShape shape;
+        shape.kind = kind;
+        return shape;
+    }
+
     static TPDFObject* Finish(TPDFObject* value) {
         value->SetChanged(false);
         return value;
@@ -106,15 +156,11 @@ class Parser {
         return {s_ + at, end - at};
     }
 
-    TPDFObject* Keyword(std::string_view token, TPDFObject* value) {
-        p_ += token.size();
-        return Finish(value);
-    }
-
-    TPDFObject* Dictionary(int depth) {
+    Value_t Dictionary(int depth) {
         if (depth >= kMaxDepth) throw Malformed{};
         p_ += 2;
-        TPDFDictionary* dict = pool_.NewDictionary();
+        TPDFDictionary* dict = nullptr;
+        if constexpr (Build) dict = pool_->NewDictionary();
         for (;;) {
             Skip();
             if (p_ >= n_) break;  // unterminated: takes what is there
@@ -122,21 +168,44 @@ class Parser {
                 p_ += 2;
                 break;
             }
-            auto* name = PDFCast<TPDFName>(Value(depth + 1));
-            if (name == nullptr) throw Malformed{};
-            Skip();
-            if (p_ >= n_) break;
-            TPDFObject* value = Value(depth + 1);
-            if (value == nullptr) throw Malformed{};
-            dict->AddPair(name, value);
+            const Value_t key = Value(depth + 1);
+            if constexpr (Build) {
+                auto* name = PDFCast<TPDFName>(key);
+                if (name == nullptr) throw Malformed{};
+                Skip();
+                if (p_ >= n_) break;
+                TPDFObject* value = Value(depth + 1);
+                if (value == nullptr) throw Malformed{};
+                dict->AddPair(name, value);
+            } else {
+                if (key.kind != TShape::Kind::Name) throw Malformed{};
+                Skip();
+                if (p_ >= n_) break;
+                const TShape value = Value(depth + 1);
+                if (IsNone(value)) throw Malformed{};
+                if (depth == 0) NoteTopLevelPair(key.raw, value);
+            }
         }
-        return Finish(dict);
+        if constexpr (Build) {
+            return Finish(dict);
+        } else {
+            return Shape(TShape::Kind::Dictionary);
+        }
     }
 
-    TPDFObject* Array(int depth) {
+    void NoteTopLevelPair(std::string_view key, const TShape& value) {
+        if (key.find('#') != std::string_view::npos) measure.keysUncertain = true;
+        if (key != "Length") return;
+        ++measure.lengthCount;
+        measure.lengthIsNumber = value.kind == TShape::Kind::Number;
+        measure.length = value.number;
+    }
+
+    Value_t Array(int depth) {
         if (depth >= kMaxDepth) throw Malformed{};
         ++p_;
-        TPDFArray* array = pool_.NewArray();
+        TPDFArray* array = nullptr;
+        if constexpr (Build) array = pool_->NewArray();
         for (;;) {
             Skip();
             if (p_ >= n_) break;  // unterminated: takes what is there
@@ -144,14 +213,20 @@ class Parser {
                 ++p_;
                 break;
             }
-            TPDFObject* item = Value(depth + 1);
-            if (item == nullptr) throw Malformed{};
-            array->Add(item);
-            if (array->Count() == 1 && item->Kind() == TPDFKind::IndRef &&
-                !(p_ < n_ && s_[p_] == ']'))
-                ReserveReferences(array);
+            const Value_t item = Value(depth + 1);
+            if (IsNone(item)) throw Malformed{};
+            if constexpr (Build) {
+                array->Add(item);
+                if (array->Count() == 1 && item->Kind() == TPDFKind::IndRef &&
+                    !(p_ < n_ && s_[p_] == ']'))
+                    ReserveReferences(array);
+            }
         }
-        return Finish(array);
+        if constexpr (Build) {
+            return Finish(array);
+        } else {
+            return Shape(TShape::Kind::Other);
+        }
     }
 
     // Large /Kids-like arrays of references get their slots at once.
@@ -164,8 +239,6 @@ class Parser {
         if (count > 0) array->ReserveSlots(static_cast<int32_t>(count));
     }
 
-    // A number, or a reference when an integer and "R" follow an integer; nullptr (p
-    // unchanged) when the token is no number.
     // Plain digits, the common token, read as ReadNumberToken reads them.
     static bool ReadNumber(std::string_view token, TNumberToken& out) {
         if (token.empty() || token.size() > 15) return ReadNumberToken(token, out);
@@ -180,9 +253,11 @@ class Parser {
         return true;
     }
 
-    TPDFObject* NumberOrReference(std::string_view token) {
+    // A number, or a reference when an integer and "R" follow an integer; none (p
+    // unchanged) when the token is no number.
+    Value_t NumberOrReference(std::string_view token) {
         TNumberToken number;
-        if (!ReadNumber(token, number)) return nullptr;
+        if (!ReadNumber(token, number)) return None();
         p_ += token.size();
         if (number.integer) {
             const size_t after = p_;
@@ -194,18 +269,28 @@ class Parser {
                 Skip();
                 if (p_ < n_ && Token(p_) == "R") {
                     ++p_;
-                    return Finish(pool_.NewReference(TruncateToInt32(number.value),
-                                                     TruncateToInt32(generation.value)));
+                    if constexpr (Build) {
+                        return Finish(pool_->NewReference(TruncateToInt32(number.value),
+                                                          TruncateToInt32(generation.value)));
+                    } else {
+                        return Shape(TShape::Kind::Other);
+                    }
                 }
             }
             p_ = after;
         }
-        TPDFNumeric* value = pool_.NewNumber(number.value);
-        if (number.keepText) value->SetParsed(number.value, token);
-        return Finish(value);
+        if constexpr (Build) {
+            TPDFNumeric* value = pool_->NewNumber(number.value);
+            if (number.keepText) value->SetParsed(number.value, token);
+            return Finish(value);
+        } else {
+            TShape shape = Shape(TShape::Kind::Number);
+            shape.number = number.value;
+            return shape;
+        }
     }
 
-    TPDFObject* LiteralString() {
+    Value_t LiteralString() {
         // Find the matching parenthesis first: an unterminated string is no value at all.
         size_t i = p_ + 1;
         int64_t depth = 1;
@@ -219,16 +304,20 @@ class Parser {
                 if (--depth == 0) break;
             }
         }
-        if (i >= n_) return nullptr;
+        if (i >= n_) return None();
         std::string_view body(s_ + p_ + 1, i - p_ - 1);
         p_ = i + 1;
-        std::string bytes;
-        if (body.find_first_of("\\\r") == std::string_view::npos) {
-            bytes.assign(body);
+        if constexpr (Build) {
+            std::string bytes;
+            if (body.find_first_of("\\\r") == std::string_view::npos) {
+                bytes.assign(body);
+            } else {
+                bytes = Unescape(body);
+            }
+            return Finish(pool_->NewString(bytes, false));
         } else {
-            bytes = Unescape(body);
+            return Shape(TShape::Kind::Other);
         }
-        return Finish(pool_.NewString(bytes, false));
     }
 
     static std::string Unescape(std::string_view body) {
@@ -289,7 +378,7 @@ class Parser {
         return out;
     }
 
-    TPDFObject* HexString() {
+    Value_t HexString() {
         size_t begin = p_ + 1;
         const void* close = begin < n_ ? std::memchr(s_ + begin, '>', n_ - begin) : nullptr;
         size_t end;
@@ -301,49 +390,59 @@ class Parser {
             end = std::max(begin, n_ - 1);
             p_ = n_;
         }
-        std::string bytes;
-        bytes.reserve((end - begin) / 2 + 1);
-        int high = -1;
-        for (size_t i = begin; i < end; ++i) {
-            int v = HexValue(s_[i]);
-            if (v < 0) continue;
-            if (high < 0) {
-                high = v;
-            } else {
-                bytes += static_cast<char>(high * 16 + v);
-                high = -1;
+        if constexpr (Build) {
+            std::string bytes;
+            bytes.reserve((end - begin) / 2 + 1);
+            int high = -1;
+            for (size_t i = begin; i < end; ++i) {
+                int v = HexValue(s_[i]);
+                if (v < 0) continue;
+                if (high < 0) {
+                    high = v;
+                } else {
+                    bytes += static_cast<char>(high * 16 + v);
+                    high = -1;
+                }
             }
+            if (high >= 0) bytes += static_cast<char>(high * 16);
+            return Finish(pool_->NewString(bytes, true));
+        } else {
+            return Shape(TShape::Kind::Other);
         }
-        if (high >= 0) bytes += static_cast<char>(high * 16);
-        return Finish(pool_.NewString(bytes, true));
     }
 
-    TPDFObject* Name() {
+    Value_t Name() {
         size_t begin = p_ + 1;
         size_t end = begin;
         while (end < n_ && !IsBlank(s_[end]) && !IsDelimiter(s_[end])) ++end;
         p_ = end;
         std::string_view raw(s_ + begin, end - begin);
-        std::string bytes;
-        if (raw.find('#') == std::string_view::npos) {
-            bytes.assign(raw);
+        if constexpr (!Build) {
+            TShape shape = Shape(TShape::Kind::Name);
+            shape.raw = raw;
+            return shape;
         } else {
-            bytes.reserve(raw.size());
-            for (size_t i = 0; i < raw.size(); ++i) {
-                int high = 0, low = 0;
-                if (raw[i] == '#' && i + 2 < raw.size() && (high = HexValue(raw[i + 1])) >= 0 &&
-                    (low = HexValue(raw[i + 2])) >= 0) {
-                    bytes += static_cast<char>(high * 16 + low);
-                    i += 2;
-                } else {
-                    bytes += raw[i];
+            std::string bytes;
+            if (raw.find('#') == std::string_view::npos) {
+                bytes.assign(raw);
+            } else {
+                bytes.reserve(raw.size());
+                for (size_t i = 0; i < raw.size(); ++i) {
+                    int high = 0, low = 0;
+                    if (raw[i] == '#' && i + 2 < raw.size() && (high = HexValue(raw[i + 1])) >= 0 &&
+                        (low = HexValue(raw[i + 2])) >= 0) {
+                        bytes += static_cast<char>(high * 16 + low);
+                        i += 2;
+                    } else {
+                        bytes += raw[i];
+                    }
                 }
             }
+            return Finish(pool_->NewName(bytes));
         }
-        return Finish(pool_.NewName(bytes));
     }
 
-    TPDFStructure& pool_;
+    TPDFStructure* pool_;
     const char* s_;
     size_t n_;
     size_t p_;
@@ -356,7 +455,7 @@ TPDFObject* TPDFStructure::ParseAt(const std::string& text, int64_t start, int64
     if (start < 1 || static_cast<uint64_t>(start) > text.size()) return NewNull();
     auto begin = static_cast<size_t>(start - 1);
     try {
-        Parser parser(*this, text, begin);
+        Parser<true> parser(this, text, begin);
         parser.Skip();
         TPDFObject* value = parser.Value(0);
         if (value == nullptr) return NewNull();  // nothing consumed: no value is a failure
@@ -367,6 +466,24 @@ TPDFObject* TPDFStructure::ParseAt(const std::string& text, int64_t start, int64
         // error ends here, whatever it had built stays in the pool.
         consumed = 0;
         return NewNull();
+    }
+}
+
+TValueMeasure MeasureValue(std::string_view text, size_t start) {
+    TValueMeasure none;
+    if (start >= text.size()) return none;
+    try {
+        Parser<false> parser(nullptr, text, start);
+        parser.Skip();
+        const TShape shape = parser.Value(0);
+        if (shape.kind == TShape::Kind::None) return none;
+        TValueMeasure measure = parser.measure;
+        measure.consumed = parser.Position() - start;
+        measure.isNull = shape.kind == TShape::Kind::Null;
+        measure.isDictionary = shape.kind == TShape::Kind::Dictionary;
+        return measure;
+    } catch (const Malformed&) {
+        return none;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "engine/writer/document_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -81,11 +80,20 @@ struct TWritten {
     int64_t offset;
 };
 
-std::string TableLine(int64_t offset, int32_t generation, char kind) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010lld %05d %c \n", static_cast<long long>(offset),
-                  generation, kind);
-    return line;
+// One 20-byte table entry: ten digits of offset, five of generation, the kind. The values
+// are in range (offsets checked against kMaxTableOffset, generations clamped).
+void PutTableLine(TOutput& out, int64_t offset, int32_t generation, char kind) {
+    char line[20];
+    for (int i = 9; i >= 0; --i, offset /= 10) line[i] = static_cast<char>('0' + offset % 10);
+    line[10] = ' ';
+    for (int i = 15; i >= 11; --i, generation /= 10) {
+        line[i] = static_cast<char>('0' + generation % 10);
+    }
+    line[16] = ' ';
+    line[17] = kind;
+    line[18] = ' ';
+    line[19] = '\n';
+    out.Put(line, sizeof line);
 }
 
 // Bytes of the source file from position up to end: large runs straight from file to file,
@@ -195,8 +203,37 @@ bool CopiesAsWritten(const TPDFIndObj& slot) {
     return true;
 }
 
+// An object nothing loaded is copied without building its value: from the file where it
+// lies there, or (in a file without encryption, whose strings stay as they are) as the bytes
+// its object stream holds. False when only loading it tells how to write it.
+bool PutUnloaded(TOutput& out, TPDFDocument& document, TPDFIndObj& slot) {
+    if (slot.Loaded) return false;
+    if (slot.Compressed) {
+        std::string text;
+        if (document.EncryptionState() != kEncryptionNone || !slot.CompressedValueText(text)) {
+            return false;
+        }
+        out.Put(text);
+        out.Put("\n", 1);
+        return true;
+    }
+    const TSourceExtent extent = slot.LocateInFile();
+    if (!extent.Found()) return false;
+    PutSource(out, document, extent.start, extent.end);
+    if (extent.stream) {
+        out.Put("\nendstream\n", 11);
+    } else {
+        out.Put("\n", 1);
+    }
+    return true;
+}
+
 void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation) {
     out.Put(std::to_string(slot.ObjectNumber) + " " + std::to_string(generation) + " obj\n");
+    if (PutUnloaded(out, document, slot)) {
+        out.Put("endobj\n", 7);
+        return;
+    }
     // Loaded, not yet decrypted: a copy needs only where the value lies.
     slot.LoadValue();
     if (slot.Damaged && !slot.RawBody.empty()) {
@@ -280,25 +317,25 @@ void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
         size_t next = 0;
         for (int64_t number = 0; number < count && out.Ok(); ++number) {
             if (number == 0) {
-                out.Put(TableLine(0, 65535, 'f'));
+                PutTableLine(out, 0, 65535, 'f');
             } else if (next < unique.size() && unique[next].number == number) {
-                out.Put(TableLine(unique[next].offset, unique[next].generation, 'n'));
+                PutTableLine(out, unique[next].offset, unique[next].generation, 'n');
                 ++next;
             } else {
-                out.Put(TableLine(0, 0, 'f'));
+                PutTableLine(out, 0, 0, 'f');
             }
         }
         return;
     }
     out.Put("0 1\n");
-    out.Put(TableLine(0, 65535, 'f'));
+    PutTableLine(out, 0, 65535, 'f');
     size_t i = unique.empty() || unique[0].number != 0 ? 0 : 1;
     while (i < unique.size()) {
         size_t end = i + 1;
         while (end < unique.size() && unique[end].number == unique[end - 1].number + 1) ++end;
         out.Put(std::to_string(unique[i].number) + " " + std::to_string(end - i) + "\n");
         for (size_t k = i; k < end; ++k) {
-            out.Put(TableLine(unique[k].offset, unique[k].generation, 'n'));
+            PutTableLine(out, unique[k].offset, unique[k].generation, 'n');
         }
         i = end;
     }
