@@ -1,6 +1,7 @@
 // Parses arbitrary bytes as one PDF value and writes the result back: neither step may crash,
 // hang or leak, and what was written must parse again to exactly the same value (numbers to
-// the same double and the same decimal), which writes the same text again.
+// the same double and the same decimal), which writes the same text again. Measuring the
+// bytes must end where the parse ends, and find a dictionary's /Length as the parse does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
+#include "engine/objects/value_measure.h"
 
 namespace {
 
@@ -66,6 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (value == nullptr || consumed < 0 || static_cast<size_t>(consumed) > size) std::abort();
     // A failed parse is a null value with nothing consumed.
     if (consumed == 0 && value->Kind() != TPDFKind::Null) std::abort();
+    const TValueMeasure measure = MeasureValue(text, 0);
+    if (static_cast<int64_t>(measure.consumed) != consumed) std::abort();
+    if (auto* dict = PDFCast<TPDFDictionary>(value); dict != nullptr && !measure.keysUncertain) {
+        const auto* length = PDFCast<TPDFNumeric>(dict->GetValue("Length", false));
+        if (measure.lengthIsNumber != (length != nullptr) ||
+            (length != nullptr && measure.length != length->Value()))
+            std::abort();
+    }
     const std::string written = value->ToText();
     int64_t againConsumed = 0;
     TPDFObject* again = pool.ParseAt(written, 1, againConsumed);
