@@ -19,7 +19,7 @@ TDocumentFacts SelectedDocumentFacts(TPDFLibrary& library) {
         if (document == nullptr) return facts;
         facts.pageCount = document->PageCount();
         // Each page is an object of its own: a larger /Count cannot be right.
-        if (facts.pageCount > static_cast<int64_t>(document->Slots().size()) &&
+        if (facts.pageCount > static_cast<int64_t>(document->SlotCount()) &&
             document->PageTree() != nullptr)
             facts.pageCount = document->PageTree()->CountLeaves();
         facts.encryptionState = document->Security().SecurityInfo(0);

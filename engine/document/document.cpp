@@ -36,6 +36,7 @@ TPDFDocument::~TPDFDocument() {
     pageTree_.reset();
     objectStreams_.reset();
     slots_.clear();
+    pending_.clear();
 }
 
 void TPDFDocument::InstallHooks() {
@@ -52,6 +53,7 @@ void TPDFDocument::Reset() {
     pageTree_ = std::make_unique<TPDFPageTree>(nullptr);
     objectStreams_.reset();
     slots_.clear();
+    pending_.clear();
     index_.clear();
     Entries.clear();
     SectionStarts.clear();
@@ -75,9 +77,9 @@ void TPDFDocument::Reset() {
 
 void TPDFDocument::RebuildIndex() {
     index_.clear();
-    index_.reserve(slots_.size());
+    index_.reserve(slots_.size() + 16);
     for (size_t i = 0; i < slots_.size(); ++i) {
-        index_.emplace_back(slots_[i]->ObjectNumber, static_cast<int32_t>(i));
+        index_.emplace_back(SlotNumber(i), static_cast<int32_t>(i));
     }
     // Equal numbers keep their slot order, so a lookup can take the one latest in the file.
     if (std::is_sorted(index_.begin(), index_.end())) return;
@@ -116,7 +118,7 @@ TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {
     if (it == index_.begin()) return nullptr;
     --it;
     if (it->first != objectNumber) return nullptr;
-    return slots_[static_cast<size_t>(it->second)].get();
+    return SlotAt(static_cast<size_t>(it->second));
 }
 
 TPDFObject* TPDFDocument::ResolveObject(TPDFIndRef* /*reference*/, int32_t objectNumber,
@@ -148,6 +150,7 @@ TPDFIndObj* TPDFDocument::AppendObject(TPDFObject* value, bool /*reindex*/) {
     slot->Loaded = true;
     slot->SecurityApplied = true;
     value->MarkIndirect(static_cast<uint32_t>(number), 0);
+    if (!pending_.empty()) pending_.push_back({0, 0, number});
     slots_.push_back(std::move(slot));
     // The new number is the highest, so the index stays sorted by appending.
     index_.emplace_back(number, static_cast<int32_t>(slots_.size() - 1));
@@ -192,7 +195,7 @@ TPDFDictionary* TPDFDocument::GetPagesRoot() {
     // /Pages names something else: the last page tree node of the file is the best guess.
     TPDFDictionary* candidate = nullptr;
     for (size_t i = 0; i < slots_.size(); ++i) {
-        auto* dictionary = PDFCast<TPDFDictionary>(slots_[i]->FetchValue());
+        auto* dictionary = PDFCast<TPDFDictionary>(SlotAt(i)->FetchValue());
         if (dictionary != nullptr && dictionary->TypeName() == "Pages") candidate = dictionary;
     }
     return candidate != nullptr ? candidate : root;

@@ -145,8 +145,14 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int64_t SourceSize() const;
     std::string ReadSource(int64_t position, int64_t count) const;
     TPDFByteSource& Source() const { return *source_; }
-    // The object table's slots, in table order; objects added later come last.
-    const std::vector<std::unique_ptr<TPDFIndObj>>& Slots() const { return slots_; }
+    // The object table's slots, in table order; objects added later come last. Slots are
+    // made when first looked up: this makes every one.
+    const std::vector<std::unique_ptr<TPDFIndObj>>& Slots() const {
+        MakeAllSlots();
+        return slots_;
+    }
+    // How many slots the table has, made or not.
+    size_t SlotCount() const { return slots_.size(); }
 
     // Fields (plain, as the writer and the page tree use them).
     int64_t FileSize = 0;
@@ -179,7 +185,21 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::vector<int64_t> SectionStarts;
     int32_t HighestNumber = 0;
     int32_t loadDepth_ = 0;
-    std::vector<std::unique_ptr<TPDFIndObj>> slots_;
+    // A slot not made yet: its entry, its number and the bytes up to the next object.
+    struct TPendingSlot {
+        size_t entry;
+        int64_t span;
+        int32_t number;
+    };
+    // A file of many objects is mostly looked at in a few: a slot is made on its first
+    // lookup. While any is still to be made, slots_ holds nullptr for it and pending_ is
+    // aligned with slots_; once all are made pending_ is empty. Entries do not change while
+    // slots are pending. Made from const lookups, as the table is the same either way.
+    mutable std::vector<std::unique_ptr<TPDFIndObj>> slots_;
+    mutable std::vector<TPendingSlot> pending_;
+    TPDFIndObj* SlotAt(size_t position) const;
+    int32_t SlotNumber(size_t position) const;
+    void MakeAllSlots() const;
 
     int32_t ParseDocument(const std::u16string& password);
     bool ReadObjectTable();

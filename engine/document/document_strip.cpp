@@ -109,6 +109,7 @@ void TPDFDocument::StripMetadata() {
     for (const TPDFIndObj* slot : reached) {
         if (slot->Compressed) holders.insert(slot->ObjectStream);
     }
+    MakeAllSlots();
     slots_.erase(
         std::remove_if(slots_.begin(), slots_.end(),
                        [&](const std::unique_ptr<TPDFIndObj>& slot) {

@@ -1,6 +1,7 @@
 // The document's object table: cross-reference reports become entries, entries become slots
 // sorted by file position, and an index by object number serves lookups.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/document/document.h"
@@ -126,8 +127,7 @@ void TPDFDocument::BuildObjectTable() {
         size_t entry;
     };
     std::vector<TKey> keys;
-    keys.reserve(Entries.size() + SectionStarts.size());
-    for (int64_t start : SectionStarts) keys.push_back({std::max<int64_t>(start, 0), -1, 0});
+    keys.reserve(Entries.size());
     for (size_t i = 0; i < Entries.size(); ++i) {
         const TPDFXRefEntry& entry = Entries[i];
         if (!entry.InUse) continue;
@@ -146,6 +146,19 @@ void TPDFDocument::BuildObjectTable() {
          {std::pair(keys.begin(), positive), std::pair(positive, keys.end())}) {
         if (!std::is_sorted(from, to, before)) std::stable_sort(from, to, before);
     }
+    // Section starts bound the objects before them too. Merged in rather than sorted with the
+    // entries: a table that follows its objects would make entries in order look unsorted.
+    if (!SectionStarts.empty()) {
+        std::vector<TKey> starts;
+        starts.reserve(SectionStarts.size());
+        for (int64_t start : SectionStarts) starts.push_back({std::max<int64_t>(start, 0), -1, 0});
+        std::stable_sort(starts.begin(), starts.end(), before);
+        std::vector<TKey> merged;
+        merged.reserve(keys.size() + starts.size());
+        std::merge(starts.begin(), starts.end(), keys.begin(), keys.end(),
+                   std::back_inserter(merged), before);
+        keys.swap(merged);
+    }
 
     // The next greater offset after each key bounds the object there.
     const int64_t fileLength = SourceSize();
@@ -155,7 +168,11 @@ void TPDFDocument::BuildObjectTable() {
     }
 
     slots_.clear();
-    slots_.reserve(Entries.size());
+    pending_.clear();
+    // Room for the few objects a load adds (page contents, /Info), without a copy of the table.
+    constexpr size_t kAddedRoom = 16;
+    slots_.reserve(Entries.size() + kAddedRoom);
+    pending_.reserve(Entries.size() + kAddedRoom);
     int64_t impossible = 0;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].number < 0) continue;
@@ -166,14 +183,9 @@ void TPDFDocument::BuildObjectTable() {
             continue;
         }
         const int64_t next = nextOffset[k];
-        auto slot = std::make_unique<TPDFIndObj>(this, entry.ObjectNumber, entry.Generation);
-        slot->Offset = entry.Compressed ? 0 : entry.Offset;
-        slot->Span = std::max<int64_t>(0, next - keys[k].offset);
-        slot->Compressed = entry.Compressed;
-        slot->ObjectStream = entry.ObjectStream;
-        slot->Index = entry.Index;
-        slot->ParseMode = ParseMode;
-        slots_.push_back(std::move(slot));
+        pending_.push_back(
+            {keys[k].entry, std::max<int64_t>(0, next - keys[k].offset), entry.ObjectNumber});
+        slots_.emplace_back();
     }
     if (impossible > 0) {
         Repairs.Note(std::to_string(impossible) +
@@ -181,6 +193,34 @@ void TPDFDocument::BuildObjectTable() {
                      "ignored");
     }
     RebuildIndex();
+}
+
+TPDFIndObj* TPDFDocument::SlotAt(size_t position) const {
+    std::unique_ptr<TPDFIndObj>& slot = slots_[position];
+    if (slot != nullptr) return slot.get();
+    const TPendingSlot& pending = pending_[position];
+    const TPDFXRefEntry& entry = Entries[pending.entry];
+    // The slot belongs to this document, which the lookup does not otherwise change.
+    slot = std::make_unique<TPDFIndObj>(const_cast<TPDFDocument*>(this), entry.ObjectNumber,
+                                        entry.Generation);
+    slot->Offset = entry.Compressed ? 0 : entry.Offset;
+    slot->Span = pending.span;
+    slot->Compressed = entry.Compressed;
+    slot->ObjectStream = entry.ObjectStream;
+    slot->Index = entry.Index;
+    slot->ParseMode = ParseMode;
+    return slot.get();
+}
+
+int32_t TPDFDocument::SlotNumber(size_t position) const {
+    const TPDFIndObj* slot = slots_[position].get();
+    return slot != nullptr ? slot->ObjectNumber : pending_[position].number;
+}
+
+void TPDFDocument::MakeAllSlots() const {
+    if (pending_.empty()) return;
+    for (size_t i = 0; i < slots_.size(); ++i) SlotAt(i);
+    std::vector<TPendingSlot>().swap(pending_);
 }
 
 }  // namespace tallowin

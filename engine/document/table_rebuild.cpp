@@ -136,6 +136,8 @@ constexpr int64_t kDecodedFloor = int64_t{16} << 20;
 void TPDFDocument::CompleteRebuild() {
     if (!rebuild_) return;
     const std::shared_ptr<TPDFRebuildFindings> findings = std::move(rebuild_);
+    // Entries change below, and slots are made from them.
+    MakeAllSlots();
 
     // Objects inside the object streams found, each at its stream's offset.
     const int64_t maxEntries = kEntryFloor + kEntriesPerFileByte * SourceSize();
