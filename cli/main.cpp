@@ -1,5 +1,7 @@
 // tallowin-cli: the document information of PDF files from the command line. The first
 // argument names a subcommand; each subcommand registers itself (command_registry.h).
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,6 +36,16 @@ void PrintOverview(std::ostream& out) {
            "encrypted for certificates; 4 saving failed. With several files: the highest.\n";
 }
 
+// A command lives for one run of reading and writing: the tables it builds and frees in
+// steps of megabytes are kept in the heap for reuse rather than mapped afresh each time,
+// whose every page then faults in again (a third of the time of a large file).
+void KeepFreedMemoryForReuse() {
+    constexpr int kMaxMappedThreshold = 32 << 20;  // the largest glibc accepts
+    constexpr int kTrimThreshold = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMaxMappedThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
 const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const std::string& name) {
     for (const TCliCommand& command : commands) {
         if (command.name == name) return &command;
@@ -45,6 +57,7 @@ const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const s
 
 int main(int argc, char** argv) {
     using namespace tallowin::cli;
+    KeepFreedMemoryForReuse();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("", "no command given");
     const std::vector<TCliCommand> commands = RegisteredCommands();

@@ -385,7 +385,13 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
     std::string buffer = ReadAt(cursor, count > kInt64Max / 20 ? kInt64Max : count * 20);
     size_t real = buffer.size();
     buffer += "trailer";  // end sentinel
-    auto field = [&](size_t at, size_t length) { return EntryField(buffer, at, length); };
+    auto field = [&](size_t at, size_t length) {
+        if (at + length <= buffer.size()) {
+            const int64_t digits = DigitsValue(buffer.data() + at, length);
+            if (digits >= 0) return digits;
+        }
+        return EntryField(buffer, at, length);
+    };
     // A table that lists the head of the free list under number 1 is renumbered from 0.
     if (first == 1 && field(0, 10) == 0 && field(11, 5) == 65535) {
         first = 0;
