@@ -227,6 +227,7 @@ bool TPDFIndObj::FindHeader(int64_t& valueStart) {
 }
 
 void TPDFIndObj::NoteHeaderFound(int64_t position, int32_t generation) {
+    if (position == Offset && generation == Generation) return;
     const std::string name = ObjectName(ObjectNumber, Generation);
     if (position != Offset) {
         Document->Repairs.Note(name + ": found at " + std::to_string(position) +

@@ -101,6 +101,8 @@ class Parser {
         if (c == '/') return Name();
         if (IsBlank(c) || IsDelimiter(c)) return None();
         std::string_view token = Token(p_);
+        // Numbers, the most common tokens, are no keyword.
+        if (IsDigit(c) || c == '-' || c == '+' || c == '.') return NumberOrReference(token);
         if (token == "true" || token == "false") {
             p_ += token.size();
             if constexpr (Build) {

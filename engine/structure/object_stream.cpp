@@ -1,6 +1,7 @@
 #include "engine/structure/object_stream.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/filters/decode_limit.h"
 #include "engine/filters/filter_chain.h"
@@ -24,6 +25,30 @@ int32_t NumberEntry(const TPDFDictionary& dictionary, const char* key) {
 
 bool IsTableSeparator(char c) {
     return IsTrimmable(static_cast<unsigned char>(c)) || c == '\0';
+}
+
+// A table of plain digit runs between separators, the form writers use, read without the
+// parser (which reads such text as the same numbers); false for anything else.
+template <class TMember>
+bool ReadPlainTable(std::string_view text, std::vector<TMember>& members) {
+    constexpr std::size_t kMaxDigits = 15;
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    for (;;) {
+        while (p < n && IsTableSeparator(text[p])) ++p;
+        if (p == n) return true;
+        const std::size_t start = p;
+        int64_t value = 0;
+        while (p < n && IsDigit(static_cast<unsigned char>(text[p])) && p - start < kMaxDigits) {
+            value = value * 10 + (text[p] - '0');
+            ++p;
+        }
+        if (p == start || (p < n && !IsTableSeparator(text[p]))) {
+            members.clear();
+            return false;
+        }
+        members.push_back(TMember{true, static_cast<double>(value)});
+    }
 }
 
 // Where the array or dictionary at text[p] ends, found by following brackets, strings and
@@ -155,16 +180,20 @@ void TPDFObjectStream::ReadTable() {
             // A prefix may cut the last number: only what ends at a separator is read.
             while (length > 0 && !IsTableSeparator(decoded_[length - 1])) --length;
         }
-        TPDFStructure scratch;
-        const auto* array =
-            PDFCast<TPDFArray>(scratch.ParseText("[ " + decoded_.substr(0, length) + " ]"));
-        if (array == nullptr) return;
-        if (whole || static_cast<std::size_t>(array->Count()) >= wanted) {
-            table_.reserve(static_cast<std::size_t>(array->Count()));
+        std::vector<Member> members;
+        if (!ReadPlainTable(std::string_view(decoded_).substr(0, length), members)) {
+            TPDFStructure scratch;
+            const auto* array =
+                PDFCast<TPDFArray>(scratch.ParseText("[ " + decoded_.substr(0, length) + " ]"));
+            if (array == nullptr) return;
+            members.reserve(static_cast<std::size_t>(array->Count()));
             for (int32_t i = 0; i < array->Count(); ++i) {
                 const auto* numeric = PDFCast<TPDFNumeric>(array->Item(i));
-                table_.push_back(numeric != nullptr ? Member{true, numeric->Value()} : Member{});
+                members.push_back(numeric != nullptr ? Member{true, numeric->Value()} : Member{});
             }
+        }
+        if (whole || members.size() >= wanted) {
+            table_ = std::move(members);
             hasTable_ = true;
             return;
         }
@@ -267,16 +296,22 @@ TPDFObjectStreamCache::~TPDFObjectStreamCache() = default;
 
 TPDFObjectStreamCache::Entry* TPDFObjectStreamCache::Find(int32_t streamNumber,
                                                           const TPDFStream* stream) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return e.number == streamNumber; });
-    if (it != entries_.end() && it->stream != stream) {
-        held_ -= it->objects->HeldBytes();
-        entries_.erase(it);
-        it = entries_.end();
+    if (const auto at = positions_.find(streamNumber); at != positions_.end()) {
+        Entry& entry = entries_[at->second];
+        if (entry.stream == stream) return &entry;
+        // Another stream under that number replaces the one cached.
+        held_ -= entry.objects->HeldBytes();
+        const std::size_t position = at->second;
+        positions_.erase(at);
+        if (position + 1 != entries_.size()) {
+            entries_[position] = std::move(entries_.back());
+            positions_[entries_[position].number] = position;
+        }
+        entries_.pop_back();
     }
-    if (it != entries_.end()) return &*it;
     std::unique_ptr<TPDFObjectStream> objects = TPDFObjectStream::FromStream(stream);
     if (!objects) return nullptr;
+    positions_[streamNumber] = entries_.size();
     entries_.push_back(Entry{streamNumber, stream, std::move(objects), 0});
     return &entries_.back();
 }
@@ -300,6 +335,7 @@ bool TPDFObjectStreamCache::ObjectBytes(int32_t streamNumber, const TPDFStream* 
 
 void TPDFObjectStreamCache::Clear() {
     entries_.clear();
+    positions_.clear();
     held_ = 0;
 }
 

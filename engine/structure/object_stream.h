@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tallowin {
@@ -129,6 +130,7 @@ class TPDFObjectStreamCache {
     uint64_t clock_ = 0;
     std::size_t held_ = 0;
     std::vector<Entry> entries_;
+    std::unordered_map<int32_t, std::size_t> positions_;  // stream number -> entry
 };
 
 }  // namespace tallowin
