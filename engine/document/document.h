@@ -153,6 +153,18 @@ class TPDFDocument : public TPDFStreamDataLoader {
     }
     // How many slots the table has, made or not.
     size_t SlotCount() const { return slots_.size(); }
+    // A pass over every object (the writer's) that need not keep the slots it makes: the
+    // slot at a position, made if need be; whether it was made before; what the table says
+    // of it without making it; and giving back a slot the pass made and did not load.
+    TPDFIndObj* SlotAt(size_t position) const;
+    bool SlotMade(size_t position) const { return slots_[position] != nullptr; }
+    struct TSlotFacts {
+        int32_t number = 0;
+        bool compressed = false;
+        int32_t objectStream = 0;
+    };
+    TSlotFacts SlotFactsAt(size_t position) const;
+    void ForgetUnloadedSlot(size_t position);
 
     // Fields (plain, as the writer and the page tree use them).
     int64_t FileSize = 0;
@@ -197,7 +209,6 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // slots are pending. Made from const lookups, as the table is the same either way.
     mutable std::vector<std::unique_ptr<TPDFIndObj>> slots_;
     mutable std::vector<TPendingSlot> pending_;
-    TPDFIndObj* SlotAt(size_t position) const;
     int32_t SlotNumber(size_t position) const;
     void MakeAllSlots() const;
 

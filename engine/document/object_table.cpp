@@ -217,6 +217,28 @@ int32_t TPDFDocument::SlotNumber(size_t position) const {
     return slot != nullptr ? slot->ObjectNumber : pending_[position].number;
 }
 
+TPDFDocument::TSlotFacts TPDFDocument::SlotFactsAt(size_t position) const {
+    TSlotFacts facts;
+    if (const TPDFIndObj* slot = slots_[position].get()) {
+        facts.number = slot->ObjectNumber;
+        facts.compressed = slot->Compressed;
+        facts.objectStream = slot->ObjectStream;
+        return facts;
+    }
+    const TPDFXRefEntry& entry = Entries[pending_[position].entry];
+    facts.number = entry.ObjectNumber;
+    facts.compressed = entry.Compressed;
+    facts.objectStream = entry.ObjectStream;
+    return facts;
+}
+
+void TPDFDocument::ForgetUnloadedSlot(size_t position) {
+    // Only a slot that can be made again from its entry, with nothing read into it.
+    if (pending_.empty() || position >= slots_.size()) return;
+    const TPDFIndObj* slot = slots_[position].get();
+    if (slot != nullptr && !slot->Loaded && slot->Value == nullptr) slots_[position].reset();
+}
+
 void TPDFDocument::MakeAllSlots() const {
     if (pending_.empty()) return;
     for (size_t i = 0; i < slots_.size(); ++i) SlotAt(i);

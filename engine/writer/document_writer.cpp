@@ -350,24 +350,30 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
     TOutput out(target, start);
     out.Put("%PDF-" + document.Version + "\n%\xE2\xE3\xCF\xD3\n");
 
+    // Slots are looked at one at a time: those this pass makes and does not load are given
+    // back after writing, so a save holds one object at a time rather than the table.
     int32_t highest = 0;
     std::unordered_set<int32_t> objectStreams;
-    for (const auto& slot : document.Slots()) {
-        highest = std::max(highest, slot->ObjectNumber);
-        if (slot->Compressed) objectStreams.insert(slot->ObjectStream);
+    const size_t count = document.SlotCount();
+    for (size_t i = 0; i < count; ++i) {
+        const TPDFDocument::TSlotFacts facts = document.SlotFactsAt(i);
+        highest = std::max(highest, facts.number);
+        if (facts.compressed) objectStreams.insert(facts.objectStream);
     }
 
     // Slots loaded before the save (edited, or held by callers and caches) stay loaded.
-    std::vector<bool> loadedBefore;
-    loadedBefore.reserve(document.Slots().size());
-    for (const auto& slot : document.Slots()) loadedBefore.push_back(slot->Loaded);
+    std::vector<bool> loadedBefore(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        loadedBefore[i] = document.SlotMade(i) && document.SlotAt(i)->Loaded;
+    }
 
     std::vector<TWritten> written;
-    written.reserve(document.Slots().size());
+    written.reserve(count);
     // Objects may be appended while writing (never by the writer itself, but a repair
     // during a load of a compressed object could); walk by position.
-    for (size_t i = 0; i < document.Slots().size() && out.Ok(); ++i) {
-        TPDFIndObj& slot = *document.Slots()[i];
+    for (size_t i = 0; i < document.SlotCount() && out.Ok(); ++i) {
+        const bool madeBefore = document.SlotMade(i);
+        TPDFIndObj& slot = *document.SlotAt(i);
         if (slot.ObjectNumber <= 0) continue;
         if (objectStreams.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
         const int32_t generation = std::clamp(slot.Generation, 0, 65535);
@@ -380,6 +386,7 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         PutObject(out, document, slot, generation);
         if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
         written.push_back({slot.ObjectNumber, generation, offset});
+        if (!madeBefore) document.ForgetUnloadedSlot(i);
     }
     if (!out.Ok()) return false;
 
