@@ -139,6 +139,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
 
     // Text of a compressed object ("N G obj\r" + bytes, or the null text).
     std::string CompressedObjectText(const TPDFIndObj& slot);
+    // Drops the decoded bytes of an object stream whose objects were all read; they are
+    // decoded again if asked for.
+    void ReleaseObjectStream(int32_t number);
 
     // The loaded file's bytes, read where they are needed: positions count from the header
     // (bytes before it are not seen). Reads past the end come back short.

@@ -46,6 +46,10 @@ std::string TPDFDocument::CompressedObjectText(const TPDFIndObj& slot) {
            bytes;
 }
 
+void TPDFDocument::ReleaseObjectStream(int32_t number) {
+    if (objectStreams_) objectStreams_->Release(number);
+}
+
 void TPDFDocument::ReconstructTable(const std::string& why) {
     reconstructed_ = true;
     Repairs.Note("cross-reference table rebuilt from the objects in the file (" + why + ")");

@@ -278,7 +278,9 @@ TPDFObject* TPDFObjectStream::ParseObject(TPDFStructure& pool, int32_t objectNum
 }
 
 std::size_t TPDFObjectStream::HeldBytes() const {
-    return decoded_.capacity() + table_.capacity() * sizeof(Member);
+    // A released string keeps its small inline capacity, which is held by nobody: a stream
+    // holds nothing then, so that the cache's count goes back to zero with it.
+    return (decoded_.empty() ? 0 : decoded_.capacity()) + table_.capacity() * sizeof(Member);
 }
 
 void TPDFObjectStream::Release() {
@@ -331,6 +333,14 @@ bool TPDFObjectStreamCache::ObjectBytes(int32_t streamNumber, const TPDFStream* 
     held_ += it->objects->HeldBytes();
     Trim(*it);
     return found;
+}
+
+void TPDFObjectStreamCache::Release(int32_t streamNumber) {
+    const auto at = positions_.find(streamNumber);
+    if (at == positions_.end()) return;
+    Entry& entry = entries_[at->second];
+    held_ -= entry.objects->HeldBytes();
+    entry.objects->Release();
 }
 
 void TPDFObjectStreamCache::Clear() {

@@ -114,6 +114,8 @@ class TPDFObjectStreamCache {
                      int32_t index, std::string& bytes);
     // Decoded bytes held by all the streams.
     std::size_t HeldBytes() const { return held_; }
+    // Drops what one stream holds decoded; it decodes again when asked for.
+    void Release(int32_t streamNumber);
     void Clear();
 
   private:

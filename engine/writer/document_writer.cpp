@@ -1,7 +1,7 @@
 #include "engine/writer/document_writer.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/document/document.h"
@@ -352,13 +352,14 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
 
     // Slots are looked at one at a time: those this pass makes and does not load are given
     // back after writing, so a save holds one object at a time rather than the table.
+    // Each object stream's decoded bytes are dropped once all its objects are written.
     int32_t highest = 0;
-    std::unordered_set<int32_t> objectStreams;
+    std::unordered_map<int32_t, int64_t> membersLeft;  // object stream -> objects to write
     const size_t count = document.SlotCount();
     for (size_t i = 0; i < count; ++i) {
         const TPDFDocument::TSlotFacts facts = document.SlotFactsAt(i);
         highest = std::max(highest, facts.number);
-        if (facts.compressed) objectStreams.insert(facts.objectStream);
+        if (facts.compressed) ++membersLeft[facts.objectStream];
     }
 
     // Slots loaded before the save (edited, or held by callers and caches) stay loaded.
@@ -375,7 +376,7 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         const bool madeBefore = document.SlotMade(i);
         TPDFIndObj& slot = *document.SlotAt(i);
         if (slot.ObjectNumber <= 0) continue;
-        if (objectStreams.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
+        if (membersLeft.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
         const int32_t generation = std::clamp(slot.Generation, 0, 65535);
         const int64_t offset = out.Position();
         if (offset > kMaxTableOffset) {
@@ -387,6 +388,12 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
         written.push_back({slot.ObjectNumber, generation, offset});
         if (!madeBefore) document.ForgetUnloadedSlot(i);
+        if (slot.Compressed) {
+            const auto left = membersLeft.find(slot.ObjectStream);
+            if (left != membersLeft.end() && --left->second == 0) {
+                document.ReleaseObjectStream(slot.ObjectStream);
+            }
+        }
     }
     if (!out.Ok()) return false;
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/filters/flate.h"
 #include "engine/objects/object.h"
@@ -170,6 +171,27 @@ TEST(ObjectStream, CacheKeepsItsBudget) {
             EXPECT_LE(cache.HeldBytes(), kBudget);
         }
     }
+}
+
+// A released stream holds nothing: the cache's count of held bytes must come back to zero,
+// or a budget smaller than one stream never stops releasing.
+TEST(ObjectStream, ReleasedStreamsHoldNothingAndTheCountStaysExact) {
+    TPDFStructure pool;
+    const std::string table = "1 0 2 5 ";
+    std::vector<TPDFStream*> streams;
+    for (int i = 0; i < 4; ++i) {
+        streams.push_back(ObjStm(pool, table + "(aaa)(bbb)", static_cast<int32_t>(table.size()), 2));
+    }
+    TPDFObjectStreamCache cache(1);
+    std::string bytes;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(cache.ObjectBytes(20 + i, streams[static_cast<size_t>(i)], 2, 1, bytes));
+            EXPECT_EQ(bytes, "(bbb)");
+        }
+    }
+    for (int i = 0; i < 4; ++i) cache.Release(20 + i);
+    EXPECT_EQ(cache.HeldBytes(), 0u);
 }
 
 TEST(ObjectStream, OnlyObjStmStreamsAreAccepted) {
