@@ -53,6 +53,19 @@ size_t ReferenceArrayEnd(std::string_view text, size_t open) {
     }
 }
 
+// Sorts offsets that mostly come as a few ascending runs (objects in number order, object
+// streams after them) by merging the runs in linear time each.
+void SortRuns(std::vector<int64_t>& values) {
+    constexpr int kMaxRuns = 16;
+    auto sorted = std::is_sorted_until(values.begin(), values.end());
+    for (int run = 0; sorted != values.end() && run < kMaxRuns; ++run) {
+        const auto next = std::is_sorted_until(sorted, values.end());
+        std::inplace_merge(values.begin(), sorted, next);
+        sorted = next;
+    }
+    if (sorted != values.end()) std::sort(values.begin(), values.end());
+}
+
 // Decrements the fetch depth when a fetch ends, however it ends.
 class TFetchScope {
   public:
@@ -210,8 +223,7 @@ int64_t TSmartPDFReader::NextOffsetAbove(int64_t offset) {
             index_->CollectIndexedOffsets(FileSize, indexedOffsets_);
             index_->CollectStreamOffsets(FileSize, indexedOffsets_);
             // Sorted once, so that every later fetch finds its bound by a binary search.
-            if (!std::is_sorted(indexedOffsets_.begin(), indexedOffsets_.end()))
-                std::sort(indexedOffsets_.begin(), indexedOffsets_.end());
+            SortRuns(indexedOffsets_);
             indexedOffsetsRead_ = true;
         }
         const auto above = std::upper_bound(indexedOffsets_.begin(), indexedOffsets_.end(), offset);

@@ -876,14 +876,22 @@ void TPDFXRefReader::CollectStreamOffsets(int64_t maxOffset, std::vector<int64_t
             if (count <= 0) continue;
             if (base >= held) break;
             const uint64_t present = std::min<uint64_t>(static_cast<uint64_t>(count), held - base);
-            for (uint64_t j = 0; j < present; ++j) {
+            const auto* row = reinterpret_cast<const unsigned char*>(rows.decoded.data()) +
+                              static_cast<size_t>(base) * width;
+            const auto field = [](const unsigned char* at, int32_t length) {
+                uint64_t value = 0;
+                for (int32_t k = 0; k < length; ++k) value = (value << 8) | at[k];
+                return value;
+            };
+            for (uint64_t j = 0; j < present; ++j, row += width) {
                 const int64_t number = first + static_cast<int64_t>(j);
                 if (number < 0 || number > kMaxXRefObjectNumber) continue;
-                size_t pos = static_cast<size_t>(base + j) * width;
-                if (rows.widths[0] != 0 && ReadBigEndian(rows.decoded, pos, rows.widths[0]) != 1)
+                // Most rows of a one-byte type column are rejected by that byte alone.
+                if (rows.widths[0] == 1 ? row[0] != 1
+                                        : rows.widths[0] != 0 && field(row, rows.widths[0]) != 1)
                     continue;
                 const auto offset =
-                    static_cast<int64_t>(ReadBigEndian(rows.decoded, pos, rows.widths[1]));
+                    static_cast<int64_t>(field(row + rows.widths[0], rows.widths[1]));
                 if (offset >= 0 && offset <= maxOffset) out.push_back(offset);
             }
             base += static_cast<uint64_t>(count);
