@@ -1,6 +1,8 @@
 // Reads objects of a PDF file in place, by their offsets, without building a document: the
-// quick reader behind a quick open. Creation reads the header and the whole cross-reference
-// chain; afterwards objects are fetched on demand and the file is never read whole.
+// quick reader behind a quick open. Creation reads the header and walks the cross-reference
+// chain, keeping classic tables and Flate cross-reference streams as positions and data that
+// are read (or inflated) only as far as the entries asked for; afterwards objects are fetched
+// on demand and the file is never read whole.
 #pragma once
 
 #include <cstdint>
