@@ -4,6 +4,7 @@ keeps those already there:
   pages-10000.pdf, pages-100000.pdf  flat page trees, classic cross-reference table
   pages-100000-objstm.pdf            the same 100 000 pages, every non-stream object in object
                                      streams and a cross-reference stream
+  pages-10000-objstm.pdf             the same form with 10 000 pages
   images-500MB.pdf                   50 pages, each with a 10 MiB uncompressed image (524 MB)
 Usage: generate.py [FOLDER]"""
 import os
@@ -116,6 +117,7 @@ def main():
     write_pdf(os.path.join(out, 'pages-10000.pdf'), 10000)
     write_pdf(os.path.join(out, 'pages-100000.pdf'), 100000)
     write_pdf(os.path.join(out, 'pages-100000-objstm.pdf'), 100000, object_streams=True)
+    write_pdf(os.path.join(out, 'pages-10000-objstm.pdf'), 10000, object_streams=True)
     write_pdf(os.path.join(out, 'images-500MB.pdf'), 50, image_bytes=10 * 1024 * 1024)
 
 

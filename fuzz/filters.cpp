@@ -7,6 +7,7 @@
 #include "engine/filters/ascii85.h"
 #include "engine/filters/ascii_hex.h"
 #include "engine/filters/flate.h"
+#include "engine/filters/flate_decoder.h"
 #include "engine/filters/lzw.h"
 #include "engine/filters/predictor.h"
 #include "engine/filters/run_length.h"
@@ -54,6 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default:
             tallowin::DecodeRunLength(input, kFuzzLimit);
             break;
+    }
+    // Flate read on in steps gives the whole decode.
+    if (choice % 7 <= 1) {
+        const tallowin::TPredictorParams used =
+            choice % 7 == 1 ? params : tallowin::TPredictorParams();
+        if (auto decoder = tallowin::TPDFFlateDecoder::Create(input, used, kFuzzLimit)) {
+            const std::string whole =
+                used.Predictor >= 2
+                    ? tallowin::UndoPredictor(tallowin::InflateBytes(input, kFuzzLimit), used,
+                                              kFuzzLimit)
+                    : tallowin::InflateBytes(input, kFuzzLimit);
+            const std::size_t step = 1 + (static_cast<std::size_t>(data[5]) << 6);
+            std::string out;
+            for (std::size_t want = step; !decoder->Finished(); want += step)
+                decoder->DecodeTo(out, want);
+            if (out != whole) __builtin_trap();
+        }
     }
     // Round trip: what deflate writes, inflate must give back.
     if (choice & 0x80 && tallowin::InflateBytes(tallowin::DeflateBytes(input)) != input)

@@ -1,9 +1,12 @@
 // Hostile bytes through the structure readers: the cross-reference chain from the end of the
-// buffer with the entries that stand, the damaged-file scanner, the header parse and
+// buffer with the entries that stand (looked up in indexed tables and undecoded streams as
+// well, which must find the same), the damaged-file scanner, the header parse and
 // object-stream lookups over decoded data and over a Flate stream decoded as far as needed.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/filters/flate.h"
 #include "engine/objects/object.h"
@@ -22,11 +25,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPDFXRefReader reader(bytes, length);
     reader.OnEntry = [&entries](int32_t, int32_t, char, int64_t) { ++entries; };
     int64_t kept = 0;
-    reader.OnKeptEntry = [&kept](int32_t, int32_t, char, int64_t) { ++kept; };
     reader.OnTrailer = [](const std::string&) {};
     reader.OnSection = [](int64_t) {};
+    std::map<int32_t, TPDFXRefReader::TLookedUp> standing;
+    reader.OnKeptEntry = [&kept, &standing](int32_t number, int32_t third, char kind,
+                                            int64_t second) {
+        ++kept;
+        standing[number] = {third, kind, second};
+    };
     reader.ReadSection(reader.FindStartXRef());
     if (kept > entries) __builtin_trap();
+
+    // The same chain indexed: a lookup finds what the full read keeps.
+    TPDFXRefReader indexed(bytes, length);
+    indexed.IndexTables = true;
+    indexed.IndexStreams = true;
+    indexed.ReadSection(indexed.FindStartXRef());
+    if (!indexed.HasIndexedTables()) {
+        for (int32_t n = 0; n < 64; ++n) {
+            TPDFXRefReader::TLookedUp found;
+            const auto it = standing.find(n);
+            if (indexed.Lookup(n, found) != (it != standing.end())) __builtin_trap();
+            if (it != standing.end() &&
+                (found.kind != it->second.kind || found.second != it->second.second ||
+                 found.third != it->second.third))
+                __builtin_trap();
+        }
+    }
+    const int32_t highest = indexed.HighestListedNumber();
+    if (highest >= 0 && !indexed.ListsNumberFrom(highest)) __builtin_trap();
+    if (indexed.ListsNumberFrom(highest + 1)) __builtin_trap();
+    std::vector<int64_t> offsets;
+    indexed.CollectStreamOffsets(length, offsets);
 
     // A second reader with the header offset as base, as the owners retry.
     const TPDFHeaderVersion header = ReadHeaderVersion(std::string_view(bytes, size));

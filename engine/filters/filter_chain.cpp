@@ -6,6 +6,7 @@
 #include "engine/filters/ascii85.h"
 #include "engine/filters/ascii_hex.h"
 #include "engine/filters/flate.h"
+#include "engine/filters/flate_decoder.h"
 #include "engine/filters/lzw.h"
 #include "engine/filters/predictor.h"
 #include "engine/filters/run_length.h"
@@ -84,6 +85,15 @@ std::u16string DecodeStreamText(const TPDFStream& stream) {
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit) {
     bool reachedLimit = false;
     return RunFilterChain(stream, limit, reachedLimit);
+}
+
+std::unique_ptr<TPDFFlateDecoder> OpenFlateDecoder(const TPDFStream& stream, std::size_t limit) {
+    if (stream.Dictionary() == nullptr) return nullptr;
+    const std::vector<FilterEntry> chain = BuildChain(*stream.Dictionary());
+    if (chain.size() != 1 || (chain[0].name != "FlateDecode" && chain[0].name != "Fl"))
+        return nullptr;
+    return TPDFFlateDecoder::Create(stream.RawData(), ReadPredictorParams(chain[0].parameters),
+                                    limit);
 }
 
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit, bool& reachedLimit) {

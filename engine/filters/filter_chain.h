@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "engine/filters/decode_limit.h"
 
 namespace tallowin {
 
+class TPDFFlateDecoder;
 class TPDFStream;
 
 // Runs the filters the stream's dictionary names over its current RawData. Never throws:
@@ -17,6 +19,10 @@ std::string RunFilterChain(const TPDFStream& stream);
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit);
 // The same, telling whether some filter reached the cap (the result may then be cut short).
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit, bool& reachedLimit);
+// A decoder that reads the stream's data only as far as asked, when its chain is one Flate
+// filter (with a PNG predictor or none); nullptr for any other chain. Its bytes are those of
+// RunFilterChain with the same limit. The stream must keep its data while the decoder lives.
+std::unique_ptr<TPDFFlateDecoder> OpenFlateDecoder(const TPDFStream& stream, std::size_t limit);
 // The decoded bytes read as a PDF text string (a stream holding text, as /Info values may).
 std::u16string DecodeStreamText(const TPDFStream& stream);
 

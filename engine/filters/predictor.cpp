@@ -21,34 +21,6 @@ Byte PaethChoice(int left, int up, int upperLeft) {
     return static_cast<Byte>(upperLeft);
 }
 
-// Undoes one PNG row in place over its first `present` bytes; `prev` is the decoded row
-// above (all zeros for the first row).
-void UndoPngRow(Byte type, Byte* cur, const Byte* prev, std::size_t present, std::size_t bpp) {
-    switch (type) {
-        case 1:
-            for (std::size_t i = bpp; i < present; ++i) cur[i] += cur[i - bpp];
-            break;
-        case 2:
-            for (std::size_t i = 0; i < present; ++i) cur[i] += prev[i];
-            break;
-        case 3:
-            for (std::size_t i = 0; i < present; ++i) {
-                const int left = i >= bpp ? cur[i - bpp] : 0;
-                cur[i] += static_cast<Byte>((left + prev[i]) / 2);
-            }
-            break;
-        case 4:
-            for (std::size_t i = 0; i < present; ++i) {
-                const int left = i >= bpp ? cur[i - bpp] : 0;
-                const int upperLeft = i >= bpp ? prev[i - bpp] : 0;
-                cur[i] += PaethChoice(left, prev[i], upperLeft);
-            }
-            break;
-        default:
-            break;  // type 0 and unknown types: stored as is
-    }
-}
-
 // Undoes the TIFF predictor on one whole row: components of `bits` bits, most significant
 // first, each added to the same component of the pixel before, modulo 2^bits.
 void UndoTiffRow(Byte* row, std::size_t rowLength, int bits, int colors, std::size_t columns) {
@@ -86,6 +58,33 @@ void UndoTiffRow(Byte* row, std::size_t rowLength, int bits, int colors, std::si
 }
 
 }  // namespace
+
+void UndoPngRow(unsigned char type, unsigned char* cur, const unsigned char* prev,
+                std::size_t present, std::size_t bpp) {
+    switch (type) {
+        case 1:
+            for (std::size_t i = bpp; i < present; ++i) cur[i] += cur[i - bpp];
+            break;
+        case 2:
+            for (std::size_t i = 0; i < present; ++i) cur[i] += prev[i];
+            break;
+        case 3:
+            for (std::size_t i = 0; i < present; ++i) {
+                const int left = i >= bpp ? cur[i - bpp] : 0;
+                cur[i] += static_cast<Byte>((left + prev[i]) / 2);
+            }
+            break;
+        case 4:
+            for (std::size_t i = 0; i < present; ++i) {
+                const int left = i >= bpp ? cur[i - bpp] : 0;
+                const int upperLeft = i >= bpp ? prev[i - bpp] : 0;
+                cur[i] += PaethChoice(left, prev[i], upperLeft);
+            }
+            break;
+        default:
+            break;  // type 0 and unknown types: stored as is
+    }
+}
 
 std::string UndoPredictor(std::string data, const TPredictorParams& params, std::size_t limit) {
     const int32_t p = params.Predictor;

@@ -34,4 +34,9 @@ TPredictorParams ReadPredictorParams(const TPDFDictionary* parameters);
 std::string UndoPredictor(std::string data, const TPredictorParams& params,
                           std::size_t limit = kMaxDecodedStreamSize);
 
+// Undoes one PNG row of the given filter type in place over its first `present` bytes;
+// `prev` is the decoded row above (all zeros for the first row), bpp bytes per pixel.
+void UndoPngRow(unsigned char type, unsigned char* cur, const unsigned char* prev,
+                std::size_t present, std::size_t bpp);
+
 }  // namespace tallowin

@@ -72,7 +72,8 @@ void TSmartPDFFacts::ReadRoots() {
     const auto* count =
         PDFCast<TPDFNumeric>(reader_->Resolve(PageTreeRoot->GetValue("Count", false)));
     const double stored = count != nullptr ? count->Value() : -1;
-    if (stored >= 0 && stored <= reader_->TableLength() && stored == count->AsInteger()) {
+    if (stored >= 0 && stored <= TSmartPDFReader::kMaxObjectNumber + 1 &&
+        stored == count->AsInteger() && reader_->ListsNumber(count->AsInteger() - 1)) {
         PageCount = count->AsInteger();
     } else {
         PageCount = CountPageLeaves();

@@ -53,6 +53,19 @@ size_t ReferenceArrayEnd(std::string_view text, size_t open) {
     }
 }
 
+// Sorts offsets that mostly come as a few ascending runs (objects in number order, object
+// streams after them) by merging the runs in linear time each.
+void SortRuns(std::vector<int64_t>& values) {
+    constexpr int kMaxRuns = 16;
+    auto sorted = std::is_sorted_until(values.begin(), values.end());
+    for (int run = 0; sorted != values.end() && run < kMaxRuns; ++run) {
+        const auto next = std::is_sorted_until(sorted, values.end());
+        std::inplace_merge(values.begin(), sorted, next);
+        sorted = next;
+    }
+    if (sorted != values.end()) std::sort(values.begin(), values.end());
+}
+
 // Decrements the fetch depth when a fetch ends, however it ends.
 class TFetchScope {
   public:
@@ -108,14 +121,16 @@ void TSmartPDFReader::Open() {
         StartOffset = finder.FindStartXRef();
     }
     if (StartOffset > 0) {
-        int64_t recorded = 0;
-        chainRead = ReadChain(0, recorded);
-        if (recorded == 0 && HeaderOffset > 0) {
-            // Offsets counted from "%PDF-" rather than from the start of the file.
-            chainRead = ReadChain(HeaderOffset, recorded);
-            if (recorded > 0) UseHeaderOffset = true;
+        chainRead = ReadChain(0);
+        if (!index_->ListsNumberFrom(1) && HeaderOffset > 0) {
+            // Offsets counted from "%PDF-" rather than from the start of the file. The in-use
+            // offsets the first read found still bound objects.
+            index_->CollectStreamOffsets(FileSize, indexedOffsets_);
+            for (const int64_t offset : indexedOffsets_) OffsetList.Add(offset);
+            indexedOffsets_.clear();
+            chainRead = ReadChain(HeaderOffset);
+            if (index_->ListsNumberFrom(1)) UseHeaderOffset = true;
         }
-        if (index_ == nullptr) EntryTable.resize(static_cast<size_t>(HighestNumber) + 1);
     }
     FixTableNumberedOneTooHigh();
     OffsetList.Sort();
@@ -127,37 +142,13 @@ void TSmartPDFReader::Open() {
     IsEncrypted = MainTrailer != nullptr && MainTrailer->IndexOf("Encrypt") >= 0;
 }
 
-bool TSmartPDFReader::ReadChain(int64_t baseOffset, int64_t& entriesRecorded) {
-    // Classic tables are indexed, so that their entries are read one at a time when asked
-    // for. A chain that starts with a stream section is read without keeping an index of its
-    // entries (they come decoded at once and go to the table anyway); should it lead to a
-    // classic table after all, it is read again indexed, from the state before.
-    const int64_t back = 26;
-    const int64_t from = std::max<int64_t>(0, StartOffset + baseOffset - back);
-    std::string start(64, '\0');
-    start.resize(
-        static_cast<size_t>(std::max<int64_t>(0, stream_->ReadAt(from, start.data(), 64))));
-    int32_t tablesRead = 0;
-    if (start.find("xref") == std::string::npos) {
-        const int64_t recordedBefore = entriesRecorded;
-        const TPDFSortedInt64List offsetsBefore = OffsetList;
-        const std::vector<TEntry> entriesBefore = EntryTable;
-        const size_t trailersBefore = Trailers.size();
-        const bool ok = ReadChainOnce(baseOffset, false, entriesRecorded, tablesRead);
-        if (tablesRead == 0) return ok;
-        entriesRecorded = recordedBefore;
-        OffsetList = offsetsBefore;
-        EntryTable = entriesBefore;
-        Trailers.resize(trailersBefore);
-    }
-    return ReadChainOnce(baseOffset, true, entriesRecorded, tablesRead);
-}
-
-bool TSmartPDFReader::ReadChainOnce(int64_t baseOffset, bool indexTables, int64_t& entriesRecorded,
-                                    int32_t& tablesRead) {
+bool TSmartPDFReader::ReadChain(int64_t baseOffset) {
+    // Classic tables and cross-reference streams are indexed, so that their entries are read
+    // (or inflated) only as far as the objects asked for.
     index_ = std::make_unique<TPDFXRefReader>(*stream_);
     TPDFXRefReader& reader = *index_;
-    reader.IndexTables = indexTables;
+    reader.IndexTables = true;
+    reader.IndexStreams = true;
     reader.BaseOffset = baseOffset;
     reader.OnEntry = [this](int32_t number, int32_t, char kind, int64_t second) {
         // Every in-use offset bounds the object before it, hidden or not.
@@ -165,63 +156,34 @@ bool TSmartPDFReader::ReadChainOnce(int64_t baseOffset, bool indexTables, int64_
             OffsetList.Add(second);
         }
     };
-    reader.OnKeptEntry = [this, &entriesRecorded](int32_t number, int32_t third, char kind,
-                                                  int64_t second) {
-        AddEntry(number, third, kind, second, entriesRecorded);
-    };
     reader.OnTrailer = [this](const std::string& text) {
         if (TPDFDictionary* trailer = ReadDamagedDictionary(pool_, text)) {
             Trailers.push_back(trailer);
         }
     };
     FileSize = stream_->Size();
-    HighestNumber = 0;
-    const bool ok = reader.ReadSection(StartOffset);
-    tablesRead = reader.TablesRead;
-    if (reader.HasIndexedTables()) {
-        const int32_t highest = reader.HighestIndexedNumber();
-        HighestNumber = std::max(HighestNumber, highest);
-        entriesRecorded += highest > 0 ? 1 : 0;
-    } else {
-        index_.reset();
-    }
-    return ok;
+    HighestNumber = -1;
+    return reader.ReadSection(StartOffset);
 }
 
-void TSmartPDFReader::AddEntry(int32_t number, int32_t third, char kind, int64_t second,
-                               int64_t& entriesRecorded) {
-    if (number < 0 || number > kMaxObjectNumber) return;
-    HighestNumber = std::max(HighestNumber, number);
-    if (static_cast<size_t>(number) >= EntryTable.size()) {
-        EntryTable.resize(static_cast<size_t>(number) + 1000);
-    }
-    if (second > FileSize) {
-        kind = 'n';
-        second = 0;
-        third = 0;
-    }
-    if (number == 0) return;
-    EntryTable[static_cast<size_t>(number)] = TEntry{number, kind, second, third};
-    ++entriesRecorded;
+int32_t TSmartPDFReader::TableLength() {
+    if (index_ == nullptr) return 0;
+    if (HighestNumber < 0) HighestNumber = std::max(0, index_->HighestListedNumber());
+    return HighestNumber + 1;
+}
+
+bool TSmartPDFReader::ListsNumber(int32_t n) {
+    if (index_ == nullptr) return n < 0;
+    if (n <= 0) return true;
+    if (HighestNumber >= 0) return n <= HighestNumber;
+    return index_->ListsNumberFrom(n);
 }
 
 void TSmartPDFReader::FixTableNumberedOneTooHigh() {
-    if (index_ != nullptr) {
-        if (HighestNumber < 2) return;
-        const TEntry one = IndexedEntry(1);
-        if (one.second != 0 || one.third != 65535) return;
-        shiftedByOne_ = ReadBytes(IndexedEntry(2).second, 7) == "1 0 obj";
-        return;
-    }
-    if (EntryTable.size() <= 2) return;
-    const TEntry& zero = EntryTable[0];
-    const TEntry& one = EntryTable[1];
-    if (zero.second != 0 || zero.third != 0 || one.second != 0 || one.third != 65535) return;
-    if (ReadBytes(EntryTable[2].second, 7) != "1 0 obj") return;
-    for (size_t i = 0; i + 1 < EntryTable.size(); ++i) {
-        EntryTable[i] = EntryTable[i + 1];
-        EntryTable[i].number -= 1;
-    }
+    if (index_ == nullptr || !ListsNumber(2)) return;
+    const TEntry one = IndexedEntry(1);
+    if (one.second != 0 || one.third != 65535) return;
+    shiftedByOne_ = ReadBytes(IndexedEntry(2).second, 7) == "1 0 obj";
 }
 
 std::string TSmartPDFReader::ReadBytes(int64_t position, int64_t count) {
@@ -243,9 +205,11 @@ TSmartPDFReader::TEntry TSmartPDFReader::IndexedEntry(int32_t n) {
 }
 
 TSmartPDFReader::TEntry TSmartPDFReader::Entry(int32_t n) {
-    if (n < 1 || n >= TableLength()) return {};
-    if (index_ == nullptr) return EntryTable[static_cast<size_t>(n)];
-    if (!shiftedByOne_ || n + 1 >= TableLength()) return IndexedEntry(n);
+    // A number no section lists finds no entry either.
+    if (n < 1 || index_ == nullptr) return {};
+    if (!shiftedByOne_) return IndexedEntry(n);
+    if (n >= TableLength()) return {};
+    if (n + 1 >= TableLength()) return IndexedEntry(n);
     TEntry entry = IndexedEntry(n + 1);
     if (entry.number == n + 1) entry.number = n;
     return entry;
@@ -257,9 +221,9 @@ int64_t TSmartPDFReader::NextOffsetAbove(int64_t offset) {
     if (index_ != nullptr) {
         if (!indexedOffsetsRead_) {
             index_->CollectIndexedOffsets(FileSize, indexedOffsets_);
+            index_->CollectStreamOffsets(FileSize, indexedOffsets_);
             // Sorted once, so that every later fetch finds its bound by a binary search.
-            if (!std::is_sorted(indexedOffsets_.begin(), indexedOffsets_.end()))
-                std::sort(indexedOffsets_.begin(), indexedOffsets_.end());
+            SortRuns(indexedOffsets_);
             indexedOffsetsRead_ = true;
         }
         const auto above = std::upper_bound(indexedOffsets_.begin(), indexedOffsets_.end(), offset);

@@ -1,6 +1,8 @@
 // Reads objects of a PDF file in place, by their offsets, without building a document: the
-// quick reader behind a quick open. Creation reads the header and the whole cross-reference
-// chain; afterwards objects are fetched on demand and the file is never read whole.
+// quick reader behind a quick open. Creation reads the header and walks the cross-reference
+// chain, keeping classic tables and Flate cross-reference streams as positions and data that
+// are read (or inflated) only as far as the entries asked for; afterwards objects are fetched
+// on demand and the file is never read whole.
 #pragma once
 
 #include <cstdint>
@@ -73,9 +75,12 @@ class TSmartPDFReader {
     TPDFObject* Resolve(TPDFObject* value);
 
     TPDFStructure& Pool() { return pool_; }
-    int32_t TableLength() const {
-        return index_ != nullptr ? HighestNumber + 1 : static_cast<int32_t>(EntryTable.size());
-    }
+    // One more than the highest number the cross-reference data lists (decodes every
+    // cross-reference stream whole).
+    int32_t TableLength();
+    // Whether the cross-reference data lists a number of at least n, i.e. n < TableLength(),
+    // decoding cross-reference streams only as far as that takes.
+    bool ListsNumber(int32_t n);
 
     // 0 opened; 1 no recognised header; 2 no usable cross-reference data.
     uint8_t OpenFailure = 0;
@@ -90,19 +95,13 @@ class TSmartPDFReader {
 
   private:
     int64_t StartOffset = 0;
-    int32_t HighestNumber = 0;
-    // The entries read whole; with indexed tables only Entry(n) is complete.
-    std::vector<TEntry> EntryTable;
+    // -1 until TableLength needs it.
+    int32_t HighestNumber = -1;
     TPDFSortedInt64List OffsetList;
 
     void Open();
-    // One read of the chain at StartOffset; true when every section was read.
-    bool ReadChain(int64_t baseOffset, int64_t& entriesRecorded);
-    // The read itself; tablesRead counts the classic tables met.
-    bool ReadChainOnce(int64_t baseOffset, bool indexTables, int64_t& entriesRecorded,
-                       int32_t& tablesRead);
-    void AddEntry(int32_t number, int32_t third, char kind, int64_t second,
-                  int64_t& entriesRecorded);
+    // One read of the chain at StartOffset into index_; true when every section was read.
+    bool ReadChain(int64_t baseOffset);
     void FixTableNumberedOneTooHigh();
     TEntry IndexedEntry(int32_t n);
     // The first known in-use offset above offset, or FileSize without one.
@@ -116,10 +115,10 @@ class TSmartPDFReader {
     TPDFStream* ObjectStream(int32_t streamNumber);
 
     TPDFWideFileStream* stream_;
-    // Kept after the chain read when it indexed classic tables instead of reading them.
+    // The chain read, which finds the entries when they are asked for.
     std::unique_ptr<TPDFXRefReader> index_;
     bool shiftedByOne_ = false;
-    // The in-use offsets of the indexed tables, gathered and sorted on the first object read.
+    // The in-use offsets of the indexed sections, gathered and sorted on the first object read.
     std::vector<int64_t> indexedOffsets_;
     bool indexedOffsetsRead_ = false;
     TPDFStructure pool_;

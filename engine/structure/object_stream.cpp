@@ -5,6 +5,7 @@
 
 #include "engine/filters/decode_limit.h"
 #include "engine/filters/filter_chain.h"
+#include "engine/filters/flate_decoder.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/structure/byte_scan.h"
@@ -144,6 +145,8 @@ std::string NullObjectText(int32_t objectNumber, int32_t generation) {
 TPDFObjectStream::TPDFObjectStream(std::string decodedData, int32_t first, int32_t count)
     : decoded_(std::move(decodedData)), first_(first), count_(count) {}
 
+TPDFObjectStream::~TPDFObjectStream() = default;
+
 std::unique_ptr<TPDFObjectStream> TPDFObjectStream::FromStream(const TPDFStream* stream) {
     if (!IsObjectStream(stream)) return nullptr;
     const TPDFDictionary& dictionary = *stream->Dictionary();
@@ -159,6 +162,18 @@ void TPDFObjectStream::DecodeTo(std::size_t want) {
     // Doubling keeps the repeated decodes linear in the bytes finally held.
     const std::size_t limit =
         std::min(std::max({want, 2 * decoded_.size(), kFirstWindow}), kMaxDecodedStreamSize);
+    if (!decoderOpened_) {
+        decoderOpened_ = true;
+        decoder_ = OpenFlateDecoder(*stream_, kMaxDecodedStreamSize);
+        // Rows end reads past the size asked for; such streams keep the whole decode.
+        if (decoder_ != nullptr && decoder_->UndoesRows()) decoder_.reset();
+    }
+    if (decoder_ != nullptr) {
+        // The same prefix as a decode capped at limit, with nothing decoded twice.
+        decoder_->DecodeTo(decoded_, limit);
+        complete_ = decoded_.size() < limit || limit >= kMaxDecodedStreamSize;
+        return;
+    }
     bool reachedLimit = false;
     decoded_ = RunFilterChain(*stream_, limit, reachedLimit);
     complete_ = !reachedLimit || limit >= kMaxDecodedStreamSize;
@@ -287,6 +302,8 @@ void TPDFObjectStream::Release() {
     if (stream_ == nullptr) return;
     std::string().swap(decoded_);
     std::vector<Member>().swap(table_);
+    decoder_.reset();
+    decoderOpened_ = false;
     complete_ = false;
     tableRead_ = false;
     hasTable_ = false;

@@ -25,6 +25,7 @@
 
 namespace tallowin {
 
+class TPDFFlateDecoder;
 class TPDFObject;
 class TPDFStream;
 class TPDFStructure;
@@ -46,6 +47,9 @@ class TPDFObjectStream {
   public:
     // Over data already decoded; first and count: /First and /N.
     TPDFObjectStream(std::string decodedData, int32_t first, int32_t count);
+    ~TPDFObjectStream();
+    TPDFObjectStream(const TPDFObjectStream&) = delete;
+    TPDFObjectStream& operator=(const TPDFObjectStream&) = delete;
 
     // Over a stream of /Type /ObjStm, read through its filter chain when objects are taken
     // (the stream must outlive this object and keep its data). Reads /N and /First (not a
@@ -86,6 +90,10 @@ class TPDFObjectStream {
 
     const TPDFStream* stream_ = nullptr;
     std::string decoded_;
+    // A plain Flate stream reads on from where the last decode stopped; other chains are
+    // decoded again from the start, to a doubled size.
+    std::unique_ptr<TPDFFlateDecoder> decoder_;
+    bool decoderOpened_ = false;
     // The decoded data is whole (not a prefix).
     bool complete_ = true;
     int32_t first_ = 0;

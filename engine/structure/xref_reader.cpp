@@ -10,6 +10,7 @@
 
 #include "engine/filters/decode_limit.h"
 #include "engine/filters/filter_chain.h"
+#include "engine/filters/flate_decoder.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/structure/byte_scan.h"
@@ -28,6 +29,10 @@ constexpr int64_t kMaxStartXRefGap = 65536;
 // Largest text read for one cross-reference stream dictionary.
 constexpr int64_t kMaxStreamHeader = int64_t{32} << 20;
 constexpr int64_t kForwardChunk = 65536;
+// Stored bytes of cross-reference streams kept undecoded at once, and decoded bytes they
+// hold at once beyond the stream in use.
+constexpr int64_t kMaxKeptStreamBytes = int64_t{64} << 20;
+constexpr std::size_t kMaxHeldStreamRows = std::size_t{64} << 20;
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
     if (b > 0 && a > kInt64Max - b) return kInt64Max;
@@ -128,6 +133,11 @@ bool StreamHeaderComplete(const std::string& text) {
     if (left == std::string::npos) return false;
     const size_t right = text.find(']', left);
     return right != std::string::npos && right < keyword;
+}
+
+// A stream entry's type as a kind: 0 free, 1 in use, 2 compressed, ' ' any other.
+char EntryKind(uint64_t type) {
+    return type == 0 ? 'f' : type == 1 ? 'n' : type == 2 ? 'c' : ' ';
 }
 
 uint64_t ReadBigEndian(const std::string& data, size_t& pos, int32_t width) {
@@ -294,8 +304,10 @@ void TPDFXRefReader::Report(int64_t objectNumber, int32_t third, char kind, int6
                             TOrigin origin) {
     if (objectNumber < 0 || objectNumber > kMaxXRefObjectNumber) return;
     const auto number = static_cast<int32_t>(objectNumber);
-    if (IndexTables && !parts_.empty())
+    if (IndexTables && !parts_.empty()) {
         parts_.back().reports.push_back({number, third, kind, second});
+        parts_.back().highest = std::max(parts_.back().highest, number);
+    }
     if (OnEntry) OnEntry(number, third, kind, second);
     if (!OnKeptEntry) return;
     const char kept = origin == TOrigin::Table && kind != 'f' ? 'n' : kind;
@@ -500,9 +512,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
         }
     }
 
-    TPDFStructure pool;
+    // On the heap, so that a kept stream can take it along with its dictionary.
+    auto pool = std::make_unique<TPDFStructure>();
     int64_t consumed = 0;
-    auto* dictionary = PDFCast<TPDFDictionary>(pool.ParseAt(text, 1, consumed));
+    auto* dictionary = PDFCast<TPDFDictionary>(pool->ParseAt(text, 1, consumed));
     if (dictionary == nullptr) return false;
     const auto* type = PDFCast<TPDFName>(dictionary->GetValue("Type", false));
     if (type == nullptr || type->Value() != "XRef") return false;
@@ -552,6 +565,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
     const size_t decodeLimit =
         static_cast<size_t>(std::min<uint64_t>(listed * (entryWidth + 1), kMaxDecodedStreamSize));
     std::string decoded;
+    bool kept = false;
     const size_t keyword =
         consumed > 0 ? text.find("stream", static_cast<size_t>(consumed)) : std::string::npos;
     const auto* lengthValue = NumericEntry(*dictionary, "Length");
@@ -572,13 +586,15 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
         if (lineEnd) {
             const int64_t length = ClampToInt64(lengthValue->Value());
             std::string raw = ReadAt(position + static_cast<int64_t>(p), length);
-            TPDFStream* stream = pool.NewStream(dictionary, raw);
-            decoded = RunFilterChain(*stream, decodeLimit);
+            TPDFStream* stream = pool->NewStream(dictionary, std::move(raw));
+            kept = IndexTables && IndexStreams &&
+                   KeepStream(pool, *stream, subsections, widths, decodeLimit);
+            if (!kept) decoded = RunFilterChain(*stream, decodeLimit);
         }
     }
 
     // Entries stop at the end of the decoded data; zero-width entries carry nothing.
-    if (entryWidth > 0) {
+    if (entryWidth > 0 && !kept) {
         if (IndexTables && !parts_.empty())
             parts_.back().reports.reserve(std::min<size_t>(listed, decoded.size() / entryWidth));
         size_t pos = 0;
@@ -592,17 +608,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
                 const uint64_t type = widths[0] == 0 ? 1 : ReadBigEndian(decoded, pos, widths[0]);
                 uint64_t second = ReadBigEndian(decoded, pos, widths[1]);
                 uint64_t third = ReadBigEndian(decoded, pos, widths[2]);
-                char kind = ' ';
-                if (type == 0) {
-                    kind = 'f';
-                } else if (type == 1) {
-                    kind = 'n';
-                } else if (type == 2) {
-                    kind = 'c';
-                } else {
-                    second = 0;
-                    third = 0;
-                }
+                const char kind = EntryKind(type);
+                if (kind == ' ') second = third = 0;
                 Report(firstNumber + j, static_cast<int32_t>(third), kind,
                        static_cast<int64_t>(second), origin);
             }
@@ -652,12 +659,73 @@ bool TPDFXRefReader::HasIndexedTables() const {
     return std::any_of(parts_.begin(), parts_.end(), [](const TPart& p) { return p.indexed; });
 }
 
-int32_t TPDFXRefReader::HighestIndexedNumber() const {
-    int64_t highest = -1;
-    for (const TPart& part : parts_) {
-        if (part.indexed) highest = std::max(highest, part.first + part.count - 1);
+bool TPDFXRefReader::KeepStream(std::unique_ptr<TPDFStructure>& pool, const TPDFStream& stream,
+                                const std::vector<std::pair<int64_t, int64_t>>& subsections,
+                                const int32_t (&widths)[3], std::size_t limit) {
+    const auto size = static_cast<int64_t>(stream.RawData().size());
+    if (parts_.empty() || keptRaw_ > kMaxKeptStreamBytes - size) return false;
+    std::unique_ptr<TPDFFlateDecoder> decoder = OpenFlateDecoder(stream, limit);
+    if (decoder == nullptr) return false;
+    auto rows = std::make_unique<TStreamRows>();
+    rows->subsections = subsections;
+    std::copy(std::begin(widths), std::end(widths), rows->widths);
+    rows->width = widths[0] + widths[1] + widths[2];
+    rows->limit = limit;
+    rows->stream = &stream;
+    rows->pool = std::move(pool);
+    rows->decoder = std::move(decoder);
+    parts_.back().rows = std::move(rows);
+    keptRaw_ += size;
+    return true;
+}
+
+int64_t TPDFXRefReader::RowsHeld(TStreamRows& rows, int64_t wanted) {
+    const auto width = static_cast<uint64_t>(rows.width);
+    const uint64_t count = static_cast<uint64_t>(std::max<int64_t>(wanted, 0));
+    const std::size_t want =
+        count > rows.limit / width ? rows.limit : static_cast<std::size_t>(count * width);
+    if (rows.decoded.size() < want) {
+        if (rows.decoder == nullptr) rows.decoder = OpenFlateDecoder(*rows.stream, rows.limit);
+        const std::size_t before = rows.decoded.capacity();
+        if (rows.decoder != nullptr) rows.decoder->DecodeTo(rows.decoded, want);
+        heldDecoded_ += rows.decoded.capacity() - before;
+        if (heldDecoded_ > kMaxHeldStreamRows) {
+            // Rows let go are decoded again, to the same bytes, when a lookup needs them.
+            for (TPart& part : parts_) {
+                if (part.rows == nullptr || part.rows.get() == &rows) continue;
+                heldDecoded_ -= part.rows->decoded.capacity();
+                std::string().swap(part.rows->decoded);
+                part.rows->decoder.reset();
+            }
+        }
     }
-    return static_cast<int32_t>(std::min<int64_t>(highest, kMaxXRefObjectNumber));
+    return static_cast<int64_t>(rows.decoded.size()) / rows.width;
+}
+
+bool TPDFXRefReader::ReadStreamEntry(TStreamRows& rows, int32_t objectNumber, TReport& report) {
+    // Rows run on through the subsections in order; the first that lists the number counts.
+    uint64_t base = 0;
+    for (const auto& [first, count] : rows.subsections) {
+        if (count <= 0) continue;
+        if (objectNumber >= first && objectNumber - first < count) {
+            const uint64_t row = base + static_cast<uint64_t>(objectNumber - first);
+            if (row >= static_cast<uint64_t>(RowsHeld(rows, static_cast<int64_t>(row + 1))))
+                return false;
+            const std::string& data = rows.decoded;
+            size_t pos = static_cast<size_t>(row) * static_cast<size_t>(rows.width);
+            const uint64_t type =
+                rows.widths[0] == 0 ? 1 : ReadBigEndian(data, pos, rows.widths[0]);
+            uint64_t second = ReadBigEndian(data, pos, rows.widths[1]);
+            uint64_t third = ReadBigEndian(data, pos, rows.widths[2]);
+            const char kind = EntryKind(type);
+            if (kind == ' ') second = third = 0;
+            report = TReport{objectNumber, static_cast<int32_t>(third), kind,
+                             static_cast<int64_t>(second)};
+            return true;
+        }
+        base = std::min<uint64_t>(base + static_cast<uint64_t>(count), uint64_t{1} << 62);
+    }
+    return false;
 }
 
 bool TPDFXRefReader::ReadIndexedEntry(const TPart& part, int32_t objectNumber, TReport& report) {
@@ -686,7 +754,7 @@ bool TPDFXRefReader::Lookup(int32_t objectNumber, TLookedUp& entry) {
     bool yields = false;
     TReport kept;
     const TPart* previous = nullptr;
-    for (const TPart& part : parts_) {
+    for (TPart& part : parts_) {
         if (part.startsTable || (previous != nullptr && previous->origin != TOrigin::Table)) {
             yields = false;
         }
@@ -703,9 +771,11 @@ bool TPDFXRefReader::Lookup(int32_t objectNumber, TLookedUp& entry) {
                 kept = report;
             }
         };
-        if (part.indexed) {
+        if (part.indexed || part.rows != nullptr) {
             TReport report;
-            if (ReadIndexedEntry(part, objectNumber, report)) take(report);
+            if (part.indexed ? ReadIndexedEntry(part, objectNumber, report)
+                             : ReadStreamEntry(*part.rows, objectNumber, report))
+                take(report);
             continue;
         }
         auto [from, to] = std::equal_range(
@@ -744,5 +814,98 @@ void TPDFXRefReader::CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_
         }
     }
 }
+
+bool TPDFXRefReader::ListsNumberFrom(int32_t n) {
+    for (TPart& part : parts_) {
+        if (part.indexed) {
+            if (std::min<int64_t>(part.first + part.count - 1, kMaxXRefObjectNumber) >= n)
+                return true;
+        } else if (part.rows == nullptr) {
+            if (part.highest >= n) return true;
+        } else {
+            // The first row that lists a number from n on, over all subsections: rows are held
+            // from the start, so it tells whether any such row is.
+            uint64_t base = 0;
+            uint64_t nearest = std::numeric_limits<uint64_t>::max();
+            for (const auto& [first, count] : part.rows->subsections) {
+                if (count <= 0) continue;
+                const int64_t skip = std::max<int64_t>(0, int64_t{n} - first);
+                if (skip < count && first + skip <= kMaxXRefObjectNumber)
+                    nearest = std::min(nearest, base + static_cast<uint64_t>(skip));
+                base = std::min<uint64_t>(base + static_cast<uint64_t>(count), uint64_t{1} << 62);
+            }
+            if (nearest != std::numeric_limits<uint64_t>::max() &&
+                nearest <
+                    static_cast<uint64_t>(RowsHeld(*part.rows, static_cast<int64_t>(nearest + 1))))
+                return true;
+        }
+    }
+    return false;
+}
+
+int32_t TPDFXRefReader::HighestListedNumber() {
+    int64_t highest = -1;
+    for (TPart& part : parts_) {
+        if (part.indexed) {
+            highest = std::max(highest, part.first + part.count - 1);
+        } else if (part.rows == nullptr) {
+            highest = std::max<int64_t>(highest, part.highest);
+        } else {
+            const auto held =
+                static_cast<uint64_t>(RowsHeld(*part.rows, std::numeric_limits<int64_t>::max()));
+            uint64_t base = 0;
+            for (const auto& [first, count] : part.rows->subsections) {
+                if (count <= 0) continue;
+                if (base >= held) break;
+                const auto present = static_cast<int64_t>(
+                    std::min<uint64_t>(static_cast<uint64_t>(count), held - base));
+                // Numbers past the limit are no entries; the highest below it is.
+                if (first <= kMaxXRefObjectNumber && first + present - 1 >= 0)
+                    highest = std::max<int64_t>(
+                        highest, std::min<int64_t>(first + present - 1, kMaxXRefObjectNumber));
+                base += static_cast<uint64_t>(count);
+            }
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(highest, kMaxXRefObjectNumber));
+}
+
+void TPDFXRefReader::CollectStreamOffsets(int64_t maxOffset, std::vector<int64_t>& out) {
+    for (TPart& part : parts_) {
+        if (part.rows == nullptr) continue;
+        TStreamRows& rows = *part.rows;
+        const auto held =
+            static_cast<uint64_t>(RowsHeld(rows, std::numeric_limits<int64_t>::max()));
+        const auto width = static_cast<size_t>(rows.width);
+        uint64_t base = 0;
+        for (const auto& [first, count] : rows.subsections) {
+            if (count <= 0) continue;
+            if (base >= held) break;
+            const uint64_t present = std::min<uint64_t>(static_cast<uint64_t>(count), held - base);
+            const auto* row = reinterpret_cast<const unsigned char*>(rows.decoded.data()) +
+                              static_cast<size_t>(base) * width;
+            const auto field = [](const unsigned char* at, int32_t length) {
+                uint64_t value = 0;
+                for (int32_t k = 0; k < length; ++k) value = (value << 8) | at[k];
+                return value;
+            };
+            for (uint64_t j = 0; j < present; ++j, row += width) {
+                const int64_t number = first + static_cast<int64_t>(j);
+                if (number < 0 || number > kMaxXRefObjectNumber) continue;
+                // Most rows of a one-byte type column are rejected by that byte alone.
+                if (rows.widths[0] == 1 ? row[0] != 1
+                                        : rows.widths[0] != 0 && field(row, rows.widths[0]) != 1)
+                    continue;
+                const auto offset =
+                    static_cast<int64_t>(field(row + rows.widths[0], rows.widths[1]));
+                if (offset >= 0 && offset <= maxOffset) out.push_back(offset);
+            }
+            base += static_cast<uint64_t>(count);
+        }
+    }
+}
+
+TPDFXRefReader::TStreamRows::TStreamRows() = default;
+TPDFXRefReader::TStreamRows::~TStreamRows() = default;
 
 }  // namespace tallowin

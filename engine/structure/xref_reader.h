@@ -31,6 +31,9 @@ namespace tallowin {
 class TPDFByteStream;
 class TPDFByteSource;
 class TPDFDictionary;
+class TPDFFlateDecoder;
+class TPDFStream;
+class TPDFStructure;
 
 // The highest object number reported (the limit of ISO 32000's implementation notes).
 // Entries above it, or below 0, are read past but not reported, so that owners indexing
@@ -98,8 +101,12 @@ class TPDFXRefReader {
     // Section-index mode: a classic subsection whose sampled entries are all 20 bytes long is
     // kept as a position instead of being read, and Lookup finds its entries later, one read
     // each. Every other entry is still reported; OnKeptEntry is only right without indexed
-    // subsections, so owners that index use Lookup once HasIndexedTables says so.
+    // parts, so owners that index use Lookup instead.
     bool IndexTables = false;
+    // With IndexTables, a cross-reference stream whose data is one Flate filter (with a PNG
+    // predictor or none) is kept undecoded as well: Lookup inflates it only up to the row it
+    // needs, and later lookups read on from there. Its entries are not reported.
+    bool IndexStreams = false;
     // Classic table sections read so far (indexed or not).
     int32_t TablesRead = 0;
     struct TLookedUp {
@@ -107,13 +114,20 @@ class TPDFXRefReader {
         char kind = 0;
         int64_t second = 0;
     };
+    // Some classic subsection was indexed.
     bool HasIndexedTables() const;
     // The entry that stands for the number after the chain read, by OnKeptEntry's rules.
     bool Lookup(int32_t objectNumber, TLookedUp& entry);
-    // The largest number an indexed subsection lists (-1 without any).
-    int32_t HighestIndexedNumber() const;
-    // The offsets of the indexed entries marked 'n', up to maxOffset, in no order.
+    // Whether some section lists a number of at least n (an indexed table by its subsection
+    // ranges, any other section by the entries its data holds); decodes kept streams only as
+    // far as that takes.
+    bool ListsNumberFrom(int32_t n);
+    // The largest such number (-1 without any); decodes every kept stream whole.
+    int32_t HighestListedNumber();
+    // The offsets of the indexed table entries marked 'n', up to maxOffset, in no order.
     void CollectIndexedOffsets(int64_t maxOffset, std::vector<int64_t>& out);
+    // The same for the in-use entries of the kept streams, decoding them whole.
+    void CollectStreamOffsets(int64_t maxOffset, std::vector<int64_t>& out);
 
   private:
     std::string ReadPhysical(int64_t position, int64_t count);
@@ -144,6 +158,21 @@ class TPDFXRefReader {
         char kind = 0;
         int64_t second = 0;
     };
+    // A kept cross-reference stream: its subsections, entry layout and data, decoded as far
+    // as lookups needed.
+    struct TStreamRows {
+        std::vector<std::pair<int64_t, int64_t>> subsections;
+        int32_t widths[3] = {0, 0, 0};
+        int64_t width = 0;
+        std::size_t limit = 0;
+        // The stream (in its own pool) whose stored bytes the decoder reads.
+        std::unique_ptr<TPDFStructure> pool;
+        const TPDFStream* stream = nullptr;
+        std::unique_ptr<TPDFFlateDecoder> decoder;
+        std::string decoded;
+        TStreamRows();
+        ~TStreamRows();
+    };
     // What one subsection of a table, or one stream, lists, in reading order.
     struct TPart {
         TOrigin origin = TOrigin::Table;
@@ -156,13 +185,29 @@ class TPDFXRefReader {
         int64_t position = 0;
         // The entries reported, sorted by number (stable) before the first lookup.
         std::vector<TReport> reports;
+        // The largest number reported (-1 before any).
+        int32_t highest = -1;
+        // Set for a kept stream.
+        std::unique_ptr<TStreamRows> rows;
     };
     bool IndexSubsection(int64_t& cursor, int64_t first, int64_t count);
     bool ReadIndexedEntry(const TPart& part, int32_t objectNumber, TReport& report);
     void BeginPart(TOrigin origin, bool startsTable);
+    // Keeps the stream of the part just begun undecoded; false when its filters need the
+    // whole read.
+    bool KeepStream(std::unique_ptr<TPDFStructure>& pool, const TPDFStream& stream,
+                    const std::vector<std::pair<int64_t, int64_t>>& subsections,
+                    const int32_t (&widths)[3], std::size_t limit);
+    // Decodes a kept stream until it holds `wanted` rows or its data ends; the rows held.
+    int64_t RowsHeld(TStreamRows& rows, int64_t wanted);
+    bool ReadStreamEntry(TStreamRows& rows, int32_t objectNumber, TReport& report);
 
     std::vector<TPart> parts_;
     bool partsSorted_ = false;
+    // Stored bytes of the kept streams; past a bound, streams are decoded whole as they come.
+    int64_t keptRaw_ = 0;
+    // Decoded bytes the kept streams hold; past a bound, all but the one in use let theirs go.
+    std::size_t heldDecoded_ = 0;
 
     std::unique_ptr<TPDFByteSource> source_;
     // Bytes the reader may still read: hostile chains of sections that all scan far ahead
