@@ -53,7 +53,8 @@ TEST(Batch, ManyFilesAtOnceComeOutInFileOrderWithFailuresNamed) {
     ScratchFolder folder;
     std::vector<std::string> titles;
     for (int i = 0; i < 12; ++i) {
-        const std::string name = "f" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        std::string name = i < 10 ? "f0" : "f";
+        name += std::to_string(i);
         if (i == 5) {
             WriteFileBytes(folder / (name + ".pdf"), "not a PDF");
             continue;

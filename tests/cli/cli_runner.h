@@ -41,11 +41,18 @@ inline TCliResult RunCli(const std::vector<std::string>& args,
     ScratchFile out("", ".out");
     ScratchFile err("", ".err");
     std::string command = "env -u TALLOWIN_PASSWORD";
-    for (const std::string& variable : environment) command += " " + ShellQuote(variable);
-    command += " " + ShellQuote(CliPath());
-    for (const std::string& arg : args) command += " " + ShellQuote(arg);
-    command += " <" + ShellQuote(in.Path()) + " >" + ShellQuote(out.Path()) + " 2>" +
-               ShellQuote(err.Path());
+    // Appended piece by piece: g++ 12 takes "literal" + string temporaries for overlapping
+    // copies and warns.
+    const auto append = [&command](const char* separator, const std::string& word) {
+        command += separator;
+        command += ShellQuote(word);
+    };
+    for (const std::string& variable : environment) append(" ", variable);
+    append(" ", CliPath());
+    for (const std::string& arg : args) append(" ", arg);
+    append(" <", in.Path());
+    append(" >", out.Path());
+    append(" 2>", err.Path());
     const int raw = std::system(command.c_str());
     TCliResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
