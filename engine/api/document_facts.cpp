@@ -8,7 +8,7 @@ namespace tallowin {
 
 struct TPDFLibraryAccess {
     static TPDFDocument* SelectedDocument(TPDFLibrary& library) {
-        return library.impl_->selectedDocument;
+        return &library.impl_->Selected();
     }
 };
 

@@ -71,24 +71,32 @@ void TPDFLibrary::Impl::AddAndSelect(std::unique_ptr<TPDFDocument> document) {
 void TPDFLibrary::Impl::CreateBlankDocument() {
     auto document = std::make_unique<TPDFDocument>();
     document->ParseMode = parseMode;
+    blankToFill = document.get();
+    AddAndSelect(std::move(document));
+}
+
+TPDFDocument& TPDFLibrary::Impl::Selected() {
+    if (selectedDocument != blankToFill) return *selectedDocument;
+    TPDFDocument& document = *blankToFill;
+    blankToFill = nullptr;
     try {
-        document->NewDocument();
+        document.NewDocument();
         const std::u16string now = AsciiToUnicode(CurrentPdfDate());
-        document->SetInfoText("Producer", kEngineIdentification);
-        document->SetInfoText("Creator", kEngineIdentification);
-        document->SetInfoText("CreationDate", now);
-        document->SetInfoText("ModDate", now);
+        document.SetInfoText("Producer", kEngineIdentification);
+        document.SetInfoText("Creator", kEngineIdentification);
+        document.SetInfoText("CreationDate", now);
+        document.SetInfoText("ModDate", now);
     } catch (...) {
         NoteCaughtException();
         // Out of memory while building a one-page document: the instance still has a
         // document to select, however bare.
     }
-    AddAndSelect(std::move(document));
     try {
-        if (selectedDocument->PageTree() != nullptr) selectedDocument->PageTree()->SelectPage(1);
+        if (document.PageTree() != nullptr) document.PageTree()->SelectPage(1);
     } catch (...) {
         NoteCaughtException();
     }
+    return document;
 }
 
 // ---- loading and saving --------------------------------------------------------------------
@@ -124,7 +132,7 @@ int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
     Impl& impl = *impl_;
     impl.errorCode = 0;
     try {
-        TPDFDocument& document = *impl.selectedDocument;
+        TPDFDocument& document = impl.Selected();
         if (impl.explicitModDate.count(&document) == 0) {
             document.SetInfoText("ModDate", AsciiToUnicode(CurrentPdfDate()));
         }
@@ -144,7 +152,7 @@ std::u16string TPDFLibrary::GetInformation(int32_t key) {
     Impl& impl = *impl_;
     impl.errorCode = 0;
     try {
-        std::optional<std::u16string> text = InformationText(*impl.selectedDocument, key);
+        std::optional<std::u16string> text = InformationText(impl.Selected(), key);
         if (text) return *text;
     } catch (...) {
         NoteCaughtException();
@@ -163,7 +171,7 @@ int32_t TPDFLibrary::SetInformation(int32_t key, const std::u16string& text) {
         return 0;
     }
     try {
-        TPDFDocument& document = *impl.selectedDocument;
+        TPDFDocument& document = impl.Selected();
         if (key == 0) {
             if (IsKnownVersion(text)) document.SetVersion(UnicodeToUtf8(text));
         } else {
@@ -187,13 +195,13 @@ int32_t TPDFLibrary::SetLengthUnit(int32_t unit) {
     double factor = 1.0;
     if (unit == 1) factor = 25.4 / 72.0;
     if (unit == 2) factor = 1.0 / 72.0;
-    impl_->selectedDocument->LengthUnitFactor = factor;
+    impl_->Selected().LengthUnitFactor = factor;
     return 1;
 }
 
 double TPDFLibrary::PageWidth() {
     try {
-        TPDFDocument& document = *impl_->selectedDocument;
+        TPDFDocument& document = impl_->Selected();
         if (document.PageTree() == nullptr) return 0;
         return document.PageTree()->MediaWidth() * document.LengthUnitFactor;
     } catch (...) {
@@ -204,7 +212,7 @@ double TPDFLibrary::PageWidth() {
 
 double TPDFLibrary::PageHeight() {
     try {
-        TPDFDocument& document = *impl_->selectedDocument;
+        TPDFDocument& document = impl_->Selected();
         if (document.PageTree() == nullptr) return 0;
         return document.PageTree()->MediaHeight() * document.LengthUnitFactor;
     } catch (...) {
@@ -223,7 +231,7 @@ int32_t TPDFLibrary::SelectDocument(int32_t handle) {
 
 int32_t TPDFLibrary::SelectPage(int32_t page) {
     try {
-        TPDFPageTree* tree = impl_->selectedDocument->PageTree();
+        TPDFPageTree* tree = impl_->Selected().PageTree();
         if (tree == nullptr) return 0;
         tree->SelectPage(page);
         return tree->SelectedNumber() == page ? 1 : 0;
@@ -237,7 +245,7 @@ int32_t TPDFLibrary::SelectPage(int32_t page) {
 
 int32_t TPDFLibrary::GetPageLayout() {
     try {
-        return impl_->selectedDocument->ReadPageLayout() & 0x7F;
+        return impl_->Selected().ReadPageLayout() & 0x7F;
     } catch (...) {
         NoteCaughtException();
         return 6;
@@ -246,7 +254,7 @@ int32_t TPDFLibrary::GetPageLayout() {
 
 int32_t TPDFLibrary::GetPageMode() {
     try {
-        return impl_->selectedDocument->ReadPageMode() & 0x7F;
+        return impl_->Selected().ReadPageMode() & 0x7F;
     } catch (...) {
         NoteCaughtException();
         return 0;
@@ -255,7 +263,7 @@ int32_t TPDFLibrary::GetPageMode() {
 
 int32_t TPDFLibrary::GetViewerPreference(int32_t option) {
     try {
-        return impl_->selectedDocument->ViewerPreferenceOption(option);
+        return impl_->Selected().ViewerPreferenceOption(option);
     } catch (...) {
         NoteCaughtException();
         return 0;

@@ -25,14 +25,21 @@ struct TPDFLibrary::Impl {
     // Every document of the instance in creation order; freed only with the instance.
     std::vector<std::unique_ptr<TPDFDocument>> documents;
     // The document the document operations work on; the blank document from creation on.
+    // Operations reach it through Selected().
     TPDFDocument* selectedDocument = nullptr;
+    // The blank document until it is first used: an instance that only reads files (the
+    // quick open, a load) never pays for building it (its /ID digest starts the crypto
+    // library, most of a small command's time).
+    TPDFDocument* blankToFill = nullptr;
     // Given to every document this instance loads.
     int32_t parseMode = 2;
     // Documents whose ModDate was set through SetInformation key 8: saving keeps that date.
     std::unordered_set<const TPDFDocument*> explicitModDate;
 
-    // Makes the blank document (creation); never throws.
+    // Makes the blank document (creation), filled on first use; never throws.
     void CreateBlankDocument();
+    // The selected document, the blank one filled first if this is its first use.
+    TPDFDocument& Selected();
     // Appends a document, names it by a handle and selects it.
     void AddAndSelect(std::unique_ptr<TPDFDocument> document);
 

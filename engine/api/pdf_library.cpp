@@ -28,7 +28,7 @@ int32_t TPDFLibrary::ErrorCode() const {
 }
 
 bool TPDFLibrary::XMPMetadataKept() const {
-    const TPDFDocument* document = impl_->selectedDocument;
+    const TPDFDocument* document = &impl_->Selected();
     return document != nullptr && document->XMP && document->XMP->PacketKept();
 }
 
@@ -89,7 +89,7 @@ int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16str
 std::vector<std::u16string> TPDFLibrary::GetRepairs() const {
     std::vector<std::u16string> repairs;
     try {
-        const TPDFDocument* document = impl_->selectedDocument;
+        const TPDFDocument* document = &impl_->Selected();
         if (document == nullptr) return repairs;
         for (const std::string& sentence : document->Repairs.Sentences())
             repairs.push_back(Utf8ToUnicode(sentence));

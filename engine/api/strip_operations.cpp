@@ -9,7 +9,7 @@ int32_t TPDFLibrary::StripMetadata() {
     Impl& impl = *impl_;
     impl.errorCode = kErrorNone;
     try {
-        TPDFDocument& document = *impl.selectedDocument;
+        TPDFDocument& document = impl.Selected();
         document.StripMetadata();
         // A fresh modification date would be new metadata (and bring a packet back).
         impl.explicitModDate.insert(&document);
