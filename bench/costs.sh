@@ -56,6 +56,14 @@ for file in pages-100000 pages-100000-objstm images-500MB; do
     measure keys "$file" pdfinfo pdfinfo "$in"
 done
 
+# keys scales with what it reads, not with the page count: the smaller files beside.
+for file in pages-1000 pages-10000 pages-10000-objstm; do
+    in="$dir/$file.pdf"
+    cat "$in" >/dev/null
+    measure keys "$file" tallowin-cli "$cli" keys "$in"
+    measure keys "$file" pdfinfo pdfinfo "$in"
+done
+
 /usr/bin/python3 - "$results" <<'PY'
 import json, os, sys
 folder = sys.argv[1]
@@ -79,6 +87,6 @@ print()
 print('| Work | File | ' + ' | '.join(tools) + ' |')
 print('|---|---|' + '---|' * len(tools))
 for work, label in works:
-    for file in files:
+    for file in files + (['pages-1000', 'pages-10000', 'pages-10000-objstm'] if work == 'keys' else []):
         print('| %s | %s | %s |' % (label, file, ' | '.join(cell(work, file, t) for t in tools)))
 PY
