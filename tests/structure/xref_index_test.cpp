@@ -59,15 +59,7 @@ TEST(XRefIndex, LookupKeepsWhatAFullReadKeeps) {
         reader.IndexTables = true;
         ASSERT_TRUE(reader.ReadSection(reader.FindStartXRef())) << c.name;
         EXPECT_EQ(reader.HasIndexedTables(), c.indexed) << c.name;
-        for (int32_t n = 0; n <= 8; ++n) {
-            TPDFXRefReader::TLookedUp found;
-            const bool has = reader.Lookup(n, found);
-            ASSERT_EQ(has, full.kept.count(n) == 1) << c.name << " object " << n;
-            if (!has) continue;
-            EXPECT_EQ(found.kind, full.kept.at(n).kind) << c.name << " object " << n;
-            EXPECT_EQ(found.second, full.kept.at(n).second) << c.name << " object " << n;
-            EXPECT_EQ(found.third, full.kept.at(n).third) << c.name << " object " << n;
-        }
+        ExpectLookupsMatch(reader, full, c.name, 8);
     }
     // What a reader says of the first file, independently: 2 freed in the newer section, 3
     // and 4 from it, 1 from the older one, nothing beyond.

@@ -2,12 +2,15 @@
 // numbers as both owners keep them (free ones included).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/objects/structure.h"
 #include "engine/structure/xref_reader.h"
+#include "support/pdf_builder.h"
 
 namespace tallowin::testing {
 
@@ -58,5 +61,30 @@ struct XRefRecorder {
         return value == nullptr ? "" : value->ToText();
     }
 };
+
+// The data of a cross-reference stream with /W [1 2 1]: one {type, second, third} per row.
+inline std::string Rows121(const std::vector<std::vector<int>>& rows) {
+    std::string data;
+    for (const auto& row : rows) {
+        data += static_cast<char>(row[0]);
+        data += BigEndian(static_cast<uint64_t>(row[1]), 2);
+        data += static_cast<char>(row[2]);
+    }
+    return data;
+}
+
+// Looking numbers 0 to last up in an indexed reader finds what a full read kept for them.
+inline void ExpectLookupsMatch(TPDFXRefReader& reader, const XRefRecorder& full,
+                               const std::string& name, int32_t last) {
+    for (int32_t n = 0; n <= last; ++n) {
+        TPDFXRefReader::TLookedUp found;
+        const bool has = reader.Lookup(n, found);
+        ASSERT_EQ(has, full.kept.count(n) == 1) << name << " object " << n;
+        if (!has) continue;
+        EXPECT_EQ(found.kind, full.kept.at(n).kind) << name << " object " << n;
+        EXPECT_EQ(found.second, full.kept.at(n).second) << name << " object " << n;
+        EXPECT_EQ(found.third, full.kept.at(n).third) << name << " object " << n;
+    }
+}
 
 }  // namespace tallowin::testing

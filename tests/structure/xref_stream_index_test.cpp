@@ -20,12 +20,7 @@ namespace {
 // A Flate cross-reference stream object with 1-2-1 rows, /Size 20.
 std::string FlateXRefStream(int32_t number, const std::string& index,
                             const std::vector<std::vector<int>>& rows, const std::string& entries) {
-    std::string data;
-    for (const auto& row : rows) {
-        data += static_cast<char>(row[0]);
-        data += BigEndian(static_cast<uint64_t>(row[1]), 2);
-        data += static_cast<char>(row[2]);
-    }
+    const std::string data = Rows121(rows);
     const std::string deflated = DeflateBytes(data);
     return std::to_string(number) + " 0 obj\n<< /Type /XRef /Size 20 /W [1 2 1] /Index " + index +
            " /Root 1 0 R /Filter /FlateDecode " + entries + " /Length " +
@@ -116,15 +111,7 @@ TEST(XRefStreamIndex, LookupKeepsWhatAFullReadKeeps) {
         int32_t highest = -1;
         for (const XRefReport& entry : full.entries) highest = std::max(highest, entry.number);
 
-        for (int32_t n = 0; n <= 50; ++n) {
-            TPDFXRefReader::TLookedUp found;
-            const bool has = reader.Lookup(n, found);
-            ASSERT_EQ(has, full.kept.count(n) == 1) << c.name << " object " << n;
-            if (!has) continue;
-            EXPECT_EQ(found.kind, full.kept.at(n).kind) << c.name << " object " << n;
-            EXPECT_EQ(found.second, full.kept.at(n).second) << c.name << " object " << n;
-            EXPECT_EQ(found.third, full.kept.at(n).third) << c.name << " object " << n;
-        }
+        ExpectLookupsMatch(reader, full, c.name, 50);
         for (const int32_t n : {0, 1, 4, 5, 12, 13, 19, 20, 8388606, 8388607})
             EXPECT_EQ(reader.ListsNumberFrom(n), n <= highest) << c.name << " from " << n;
         EXPECT_EQ(reader.HighestListedNumber(), highest) << c.name;

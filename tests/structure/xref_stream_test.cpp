@@ -139,12 +139,7 @@ TEST(XRefStream, HybridTableWinsOverItsStreamWhichWinsOverOlderSections) {
 // An uncompressed cross-reference stream object with 1-2-1 rows for the listed entries.
 std::string RawXRefStream(int32_t number, const std::string& index,
                           const std::vector<std::vector<int>>& rows, const std::string& entries) {
-    std::string data;
-    for (const auto& row : rows) {
-        data += static_cast<char>(row[0]);
-        data += BigEndian(static_cast<uint64_t>(row[1]), 2);
-        data += static_cast<char>(row[2]);
-    }
+    const std::string data = Rows121(rows);
     return std::to_string(number) + " 0 obj\n<< /Type /XRef /Size 10 /W [1 2 1] /Index " + index +
            " /Root 1 0 R " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
            data + "\nendstream\nendobj\n";
