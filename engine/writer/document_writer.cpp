@@ -387,13 +387,14 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         PutObject(out, document, slot, generation);
         if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
         written.push_back({slot.ObjectNumber, generation, offset});
-        if (!madeBefore) document.ForgetUnloadedSlot(i);
         if (slot.Compressed) {
             const auto left = membersLeft.find(slot.ObjectStream);
             if (left != membersLeft.end() && --left->second == 0) {
                 document.ReleaseObjectStream(slot.ObjectStream);
             }
         }
+        // Last: the slot may be gone after this.
+        if (!madeBefore) document.ForgetUnloadedSlot(i);
     }
     if (!out.Ok()) return false;
 
