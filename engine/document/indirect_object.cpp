@@ -304,7 +304,11 @@ bool TPDFIndObj::CompressedValueText(std::string& text) {
         return false;
     }
     const TValueMeasure measure = MeasureValue(object, header.valueStart);
-    if (measure.consumed == 0) return false;
+    // A value that runs to the end of its bytes may be cut there (an unclosed dictionary
+    // reads as closed): written from its parsed form instead, like one cut by the file's end.
+    if (measure.consumed == 0 || header.valueStart + measure.consumed >= object.size()) {
+        return false;
+    }
     Span = static_cast<int64_t>(measure.consumed);
     text.assign(object, header.valueStart, measure.consumed);
     return true;

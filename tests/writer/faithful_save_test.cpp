@@ -107,6 +107,31 @@ TEST(FaithfulSave, AValueTheEndOfTheFileCutReadsTheSameWhenSaved) {
     EXPECT_EQ(after->ToText(), before->ToText());
 }
 
+TEST(FaithfulSave, ObjectsOfObjectStreamsReadTheSameWhenSaved) {
+    // The objects are written with the bytes their object stream holds; the last one lacks
+    // its ">>" (the end of its bytes closes it), so it must be written from its parsed form.
+    PdfBuilder pdf("%PDF-1.5\n");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.AddObjectStream(5, {{3, "[1 2.50 +3 (\\101) /A#20B]"}, {4, "<< /T (cut) /Type /Annot"}});
+    PdfBuilder::StreamOptions options;
+    options.entries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefStream(6, options));
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
+    const std::string saved = Save(document);
+    EXPECT_NE(saved.find("3 0 obj\n[1 2.50 +3 (\\101) /A#20B]\n"), std::string::npos);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
+    for (const int32_t number : {3, 4}) {
+        TPDFObject* before = document.FindObject(number)->FetchValue();
+        TPDFObject* after = again.FindObject(number)->FetchValue();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->ToText(), before->ToText()) << number;
+    }
+    EXPECT_NE(PDFCast<TPDFDictionary>(again.FindObject(4)->FetchValue()), nullptr);
+}
+
 TEST(FaithfulSave, ASourceChangedSinceLoadingIsNotCopied) {
     const testing::ScratchFolder scratch;
     const std::filesystem::path folder = scratch.Path();
