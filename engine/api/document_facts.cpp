@@ -7,24 +7,23 @@
 namespace tallowin {
 
 struct TPDFLibraryAccess {
-    static TPDFDocument* SelectedDocument(TPDFLibrary& library) {
-        return &library.impl_->Selected();
+    static TPDFDocument& SelectedDocument(TPDFLibrary& library) {
+        return library.impl_->Selected();
     }
 };
 
 TDocumentFacts SelectedDocumentFacts(TPDFLibrary& library) {
     TDocumentFacts facts;
     try {
-        TPDFDocument* document = TPDFLibraryAccess::SelectedDocument(library);
-        if (document == nullptr) return facts;
-        facts.pageCount = document->PageCount();
+        TPDFDocument& document = TPDFLibraryAccess::SelectedDocument(library);
+        facts.pageCount = document.PageCount();
         // Each page is an object of its own: a larger /Count cannot be right.
-        if (facts.pageCount > static_cast<int64_t>(document->SlotCount()) &&
-            document->PageTree() != nullptr)
-            facts.pageCount = document->PageTree()->CountLeaves();
-        facts.encryptionState = document->Security().SecurityInfo(0);
-        facts.encryptionMethodCode = document->Security().SecurityInfo(10);
-        facts.keyLength = document->Security().SecurityInfo(13);
+        if (facts.pageCount > static_cast<int64_t>(document.SlotCount()) &&
+            document.PageTree() != nullptr)
+            facts.pageCount = document.PageTree()->CountLeaves();
+        facts.encryptionState = document.Security().SecurityInfo(0);
+        facts.encryptionMethodCode = document.Security().SecurityInfo(10);
+        facts.keyLength = document.Security().SecurityInfo(13);
     } catch (...) {
         NoteCaughtException();
         // A page tree that cannot be read counts no pages.

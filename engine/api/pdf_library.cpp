@@ -28,8 +28,8 @@ int32_t TPDFLibrary::ErrorCode() const {
 }
 
 bool TPDFLibrary::XMPMetadataKept() const {
-    const TPDFDocument* document = &impl_->Selected();
-    return document != nullptr && document->XMP && document->XMP->PacketKept();
+    const TPDFDocument& document = impl_->Selected();
+    return document.XMP && document.XMP->PacketKept();
 }
 
 bool TPDFLibrary::Impl::CloseQuickInformation(int32_t handle) {
@@ -89,9 +89,7 @@ int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16str
 std::vector<std::u16string> TPDFLibrary::GetRepairs() const {
     std::vector<std::u16string> repairs;
     try {
-        const TPDFDocument* document = &impl_->Selected();
-        if (document == nullptr) return repairs;
-        for (const std::string& sentence : document->Repairs.Sentences())
+        for (const std::string& sentence : impl_->Selected().Repairs.Sentences())
             repairs.push_back(Utf8ToUnicode(sentence));
     } catch (...) {
         NoteCaughtException();

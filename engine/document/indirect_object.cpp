@@ -104,6 +104,12 @@ void ParseGrowing(const TPDFDocument& document, int64_t valueStart, int64_t span
     }
 }
 
+// A parse of the window failed: nothing read, or a null that is not the keyword null (what
+// a value that cannot be read gives).
+bool ParseFailed(size_t consumed, bool isNull, const std::string& window) {
+    return consumed == 0 || (isNull && window.compare(0, 4, "null") != 0);
+}
+
 }  // namespace
 
 TPDFIndObj::TPDFIndObj(TPDFDocument* document, int32_t objectNumber, int32_t generation)
@@ -245,8 +251,8 @@ TPDFObject* TPDFIndObj::ParseFromFile(int64_t valueStart, int64_t& consumed, boo
     ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
         consumed = 0;
         value = Document->Objects.ParseAt(window, 1, consumed);
-        failed = consumed <= 0 ||
-                 (PDFCast<TPDFNull>(value) != nullptr && window.compare(0, 4, "null") != 0);
+        failed = ParseFailed(static_cast<size_t>(std::max<int64_t>(consumed, 0)),
+                             PDFCast<TPDFNull>(value) != nullptr, window);
         // A value that stops at the window's end may go on beyond it.
         const bool cut = failed || consumed >= static_cast<int64_t>(window.size());
         if (!cut || last) return true;
@@ -265,7 +271,7 @@ TSourceExtent TPDFIndObj::LocateInFile() {
     bool failed = false;
     ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
         measure = MeasureValue(window, 0);
-        failed = measure.consumed == 0 || (measure.isNull && window.compare(0, 4, "null") != 0);
+        failed = ParseFailed(measure.consumed, measure.isNull, window);
         return last || !(failed || measure.consumed >= window.size());
     });
     if (failed) return extent;

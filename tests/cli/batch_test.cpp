@@ -19,25 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::OnePageFile;
 using testing::ReadFileBytes;
+using testing::JsonLines;
 using testing::RunCli;
 using testing::ScratchFolder;
 using testing::TJson;
 using testing::TJsonReader;
 using testing::WriteFileBytes;
-
-std::vector<TJson> JsonLines(const std::string& out) {
-    std::vector<TJson> objects;
-    size_t start = 0;
-    while (start < out.size()) {
-        const size_t end = out.find('\n', start);
-        TJson object;
-        EXPECT_TRUE(TJsonReader(out.substr(start, end - start)).Read(object));
-        objects.push_back(object);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return objects;
-}
 
 std::vector<std::string> Members(const std::string& out, const std::string& member) {
     std::vector<std::string> values;

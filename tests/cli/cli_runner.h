@@ -2,6 +2,7 @@
 // its exit status and output.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+
+#include "support/corpus_manifest.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -99,6 +102,22 @@ inline std::string EscapedLine(const std::string& text) {
         }
     }
     return out;
+}
+
+// The JSON objects of output written one per line.
+inline std::vector<TJson> JsonLines(const std::string& out) {
+    std::vector<TJson> objects;
+    size_t start = 0;
+    while (start < out.size()) {
+        const size_t end = out.find('\n', start);
+        TJson object;
+        EXPECT_TRUE(TJsonReader(out.substr(start, end - start)).Read(object))
+            << out.substr(start, end - start);
+        objects.push_back(object);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return objects;
 }
 
 }  // namespace tallowin::testing

@@ -14,27 +14,12 @@ namespace tallowin {
 namespace {
 
 using testing::OnePageFile;
+using testing::JsonLines;
 using testing::RunCli;
 using testing::ScratchFolder;
 using testing::TJson;
 using testing::TJsonReader;
 using testing::WriteFileBytes;
-
-// One JSON object per line.
-std::vector<TJson> JsonLines(const std::string& out) {
-    std::vector<TJson> objects;
-    size_t start = 0;
-    while (start < out.size()) {
-        const size_t end = out.find('\n', start);
-        TJson object;
-        EXPECT_TRUE(TJsonReader(out.substr(start, end - start)).Read(object))
-            << out.substr(start, end - start);
-        objects.push_back(object);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return objects;
-}
 
 bool IsValidUtf8(const std::string& bytes) {
     size_t i = 0;
