@@ -232,6 +232,34 @@ int64_t TSmartPDFReader::NextOffsetAbove(int64_t offset) {
     return next;
 }
 
+std::string TSmartPDFReader::NeighbourBoundedText(int32_t n, int64_t offset) {
+    // How many following numbers are asked for their offsets, and the longest text read this
+    // way: beyond either, the sorted list of every offset gives the bound.
+    constexpr int32_t kNeighbours = 8;
+    constexpr int64_t kMaxSpan = int64_t{1} << 20;
+    if (indexedOffsetsRead_ || index_ == nullptr) return {};
+    int64_t bound = OffsetList.NextAbove(offset);
+    if (bound <= offset) bound = FileSize + 1;
+    for (int32_t k = n + 1; k <= n + kNeighbours && k <= kMaxObjectNumber; ++k) {
+        const TEntry next = Entry(k);
+        if (next.number == k && next.kind == 'n' && next.second > offset && next.second < bound)
+            bound = next.second;
+    }
+    if (bound - offset < 2 || bound - offset > kMaxSpan) return {};
+    std::string text = ReadBytes(offset, bound - offset);
+    // Most tables list objects in the order they stand in the file, so the nearest neighbour
+    // is the nearest offset of all. Another object's header in between says it is not; then
+    // every entry must be read. An entry pointing into the middle of this object, where no
+    // header stands, is a broken entry and does not cut the object short.
+    const size_t own = text.find("obj");
+    if (own == std::string::npos) return {};
+    for (size_t at = text.find("obj", own + 3); at != std::string::npos;
+         at = text.find("obj", at + 3)) {
+        if (text.compare(at - 3, 3, "end") != 0) return {};
+    }
+    return text;
+}
+
 bool TSmartPDFReader::IsCompressed(int32_t n) {
     return Entry(n).kind == 'c';
 }
@@ -246,9 +274,12 @@ std::string TSmartPDFReader::GetObjectText(int32_t n) {
     }
     const int64_t offset = entry.second;
     if (offset < 0) return {};
-    int64_t end = NextOffsetAbove(offset) - 1;
-    if (end <= offset) end = FileSize;
-    std::string text = ReadBytes(offset, end - offset + 1);
+    std::string text = NeighbourBoundedText(n, offset);
+    if (text.empty()) {
+        int64_t end = NextOffsetAbove(offset) - 1;
+        if (end <= offset) end = FileSize;
+        text = ReadBytes(offset, end - offset + 1);
+    }
 
     size_t found = text.find("obj");
     // The read began inside the previous object: skip up to the end of its "endobj".

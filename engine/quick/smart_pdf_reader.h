@@ -106,6 +106,9 @@ class TSmartPDFReader {
     TEntry IndexedEntry(int32_t n);
     // The first known in-use offset above offset, or FileSize without one.
     int64_t NextOffsetAbove(int64_t offset);
+    // The text of object n at offset, bounded by its next neighbours' offsets, when nothing
+    // in it looks like the start of another object; empty when unsure.
+    std::string NeighbourBoundedText(int32_t n, int64_t offset);
     // count bytes at the position (HeaderOffset added when UseHeaderOffset); the result has
     // count bytes, zeros where the file ended.
     std::string ReadBytes(int64_t position, int64_t count);

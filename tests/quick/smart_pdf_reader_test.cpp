@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
@@ -63,6 +65,48 @@ TEST(SmartPDFReader, ObjectTextRunsToTheNextKnownOffset) {
 
     for (int32_t n : {0, -1, 6, 1000}) EXPECT_EQ(reader.GetObjectText(n), "") << n;
     EXPECT_EQ(reader.GetObject(6), nullptr);
+}
+
+TEST(SmartPDFReader, ObjectTextEndsAtTheNearestOffsetInAnyOrder) {
+    // Objects in the order given; each text must end where the next object in the file starts,
+    // whatever its number.
+    struct Case {
+        const char* name;
+        std::vector<int32_t> order;
+        int32_t asked;
+    } cases[] = {
+        {"number order", {1, 2, 3, 4, 5, 20}, 3},
+        {"a far number follows", {1, 2, 3, 20, 4, 5}, 3},
+        {"a lower number follows", {1, 2, 4, 3, 5, 20}, 4},
+        {"the neighbour comes first", {1, 2, 5, 4, 3, 20}, 4},
+    };
+    std::map<int32_t, std::string> bodies = FiveObjects().objects;
+    bodies[20] = "(twenty)";
+    for (const Case& c : cases) {
+        PdfBuilder pdf(PdfFile().header);
+        for (const int32_t number : c.order) pdf.AddObject(number, bodies[number]);
+        PdfBuilder::TableOptions table;
+        table.trailerEntries = "/Root 1 0 R";
+        pdf.WriteStartXRef(pdf.WriteXRefTable(table));
+        TOpenedReader opened(pdf.Bytes());
+        EXPECT_EQ(opened.reader.GetObjectText(c.asked), "\n" + bodies[c.asked] + "\nendobj\n")
+            << c.name;
+    }
+}
+
+TEST(SmartPDFReader, AnEntryPointingIntoAnotherObjectDoesNotCutItShort) {
+    // Entry 20 points at the middle of object 3's string, where no object starts; object 3
+    // still reads whole, as a reader parsing from its header reads it.
+    PdfBuilder pdf(PdfFile().header);
+    for (const auto& [number, body] : FiveObjects().objects) pdf.AddObject(number, body);
+    pdf.AddEntry(20, pdf.Offset(3) + 10);
+    PdfBuilder::TableOptions table;
+    table.trailerEntries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(table));
+    TOpenedReader opened(pdf.Bytes());
+    auto* value = PDFCast<TPDFString>(opened.reader.GetObject(3));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Value(), "three");
 }
 
 TEST(SmartPDFReader, OffsetsThatAreOffAreToleratedOrGiveNone) {
