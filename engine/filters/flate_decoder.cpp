@@ -144,6 +144,25 @@ void TPDFFlateDecoder::DecodeRows(std::string& out, std::size_t want) {
         const std::size_t inRow = rowLength_ + 1;
         const auto* in = reinterpret_cast<const unsigned char*>(pending_.data());
         std::size_t at = 0;
+        // Whole rows under the limit are undone in place in the output: one resize a chunk
+        // instead of a copy, a fill and an append a row (a cross-reference stream has rows
+        // of a few bytes, hundreds of thousands of them).
+        const std::size_t whole = pending_.size() / inRow;
+        const std::size_t direct =
+            emitted_ < limit_ ? std::min(whole, (limit_ - emitted_) / rowLength_) : 0;
+        if (direct > 0) {
+            const std::size_t start = out.size();
+            out.resize(start + direct * rowLength_);
+            auto* row = reinterpret_cast<unsigned char*>(out.data() + start);
+            const unsigned char* above = prev_.data();
+            for (std::size_t r = 0; r < direct; ++r, at += inRow, row += rowLength_) {
+                std::memcpy(row, in + at + 1, rowLength_);
+                UndoPngRow(in[at], row, above, rowLength_, bpp_);
+                above = row;
+            }
+            std::memcpy(prev_.data(), above, rowLength_);
+            emitted_ += direct * rowLength_;
+        }
         for (; at + inRow <= pending_.size(); at += inRow) EmitRow(in + at, rowLength_, out);
         if (inflateEnded_) {
             if (at < pending_.size()) EmitRow(in + at, pending_.size() - at - 1, out);

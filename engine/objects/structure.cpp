@@ -326,6 +326,13 @@ TPDFStream* TPDFStructure::NewStream(TPDFDictionary* dictionary, const std::stri
     return stream;
 }
 
+TPDFStream* TPDFStructure::NewStream(TPDFDictionary* dictionary, std::string&& rawBytes) {
+    auto* stream =
+        static_cast<TPDFStream*>(StoreObject(std::make_unique<TPDFStream>(this, dictionary)));
+    stream->MutableRawData() = std::move(rawBytes);
+    return stream;
+}
+
 TPDFObject* TPDFStructure::ParseText(const std::string& text) {
     int64_t consumed = 0;
     return ParseAt(text, 1, consumed);

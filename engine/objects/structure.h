@@ -48,6 +48,7 @@ public:
     TPDFStream* NewStream(const std::string& bytes);
     // A stream that takes the dictionary and stores the bytes as they are (no /Length).
     TPDFStream* NewStream(TPDFDictionary* dictionary, const std::string& rawBytes);
+    TPDFStream* NewStream(TPDFDictionary* dictionary, std::string&& rawBytes);
 
     // The oldest live name whose bytes equal the given bytes, or nullptr.
     TPDFName* FindName(const std::string& bytes) const;

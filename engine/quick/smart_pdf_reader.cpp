@@ -53,6 +53,26 @@ size_t ReferenceArrayEnd(std::string_view text, size_t open) {
     }
 }
 
+// Where the header "N G obj" whose keyword starts at keyword begins, with N; npos when the
+// bytes before the keyword are not a number, a generation and white space.
+size_t HeaderStartBefore(const std::string& text, size_t keyword, int32_t& number) {
+    size_t p = keyword;
+    const auto skip = [&](bool digits) {
+        const size_t end = p;
+        while (p > 0 && (digits ? IsDigit(static_cast<unsigned char>(text[p - 1]))
+                                : IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))))
+            --p;
+        return p < end;
+    };
+    if (!skip(false) || !skip(true) || !skip(false)) return std::string::npos;
+    const size_t digitsEnd = p;
+    if (!skip(true)) return std::string::npos;
+    if (p > 0 && !IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))) return std::string::npos;
+    if (!ParseDigitsInt32(std::string_view(text).substr(p, digitsEnd - p), number))
+        return std::string::npos;
+    return p;
+}
+
 // Sorts offsets that mostly come as a few ascending runs (objects in number order, object
 // streams after them) by merging the runs in linear time each.
 void SortRuns(std::vector<int64_t>& values) {
@@ -248,14 +268,24 @@ std::string TSmartPDFReader::NeighbourBoundedText(int32_t n, int64_t offset) {
     if (bound - offset < 2 || bound - offset > kMaxSpan) return {};
     std::string text = ReadBytes(offset, bound - offset);
     // Most tables list objects in the order they stand in the file, so the nearest neighbour
-    // is the nearest offset of all. Another object's header in between says it is not; then
-    // every entry must be read. An entry pointing into the middle of this object, where no
-    // header stands, is a broken entry and does not cut the object short.
+    // is the nearest offset of all. Where another object's header stands in between and the
+    // table lists that object there, its offset is the nearest one; any other "obj" leaves it
+    // unsure, and then every entry is read. An entry pointing into the middle of this object,
+    // where no header stands, is a broken entry and does not cut the object short.
     const size_t own = text.find("obj");
     if (own == std::string::npos) return {};
     for (size_t at = text.find("obj", own + 3); at != std::string::npos;
          at = text.find("obj", at + 3)) {
-        if (text.compare(at - 3, 3, "end") != 0) return {};
+        if (text.compare(at - 3, 3, "end") == 0) continue;
+        int32_t number = 0;
+        const size_t header = HeaderStartBefore(text, at, number);
+        if (header == std::string::npos) return {};
+        const TEntry listed = Entry(number);
+        if (listed.number != number || listed.kind != 'n' ||
+            listed.second != offset + static_cast<int64_t>(header))
+            return {};
+        text.resize(header);
+        break;
     }
     return text;
 }
@@ -374,7 +404,7 @@ bool TSmartPDFReader::FindStreamData(const std::string& text, int64_t& start, in
 TPDFObject* TSmartPDFReader::ParseObject(int32_t n, TPDFStructure* pool) {
     TFetchScope scope(fetching_, fetchDepth_, n);
     if (!scope.Ok()) return nullptr;
-    const std::string text = GetObjectText(n);
+    std::string text = GetObjectText(n);
     if (text.empty()) return nullptr;
     TPDFStructure& target = pool != nullptr ? *pool : pool_;
     TPDFObject* value = target.ParseText(text);
@@ -386,7 +416,11 @@ TPDFObject* TSmartPDFReader::ParseObject(int32_t n, TPDFStructure* pool) {
     const size_t from = static_cast<size_t>(start - 1);
     const size_t count = std::min(static_cast<size_t>(std::max<int64_t>(length, 0)),
                                   text.size() - std::min(from, text.size()));
-    return target.NewStream(dictionary, from < text.size() ? text.substr(from, count) : "");
+    // The data is cut out of the text in place: no second copy of a large stream.
+    if (from >= text.size()) return target.NewStream(dictionary, std::string());
+    text.erase(0, from);
+    text.resize(count);
+    return target.NewStream(dictionary, std::move(text));
 }
 
 TPDFObject* TSmartPDFReader::GetNodeWithoutKids(int32_t n) {

@@ -79,8 +79,10 @@ TEST(SmartPDFReader, ObjectTextEndsAtTheNearestOffsetInAnyOrder) {
         {"a far number follows", {1, 2, 3, 20, 4, 5}, 3},
         {"a lower number follows", {1, 2, 4, 3, 5, 20}, 4},
         {"the neighbour comes first", {1, 2, 5, 4, 3, 20}, 4},
+        {"a header-like text no entry names", {1, 2, 6, 3, 4, 5, 20}, 6},
     };
     std::map<int32_t, std::string> bodies = FiveObjects().objects;
+    bodies[6] = "(x 7 0 obj)";
     bodies[20] = "(twenty)";
     for (const Case& c : cases) {
         PdfBuilder pdf(PdfFile().header);
