@@ -1,9 +1,9 @@
 #!/bin/sh
 # The cost table: wall time (hyperfine, mean ± σ of a few runs) and peak memory (GNU time,
-# one run) of tallowin-cli beside pdfinfo, exiftool, qpdf and cp, for `info`, `set --title`
-# and `keys` on three generated files (bench/generate.py): 100 000 pages with a classic
-# cross-reference table, the same pages in object streams with a cross-reference stream, and
-# 524 MB of images on 50 pages.
+# one run) of tallowin-cli beside pdfinfo, exiftool, qpdf, cp and cp with a flush to disk,
+# for start-up alone and for `info`, `set --title` and `keys` on three generated files
+# (bench/generate.py): 100 000 pages with a classic cross-reference table, the same pages in
+# object streams with a cross-reference stream, and 524 MB of images on 50 pages.
 #
 # Usage: bench/costs.sh [path/to/tallowin-cli]   (default: build/cli/tallowin-cli)
 # Files live under $TALLOWIN_BENCH_DIR (default /tmp/tallowin-bench-save), are kept for reruns
@@ -41,6 +41,17 @@ measure() {
     rm -f "$out"
 }
 
+# cp followed by a flush of the copy to disk, as a save does before it replaces a file.
+cat >"$dir/cp-sync" <<'SH'
+#!/bin/sh
+cp "$1" "$2" && sync "$2"
+SH
+chmod +x "$dir/cp-sync"
+
+# Start-up alone: the help text, and pdfinfo's version line.
+measure start none tallowin-cli "$cli" --help
+measure start none pdfinfo pdfinfo -v
+
 for file in pages-100000 pages-100000-objstm images-500MB; do
     in="$dir/$file.pdf"
     echo "costs.sh: $file" >&2
@@ -52,6 +63,7 @@ for file in pages-100000 pages-100000-objstm images-500MB; do
     measure set "$file" exiftool exiftool -q -Title=T -o "$out" "$in"
     measure set "$file" qpdf qpdf "$in" "$out"
     measure set "$file" cp cp "$in" "$out"
+    measure set "$file" cp+sync "$dir/cp-sync" "$in" "$out"
     measure keys "$file" tallowin-cli "$cli" keys "$in"
     measure keys "$file" pdfinfo pdfinfo "$in"
 done
@@ -67,8 +79,9 @@ done
 /usr/bin/python3 - "$results" <<'PY'
 import json, os, sys
 folder = sys.argv[1]
-tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp']
-works = [('info', '`info`'), ('set', '`set --title T -o OUT`'), ('keys', '`keys`')]
+tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp', 'cp+sync']
+works = [('start', 'start-up (`--help`, `pdfinfo -v`)'), ('info', '`info`'),
+         ('set', '`set --title T -o OUT`'), ('keys', '`keys`')]
 files = ['pages-100000', 'pages-100000-objstm', 'images-500MB']
 
 def cell(work, file, tool):
@@ -87,6 +100,7 @@ print()
 print('| Work | File | ' + ' | '.join(tools) + ' |')
 print('|---|---|' + '---|' * len(tools))
 for work, label in works:
-    for file in files + (['pages-1000', 'pages-10000', 'pages-10000-objstm'] if work == 'keys' else []):
+    chosen = {'start': ['none'], 'keys': files + ['pages-1000', 'pages-10000', 'pages-10000-objstm']}
+    for file in chosen.get(work, files):
         print('| %s | %s | %s |' % (label, file, ' | '.join(cell(work, file, t) for t in tools)))
 PY
