@@ -76,7 +76,11 @@ bool WrapRdf(xmlDocPtr document, xmlNodePtr root) {
 
 }  // namespace
 
-TPDFLibraryXMP::TPDFLibraryXMP() {
+TPDFLibraryXMP::TPDFLibraryXMP() = default;
+
+void TPDFLibraryXMP::MakePacket() {
+    if (packetMade_) return;
+    packetMade_ = true;
     xmlInitParser();
     NewPacket();
 }
@@ -137,6 +141,11 @@ void TPDFLibraryXMP::WriteDefaults() {
 // ---- loading -------------------------------------------------------------------------------
 
 void TPDFLibraryXMP::LoadPacket(const std::string& bytes) {
+    if (!packetMade_) {
+        // Whatever the bytes give replaces the empty packet: no need to make it first.
+        packetMade_ = true;
+        xmlInitParser();
+    }
     if (error_) return;
     xmp::TQuietXml quiet;
     keepStream_ = false;
@@ -272,7 +281,8 @@ void TPDFLibraryXMP::ReadValues() {
 
 // ---- writing -------------------------------------------------------------------------------
 
-std::string TPDFLibraryXMP::SavePacket() const {
+std::string TPDFLibraryXMP::SavePacket() {
+    MakePacket();
     if (error_ || keepStream_ || document_ == nullptr) return {};
     xmp::TQuietXml quiet;
     xmlChar* memory = nullptr;
@@ -286,6 +296,7 @@ std::string TPDFLibraryXMP::SavePacket() const {
 }
 
 bool TPDFLibraryXMP::Update(std::u16string& cached, const std::u16string& text) {
+    MakePacket();
     if (error_ || cached == text) return false;
     cached = text;
     return true;

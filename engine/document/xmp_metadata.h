@@ -22,7 +22,10 @@ class TPDFLibraryXMP {
     TPDFLibraryXMP(const TPDFLibraryXMP&) = delete;
     TPDFLibraryXMP& operator=(const TPDFLibraryXMP&) = delete;
 
-    bool Error() const { return error_; }
+    bool Error() {
+        MakePacket();
+        return error_;
+    }
 
     // Replaces the tree by the packet in the bytes; everything in it but the properties the
     // setters replace is written back. Empty bytes give the empty packet. Bytes that cannot be
@@ -35,7 +38,7 @@ class TPDFLibraryXMP {
     // The packet as UTF-8 text: "<?xpacket begin=...", x:xmpmeta, the padding block, the end
     // instruction; no XML declaration. Empty when no text can be produced or the packet is
     // kept.
-    std::string SavePacket() const;
+    std::string SavePacket();
 
     void SetTitle(const std::u16string& text);
     void SetAuthor(const std::u16string& text);
@@ -64,6 +67,9 @@ class TPDFLibraryXMP {
   private:
     enum class TPropertyForm { Simple, Seq, Alt, BagUnlessEmpty, SeqUnlessEmpty };
 
+    // The empty packet is made on first use: a document read only for its facts never needs
+    // the XML library, whose start costs more than reading a small file.
+    void MakePacket();
     void FreeDocument();
     void ClearValues();
     void NewPacket();
@@ -81,6 +87,7 @@ class TPDFLibraryXMP {
     _xmlDoc* document_ = nullptr;
     _xmlNode* packetRoot_ = nullptr;
     _xmlNode* rdfNode_ = nullptr;
+    bool packetMade_ = false;
     bool error_ = false;
     bool keepStream_ = false;
     std::u16string title_, author_, subject_, keywords_, creator_, producer_;
