@@ -320,6 +320,31 @@ bool TPDFIndObj::CompressedValueText(std::string& text) {
     return true;
 }
 
+std::string TPDFIndObj::DamagedBody(int64_t valueStart, int64_t regionEnd) const {
+    // A value that does not parse may hold "endobj" itself (inside a broken string, say): the
+    // last "endobj" before the next object's header, within the object's part of the file,
+    // keeps every byte of it. Without a part known, the first "endobj" has to do.
+    if (regionEnd > valueStart) {
+        const std::string region =
+            Document->ReadSource(valueStart, std::min(regionEnd - valueStart, kMaxRawBody));
+        size_t limit = region.size();
+        for (size_t at = region.find("obj"); at != std::string::npos;
+             at = region.find("obj", at + 3)) {
+            if (at >= 3 && region.compare(at - 3, 3, "end") == 0) continue;
+            int32_t number = 0;
+            const size_t header = HeaderStartBefore(region, at, number);
+            if (header != std::string::npos) {
+                limit = header;
+                break;
+            }
+        }
+        const size_t end = limit >= 6 ? region.rfind("endobj", limit - 6) : std::string::npos;
+        if (end != std::string::npos && end > 0) return region.substr(0, end);
+    }
+    const int64_t end = Document->FindForward("endobj", valueStart, valueStart + kMaxRawBody);
+    return end > valueStart ? Document->ReadSource(valueStart, end - valueStart) : std::string();
+}
+
 void TPDFIndObj::LoadFromFile() {
     int64_t valueStart = 0;
     if (!FindHeader(valueStart)) {
@@ -328,17 +353,16 @@ void TPDFIndObj::LoadFromFile() {
         return;
     }
 
+    // Where the next object listed in the table begins: this object's bytes end before it.
+    const int64_t regionEnd = Span > 0 ? Offset + Span : -1;
     int64_t consumed = 0;
     bool failed = false;
     TPDFObject* value = ParseFromFile(valueStart, consumed, failed);
     Span = consumed;
     if (failed) {
         // Keep the bytes up to "endobj" so that saving does not lose what could not be read.
-        const int64_t end = Document->FindForward("endobj", valueStart, valueStart + kMaxRawBody);
-        if (end > valueStart) {
-            RawBody = Document->ReadSource(valueStart, end - valueStart);
-            Damaged = true;
-        }
+        RawBody = DamagedBody(valueStart, regionEnd);
+        Damaged = !RawBody.empty();
         Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
                                (Damaged ? ": value cannot be read, its bytes kept as they are"
                                         : ": value cannot be read, read as null"));

@@ -74,6 +74,9 @@ class TPDFIndObj {
     void LoadFromFile();
     void LoadFromText(const std::string& text);
     bool FindHeader(int64_t& valueStart);
+    // The bytes of a value that did not parse, from valueStart to its "endobj"; regionEnd is
+    // where the next object of the table begins (-1: not known). Empty without an "endobj".
+    std::string DamagedBody(int64_t valueStart, int64_t regionEnd) const;
     // Notes a header found elsewhere than the offset, or with another generation.
     void NoteHeaderFound(int64_t position, int32_t generation);
     TPDFObject* ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed);

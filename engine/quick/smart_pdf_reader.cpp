@@ -53,26 +53,6 @@ size_t ReferenceArrayEnd(std::string_view text, size_t open) {
     }
 }
 
-// Where the header "N G obj" whose keyword starts at keyword begins, with N; npos when the
-// bytes before the keyword are not a number, a generation and white space.
-size_t HeaderStartBefore(const std::string& text, size_t keyword, int32_t& number) {
-    size_t p = keyword;
-    const auto skip = [&](bool digits) {
-        const size_t end = p;
-        while (p > 0 && (digits ? IsDigit(static_cast<unsigned char>(text[p - 1]))
-                                : IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))))
-            --p;
-        return p < end;
-    };
-    if (!skip(false) || !skip(true) || !skip(false)) return std::string::npos;
-    const size_t digitsEnd = p;
-    if (!skip(true)) return std::string::npos;
-    if (p > 0 && !IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))) return std::string::npos;
-    if (!ParseDigitsInt32(std::string_view(text).substr(p, digitsEnd - p), number))
-        return std::string::npos;
-    return p;
-}
-
 // Sorts offsets that mostly come as a few ascending runs (objects in number order, object
 // streams after them) by merging the runs in linear time each.
 void SortRuns(std::vector<int64_t>& values) {

@@ -71,4 +71,21 @@ int32_t ClampToInt32(double value) {
     return static_cast<int32_t>(v);
 }
 
+size_t HeaderStartBefore(std::string_view text, size_t keyword, int32_t& number) {
+    size_t p = keyword;
+    const auto skip = [&](bool digits) {
+        const size_t end = p;
+        while (p > 0 && (digits ? IsDigit(static_cast<unsigned char>(text[p - 1]))
+                                : IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))))
+            --p;
+        return p < end;
+    };
+    if (!skip(false) || !skip(true) || !skip(false)) return std::string_view::npos;
+    const size_t digitsEnd = p;
+    if (!skip(true)) return std::string_view::npos;
+    if (p > 0 && !IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))) return std::string_view::npos;
+    if (!ParseDigitsInt32(text.substr(p, digitsEnd - p), number)) return std::string_view::npos;
+    return p;
+}
+
 }  // namespace tallowin

@@ -2,6 +2,7 @@
 // bounded number conversion of text read from a file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,5 +34,10 @@ int64_t ClampToInt64(double value);
 
 // Same, clamped to the int32 range.
 int32_t ClampToInt32(double value);
+
+// Where the object header "N G obj" whose keyword starts at keyword begins (at N, which
+// follows white space or the start of the text), with N; npos when the bytes before the
+// keyword are not a number, a generation and white space.
+size_t HeaderStartBefore(std::string_view text, size_t keyword, int32_t& number);
 
 }  // namespace tallowin

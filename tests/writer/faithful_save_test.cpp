@@ -107,6 +107,30 @@ TEST(FaithfulSave, AValueTheEndOfTheFileCutReadsTheSameWhenSaved) {
     EXPECT_EQ(after->ToText(), before->ToText());
 }
 
+TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
+    // Object 3 does not parse (a broken hex string), and "endobj" stands inside it: every
+    // byte up to its own "endobj" is kept, and it reads as it read before, as null.
+    const std::string body =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 8<?x a=\"b\" endobj <y> >> tail";
+    PdfBuilder pdf("%PDF-1.4\n");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddObject(3, body);
+    pdf.AddObject(4, "(four)");
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
+    EXPECT_EQ(document.FindObject(3)->FetchValue()->ToText(), "null");
+    const std::string saved = Save(document);
+    EXPECT_NE(saved.find("3 0 obj\n" + body + "\nendobj\n"), std::string::npos);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
+    EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), "null");
+    EXPECT_EQ(again.FindObject(4)->FetchValue()->ToText(), "(four)");
+}
+
 TEST(FaithfulSave, ObjectsOfObjectStreamsReadTheSameWhenSaved) {
     // The objects are written with the bytes their object stream holds; the last one lacks
     // its ">>" (the end of its bytes closes it), so it must be written from its parsed form.
