@@ -1,6 +1,11 @@
 // tallowin-cli: the document information of PDF files from the command line. The first
 // argument names a subcommand; each subcommand registers itself (command_registry.h).
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include <iostream>
 #include <string>
@@ -46,6 +51,31 @@ void KeepFreedMemoryForReuse() {
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
+// Past its first few megabytes, the heap is backed by huge pages where the system gives them
+// on request (transparent huge pages in "madvise" mode): the tables of a large file take tens
+// of megabytes, and faulting them in 4 KB at a time cost more than building them. A small
+// file never reaches that part, so it pays for no 2 MB page it does not need.
+void UseHugePagesForLargeWork() {
+    constexpr uintptr_t kSmallPart = uintptr_t{4} << 20;
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    // Mapped ahead of use (address space only), so that the part marked below is there.
+    constexpr int kReserve = 192 << 20;
+    mallopt(M_TOP_PAD, kReserve);
+    const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
+    // Volatile: the compiler may otherwise drop an allocation freed unused. Where the system
+    // refuses that much address space, the allocation fails, nothing is marked, and the heap
+    // grows as usual once the pad is back to glibc's default.
+    void* volatile grown = malloc(1 << 20);
+    free(grown);
+    constexpr int kDefaultTopPad = 128 << 10;
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+    const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t from = (start + kSmallPart + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = end & ~(kHugePage - 1);
+    if (start != static_cast<uintptr_t>(-1) && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const std::string& name) {
     for (const TCliCommand& command : commands) {
         if (command.name == name) return &command;
@@ -58,6 +88,7 @@ const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const s
 int main(int argc, char** argv) {
     using namespace tallowin::cli;
     KeepFreedMemoryForReuse();
+    UseHugePagesForLargeWork();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return UsageError("", "no command given");
     const std::vector<TCliCommand> commands = RegisteredCommands();
