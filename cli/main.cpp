@@ -51,12 +51,12 @@ void KeepFreedMemoryForReuse() {
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
-// Past its first few megabytes, the heap is backed by huge pages where the system gives them
-// on request (transparent huge pages in "madvise" mode): the tables of a large file take tens
-// of megabytes, and faulting them in 4 KB at a time cost more than building them. A small
-// file never reaches that part, so it pays for no 2 MB page it does not need.
+// Past its first megabyte, the heap is backed by huge pages where the system gives them on
+// request (transparent huge pages in "madvise" mode): the tables of a large file take tens of
+// megabytes, and faulting them in 4 KB at a time cost more than building them. A small file
+// never reaches that part, so it pays for no 2 MB page it does not need.
 void UseHugePagesForLargeWork() {
-    constexpr uintptr_t kSmallPart = uintptr_t{4} << 20;
+    constexpr uintptr_t kSmallPart = uintptr_t{1} << 20;
     constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
     // Mapped ahead of use (address space only), so that the part marked below is there.
     constexpr int kReserve = 192 << 20;
