@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the generated benchmark files into a folder (default /tmp/tallowin-bench-save) and
 keeps those already there:
-  pages-10000.pdf, pages-100000.pdf  flat page trees, classic cross-reference table
+  pages-1000.pdf, pages-10000.pdf,   flat page trees, classic cross-reference table
+  pages-100000.pdf
   pages-100000-objstm.pdf            the same 100 000 pages, every non-stream object in object
                                      streams and a cross-reference stream
   pages-10000-objstm.pdf             the same form with 10 000 pages
@@ -114,6 +115,7 @@ def write_pdf(path, pages, image_bytes=0, object_streams=False):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '/tmp/tallowin-bench-save'
     os.makedirs(out, exist_ok=True)
+    write_pdf(os.path.join(out, 'pages-1000.pdf'), 1000)
     write_pdf(os.path.join(out, 'pages-10000.pdf'), 10000)
     write_pdf(os.path.join(out, 'pages-100000.pdf'), 100000)
     write_pdf(os.path.join(out, 'pages-100000-objstm.pdf'), 100000, object_streams=True)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/objects/file_stream.h"
+#include "engine/quick/reference_array_scan.h"
 #include "engine/structure/byte_scan.h"
 #include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/header_version.h"
@@ -20,37 +21,6 @@ constexpr int64_t kHeaderWindow = 1024;
 
 bool IsBlankOrNul(char c) {
     return c == '\0' || c == '\t' || c == '\f' || c == ' ';
-}
-
-// The end of the array opening at text[open] when it holds nothing but references written
-// "number generation R" in plain digits (each parsing to exactly that reference); 0 for any
-// other content, which the parser then reads as it is.
-size_t ReferenceArrayEnd(std::string_view text, size_t open) {
-    const size_t n = text.size();
-    size_t p = open + 1;
-    const auto blanks = [&]() {
-        const size_t from = p;
-        while (p < n && IsPdfWhiteSpace(static_cast<unsigned char>(text[p]))) ++p;
-        return p - from;
-    };
-    const auto digits = [&]() {
-        const size_t from = p;
-        while (p < n && text[p] >= '0' && text[p] <= '9' && p - from < 10) ++p;
-        return p - from;
-    };
-    for (;;) {
-        blanks();
-        if (p >= n) return 0;
-        if (text[p] == ']') return p + 1;
-        const size_t number = digits();
-        if (number == 0 || number > 9 || blanks() == 0) return 0;
-        const size_t generation = digits();
-        if (generation == 0 || generation > 9 || blanks() == 0) return 0;
-        if (p + 1 >= n || text[p] != 'R' ||
-            (!IsPdfWhiteSpace(static_cast<unsigned char>(text[p + 1])) && text[p + 1] != ']'))
-            return 0;
-        ++p;
-    }
 }
 
 // Sorts offsets that mostly come as a few ascending runs (objects in number order, object
@@ -186,15 +156,32 @@ void TSmartPDFReader::FixTableNumberedOneTooHigh() {
     shiftedByOne_ = ReadBytes(IndexedEntry(2).second, 7) == "1 0 obj";
 }
 
+void TSmartPDFReader::ReadInto(int64_t position, char* buffer, size_t count) {
+    if (UseHeaderOffset) position += HeaderOffset;
+    // Short reads leave zeros: the text keeps its length even when the file ends earlier.
+    const int64_t got =
+        std::max<int64_t>(0, stream_->ReadAt(position, buffer, static_cast<int64_t>(count)));
+    std::fill(buffer + std::min(static_cast<size_t>(got), count), buffer + count, '\0');
+}
+
 std::string TSmartPDFReader::ReadBytes(int64_t position, int64_t count) {
     if (position < 0 || count <= 0) return {};
     count = std::min(count, kMaxObjectTextSize);
-    if (UseHeaderOffset) position += HeaderOffset;
     std::string bytes(static_cast<size_t>(count), '\0');
-    // Short reads leave zeros: the text keeps its length even when the file ends earlier.
-    const int64_t got = stream_->ReadAt(position, bytes.data(), count);
-    (void)got;
+    ReadInto(position, bytes.data(), bytes.size());
     return bytes;
+}
+
+TTextWithoutKids TSmartPDFReader::ReadObjectBytes(int64_t position, int64_t count,
+                                                  bool withoutKids) {
+    if (!withoutKids || position < 0 || count <= 0) {
+        TTextWithoutKids whole;
+        whole.text = ReadBytes(position, count);
+        return whole;
+    }
+    return ReadWithoutKids([this, position](int64_t at, char* buffer,
+                                            size_t size) { ReadInto(position + at, buffer, size); },
+                           std::min(count, kMaxObjectTextSize));
 }
 
 TSmartPDFReader::TEntry TSmartPDFReader::IndexedEntry(int32_t n) {
@@ -232,7 +219,8 @@ int64_t TSmartPDFReader::NextOffsetAbove(int64_t offset) {
     return next;
 }
 
-std::string TSmartPDFReader::NeighbourBoundedText(int32_t n, int64_t offset) {
+TTextWithoutKids TSmartPDFReader::NeighbourBoundedText(int32_t n, int64_t offset,
+                                                       bool withoutKids) {
     // How many following numbers are asked for their offsets, and the longest text read this
     // way: beyond either, the sorted list of every offset gives the bound.
     constexpr int32_t kNeighbours = 8;
@@ -246,7 +234,8 @@ std::string TSmartPDFReader::NeighbourBoundedText(int32_t n, int64_t offset) {
             bound = next.second;
     }
     if (bound - offset < 2 || bound - offset > kMaxSpan) return {};
-    std::string text = ReadBytes(offset, bound - offset);
+    TTextWithoutKids read = ReadObjectBytes(offset, bound - offset, withoutKids);
+    std::string& text = read.text;
     // Most tables list objects in the order they stand in the file, so the nearest neighbour
     // is the nearest offset of all. Where another object's header stands in between and the
     // table lists that object there, its offset is the nearest one; any other "obj" leaves it
@@ -261,13 +250,13 @@ std::string TSmartPDFReader::NeighbourBoundedText(int32_t n, int64_t offset) {
         const size_t header = HeaderStartBefore(text, at, number);
         if (header == std::string::npos) return {};
         const TEntry listed = Entry(number);
-        if (listed.number != number || listed.kind != 'n' ||
-            listed.second != offset + static_cast<int64_t>(header))
-            return {};
+        const int64_t inFile =
+            offset + static_cast<int64_t>(header) + (header >= read.droppedAt ? read.dropped : 0);
+        if (listed.number != number || listed.kind != 'n' || listed.second != inFile) return {};
         text.resize(header);
         break;
     }
-    return text;
+    return read;
 }
 
 bool TSmartPDFReader::IsCompressed(int32_t n) {
@@ -275,6 +264,10 @@ bool TSmartPDFReader::IsCompressed(int32_t n) {
 }
 
 std::string TSmartPDFReader::GetObjectText(int32_t n) {
+    return ObjectText(n, false);
+}
+
+std::string TSmartPDFReader::ObjectText(int32_t n, bool withoutKids) {
     const TEntry entry = Entry(n);
     // A free entry, or another stream entry type, reads as null.
     if (entry.number != n || entry.kind == 'f' || entry.kind == ' ') return {};
@@ -284,11 +277,11 @@ std::string TSmartPDFReader::GetObjectText(int32_t n) {
     }
     const int64_t offset = entry.second;
     if (offset < 0) return {};
-    std::string text = NeighbourBoundedText(n, offset);
+    std::string text = NeighbourBoundedText(n, offset, withoutKids).text;
     if (text.empty()) {
         int64_t end = NextOffsetAbove(offset) - 1;
         if (end <= offset) end = FileSize;
-        text = ReadBytes(offset, end - offset + 1);
+        text = ReadObjectBytes(offset, end - offset + 1, withoutKids).text;
     }
 
     size_t found = text.find("obj");
@@ -413,7 +406,8 @@ TPDFObject* TSmartPDFReader::GetNodeWithoutKids(int32_t n) {
     {
         TFetchScope scope(fetching_, fetchDepth_, n);
         if (!scope.Ok()) return nullptr;
-        std::string text = GetObjectText(n);
+        // Read in pieces that leave the references out, where the node's kids are only those.
+        std::string text = ObjectText(n, true);
         // Comments could swallow what follows a shortened line, and stream objects are
         // read whole: both take the ordinary way.
         whole = text.find('%') != std::string::npos || text.find("stream") != std::string::npos;

@@ -16,6 +16,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/sorted_int64_list.h"
 #include "engine/objects/structure.h"
+#include "engine/quick/reference_array_scan.h"
 #include "engine/structure/object_stream.h"
 
 namespace tallowin {
@@ -108,10 +109,16 @@ class TSmartPDFReader {
     int64_t NextOffsetAbove(int64_t offset);
     // The text of object n at offset, bounded by its next neighbours' offsets, when nothing
     // in it looks like the start of another object; empty when unsure.
-    std::string NeighbourBoundedText(int32_t n, int64_t offset);
+    TTextWithoutKids NeighbourBoundedText(int32_t n, int64_t offset, bool withoutKids);
+    // GetObjectText, optionally with a reference-only /Kids array read as empty.
+    std::string ObjectText(int32_t n, bool withoutKids);
     // count bytes at the position (HeaderOffset added when UseHeaderOffset); the result has
     // count bytes, zeros where the file ended.
     std::string ReadBytes(int64_t position, int64_t count);
+    void ReadInto(int64_t position, char* buffer, size_t count);
+    // ReadBytes, or with withoutKids the same bytes read in pieces, without the references of
+    // a reference-only /Kids array.
+    TTextWithoutKids ReadObjectBytes(int64_t position, int64_t count, bool withoutKids);
     // The bytes of compressed object n at index inside object stream streamNumber.
     std::string CompressedObjectText(int32_t streamNumber, int32_t n, int32_t index);
     // The object stream's stream, passed to OnObjectStream when first fetched.

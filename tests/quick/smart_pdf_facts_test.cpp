@@ -117,6 +117,48 @@ TEST(SmartPDFFacts, PageCountFromTheRootOrElseFromTheLeaves) {
     }
 }
 
+TEST(SmartPDFFacts, ALargeRootReadsAsAWholeParseReadsIt) {
+    // A root with a reference per page takes many pieces to read; what follows its /Kids
+    // array, and an array that turns out to hold more than references, read as they do when
+    // the object is parsed whole.
+    std::string kids;
+    for (int32_t i = 0; i < 40000; ++i) kids += std::to_string(3 + i) + " 0 R\n";
+    struct Case {
+        const char* name;
+        std::string pages;
+        int32_t count;
+    } cases[] = {
+        {"/Count after the kids", "<< /Type /Pages /Kids [" + kids + "] /Count 5 >>", 5},
+        {"/Count before the kids", "<< /Count 4 /Kids [ " + kids + "] /Type /Pages >>", 4},
+        {"/Kids the parser rejects at its end", "<< /Type /Pages /Kids [" + kids + "{] /Count 2 >>",
+         0},
+        {"/Kids with a string at its end", "<< /Type /Pages /Kids [" + kids + "(x)] /Count 3 >>",
+         3},
+        // However the parser takes it, the node reads as the whole object does.
+        {"/Kids that never closes", "<< /Type /Pages /Count 6 /Kids [" + kids + ">>", -1},
+    };
+    for (const Case& c : cases) {
+        PdfFile pdf;
+        pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+        pdf.objects[2] = c.pages;
+        for (int32_t n = 3; n < 10; ++n) pdf.objects[n] = "<< /Type /Page /Parent 2 0 R >>";
+        TOpenedFacts opened(pdf.Build());
+        if (c.count >= 0) EXPECT_EQ(opened.facts->PageCount, c.count) << c.name;
+        // The node without its kids holds what the whole object holds, the kids aside.
+        TSmartPDFReader& reader = opened.reader;
+        auto* without = PDFCast<TPDFDictionary>(reader.GetNodeWithoutKids(2));
+        auto* whole = PDFCast<TPDFDictionary>(reader.GetObject(2));
+        ASSERT_EQ(without == nullptr, whole == nullptr) << c.name;
+        if (whole == nullptr) continue;
+        for (const char* key : {"Type", "Count"}) {
+            TPDFObject* a = without->GetValue(key, false);
+            TPDFObject* b = whole->GetValue(key, false);
+            EXPECT_EQ(a != nullptr ? a->ToText() : "", b != nullptr ? b->ToText() : "")
+                << c.name << " " << key;
+        }
+    }
+}
+
 TEST(SmartPDFFacts, CatalogFacts) {
     PdfFile pdf;
     pdf.objects[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /Perms << /UR3 4 0 R >> >>";
