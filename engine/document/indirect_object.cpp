@@ -29,6 +29,18 @@ constexpr int64_t kMaxParseWindow = int64_t{64} << 20;
 // The most bytes of a damaged object kept for writing back.
 constexpr int64_t kMaxRawBody = int64_t{64} << 20;
 
+// Where the first object header "N G obj" in text begins; npos without one.
+size_t FirstHeaderIn(std::string_view text) {
+    for (size_t at = text.find("obj"); at != std::string_view::npos;
+         at = text.find("obj", at + 3)) {
+        if (at >= 3 && text.compare(at - 3, 3, "end") == 0) continue;
+        int32_t number = 0;
+        const size_t header = HeaderStartBefore(text, at, number);
+        if (header != std::string_view::npos) return header;
+    }
+    return std::string_view::npos;
+}
+
 bool IsNumberByte(unsigned char c) {
     return IsDigit(c) || c == '.';
 }
@@ -186,10 +198,7 @@ void TPDFIndObj::LoadFromText(const std::string& text) {
     THeaderAt header;
     if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, false, header)) return;
     int64_t consumed = 0;
-    TPDFObject* value =
-        Document->Objects.ParseAt(text, static_cast<int64_t>(header.valueStart) + 1, consumed);
-    Span = consumed;
-    Value = value;
+    Value = Document->Objects.ParseAt(text, static_cast<int64_t>(header.valueStart) + 1, consumed);
 }
 
 // The header is looked for around the stated offset, as offsets a few bytes off are common
@@ -277,8 +286,8 @@ TSourceExtent TPDFIndObj::LocateInFile() {
     if (failed) return extent;
     const int64_t valueEnd = valueStart + static_cast<int64_t>(measure.consumed);
     // Cut by the end of the file: written from its parsed form (see LoadFromFile).
-    if (valueEnd >= Document->SourceSize()) return extent;
-    Span = static_cast<int64_t>(measure.consumed);
+    if (valueEnd >= Document->SourceSize() || RunsIntoNextObject(valueStart, valueEnd))
+        return extent;
     int64_t dataStart = 0;
     if (!measure.isDictionary || !FindStreamData(valueEnd, dataStart)) {
         extent.start = valueStart;
@@ -315,7 +324,6 @@ bool TPDFIndObj::CompressedValueText(std::string& text) {
     if (measure.consumed == 0 || header.valueStart + measure.consumed >= object.size()) {
         return false;
     }
-    Span = static_cast<int64_t>(measure.consumed);
     text.assign(object, header.valueStart, measure.consumed);
     return true;
 }
@@ -323,26 +331,36 @@ bool TPDFIndObj::CompressedValueText(std::string& text) {
 std::string TPDFIndObj::DamagedBody(int64_t valueStart, int64_t regionEnd) const {
     // A value that does not parse may hold "endobj" itself (inside a broken string, say): the
     // last "endobj" before the next object's header, within the object's part of the file,
-    // keeps every byte of it. Without a part known, the first "endobj" has to do.
+    // keeps every byte of it.
     if (regionEnd > valueStart) {
         const std::string region =
             Document->ReadSource(valueStart, std::min(regionEnd - valueStart, kMaxRawBody));
-        size_t limit = region.size();
-        for (size_t at = region.find("obj"); at != std::string::npos;
-             at = region.find("obj", at + 3)) {
-            if (at >= 3 && region.compare(at - 3, 3, "end") == 0) continue;
-            int32_t number = 0;
-            const size_t header = HeaderStartBefore(region, at, number);
-            if (header != std::string::npos) {
-                limit = header;
-                break;
-            }
-        }
+        const size_t limit = std::min(FirstHeaderIn(region), region.size());
         const size_t end = limit >= 6 ? region.rfind("endobj", limit - 6) : std::string::npos;
         if (end != std::string::npos && end > 0) return region.substr(0, end);
     }
+    // Without one there, the first "endobj" ends it, unless another object's header comes
+    // first: its bytes belong to that object, which is written on its own.
     const int64_t end = Document->FindForward("endobj", valueStart, valueStart + kMaxRawBody);
-    return end > valueStart ? Document->ReadSource(valueStart, end - valueStart) : std::string();
+    const int64_t searched =
+        end > valueStart ? end : std::min(Document->SourceSize(), valueStart + kMaxRawBody);
+    std::string body = Document->ReadSource(valueStart, searched - valueStart);
+    const size_t header = FirstHeaderIn(body);
+    if (header != std::string::npos) {
+        body.resize(header);
+    } else if (end <= valueStart) {
+        body.clear();
+    }
+    return body;
+}
+
+bool TPDFIndObj::RunsIntoNextObject(int64_t valueStart, int64_t valueEnd) const {
+    // A value that goes on past the end of its own object ("endobj" and the start of the next
+    // object the table lists) took in bytes of another object, and once saved on its own it
+    // would stop elsewhere: it is read as a value that does not parse.
+    const int64_t regionEnd = Span > 0 ? Offset + Span : -1;
+    return regionEnd > valueStart && valueEnd > regionEnd &&
+           Document->FindForward("endobj", valueStart, regionEnd) >= 0;
 }
 
 void TPDFIndObj::LoadFromFile() {
@@ -358,7 +376,11 @@ void TPDFIndObj::LoadFromFile() {
     int64_t consumed = 0;
     bool failed = false;
     TPDFObject* value = ParseFromFile(valueStart, consumed, failed);
-    Span = consumed;
+    if (!failed && RunsIntoNextObject(valueStart, valueStart + consumed)) {
+        if (value != nullptr) value->Release();
+        value = nullptr;
+        failed = true;
+    }
     if (failed) {
         // Keep the bytes up to "endobj" so that saving does not lose what could not be read.
         RawBody = DamagedBody(valueStart, regionEnd);

@@ -131,6 +131,45 @@ TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
     EXPECT_EQ(again.FindObject(4)->FetchValue()->ToText(), "(four)");
 }
 
+TEST(FaithfulSave, AValueWithoutItsEndobjKeepsToItsOwnBytes) {
+    // Object 3 lacks "endobj", so what follows it is object 4 with its header. Its value must
+    // not take in object 4 (which is written on its own): it keeps its own bytes, and reads
+    // the same once saved, where "endobj" and other objects follow it instead.
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string four;
+    } cases[] = {
+        {"a hex string that reads on through object 4", "<< /A <41\n", "3"},
+        {"a hex string closed by object 4", "<< /A <41\n", "<< /B 1 >>"},
+        {"a literal string closed in object 4", "[1 (a\n", "(b)) 5"},
+        {"an array closed in object 4", "[1 2\n", "[3]"},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf("%PDF-1.4\n");
+        pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /X [3 0 R 4 0 R] >>");
+        pdf.AddObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+        pdf.AddEntry(3, pdf.Size());
+        pdf.AddRaw("3 0 obj " + c.body);
+        pdf.AddObject(4, c.four);
+        PdfBuilder::TableOptions options;
+        options.trailerEntries = "/Root 1 0 R";
+        pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << c.name;
+        const std::string three = document.FindObject(3)->FetchValue()->ToText();
+        const std::string saved = Save(document);
+        // Object 4's header is written once, by object 4.
+        EXPECT_EQ(saved.find("4 0 obj"), saved.rfind("4 0 obj")) << c.name;
+        TPDFDocument again;
+        ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk) << c.name;
+        EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), three) << c.name;
+        EXPECT_EQ(again.FindObject(4)->FetchValue()->ToText(),
+                  document.FindObject(4)->FetchValue()->ToText())
+            << c.name;
+    }
+}
+
 TEST(FaithfulSave, ObjectsOfObjectStreamsReadTheSameWhenSaved) {
     // The objects are written with the bytes their object stream holds; the last one lacks
     // its ">>" (the end of its bytes closes it), so it must be written from its parsed form.
