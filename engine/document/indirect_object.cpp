@@ -26,8 +26,10 @@ constexpr int64_t kMaxStreamKeywordDistance = 65536;
 constexpr int64_t kFirstParseWindow = 512;
 constexpr int64_t kMaxFirstParseWindow = 64 * 1024;
 constexpr int64_t kMaxParseWindow = int64_t{64} << 20;
-// The most bytes of a damaged object kept for writing back.
+// The most bytes of a damaged object kept for writing back, and how far the next object's
+// header is looked for when no "endobj" follows it.
 constexpr int64_t kMaxRawBody = int64_t{64} << 20;
+constexpr int64_t kMaxBodyWithoutEndobj = int64_t{1} << 20;
 
 // Where the first object header "N G obj" in text begins; npos without one.
 size_t FirstHeaderIn(std::string_view text) {
@@ -198,7 +200,10 @@ void TPDFIndObj::LoadFromText(const std::string& text) {
     THeaderAt header;
     if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, false, header)) return;
     int64_t consumed = 0;
-    Value = Document->Objects.ParseAt(text, static_cast<int64_t>(header.valueStart) + 1, consumed);
+    TPDFObject* value =
+        Document->Objects.ParseAt(text, static_cast<int64_t>(header.valueStart) + 1, consumed);
+    Span = consumed;
+    Value = value;
 }
 
 // The header is looked for around the stated offset, as offsets a few bytes off are common
@@ -286,8 +291,8 @@ TSourceExtent TPDFIndObj::LocateInFile() {
     if (failed) return extent;
     const int64_t valueEnd = valueStart + static_cast<int64_t>(measure.consumed);
     // Cut by the end of the file: written from its parsed form (see LoadFromFile).
-    if (valueEnd >= Document->SourceSize() || RunsIntoNextObject(valueStart, valueEnd))
-        return extent;
+    if (valueEnd >= Document->SourceSize()) return extent;
+    Span = static_cast<int64_t>(measure.consumed);
     int64_t dataStart = 0;
     if (!measure.isDictionary || !FindStreamData(valueEnd, dataStart)) {
         extent.start = valueStart;
@@ -324,6 +329,7 @@ bool TPDFIndObj::CompressedValueText(std::string& text) {
     if (measure.consumed == 0 || header.valueStart + measure.consumed >= object.size()) {
         return false;
     }
+    Span = static_cast<int64_t>(measure.consumed);
     text.assign(object, header.valueStart, measure.consumed);
     return true;
 }
@@ -343,7 +349,8 @@ std::string TPDFIndObj::DamagedBody(int64_t valueStart, int64_t regionEnd) const
     // first: its bytes belong to that object, which is written on its own.
     const int64_t end = Document->FindForward("endobj", valueStart, valueStart + kMaxRawBody);
     const int64_t searched =
-        end > valueStart ? end : std::min(Document->SourceSize(), valueStart + kMaxRawBody);
+        end > valueStart ? end
+                         : std::min(Document->SourceSize(), valueStart + kMaxBodyWithoutEndobj);
     std::string body = Document->ReadSource(valueStart, searched - valueStart);
     const size_t header = FirstHeaderIn(body);
     if (header != std::string::npos) {
@@ -352,15 +359,6 @@ std::string TPDFIndObj::DamagedBody(int64_t valueStart, int64_t regionEnd) const
         body.clear();
     }
     return body;
-}
-
-bool TPDFIndObj::RunsIntoNextObject(int64_t valueStart, int64_t valueEnd) const {
-    // A value that goes on past the end of its own object ("endobj" and the start of the next
-    // object the table lists) took in bytes of another object, and once saved on its own it
-    // would stop elsewhere: it is read as a value that does not parse.
-    const int64_t regionEnd = Span > 0 ? Offset + Span : -1;
-    return regionEnd > valueStart && valueEnd > regionEnd &&
-           Document->FindForward("endobj", valueStart, regionEnd) >= 0;
 }
 
 void TPDFIndObj::LoadFromFile() {
@@ -376,11 +374,7 @@ void TPDFIndObj::LoadFromFile() {
     int64_t consumed = 0;
     bool failed = false;
     TPDFObject* value = ParseFromFile(valueStart, consumed, failed);
-    if (!failed && RunsIntoNextObject(valueStart, valueStart + consumed)) {
-        if (value != nullptr) value->Release();
-        value = nullptr;
-        failed = true;
-    }
+    Span = consumed;
     if (failed) {
         // Keep the bytes up to "endobj" so that saving does not lose what could not be read.
         RawBody = DamagedBody(valueStart, regionEnd);

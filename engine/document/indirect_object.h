@@ -46,8 +46,6 @@ class TPDFIndObj {
     TPDFDocument* const Document;
     TPDFObject* Value = nullptr;  // owned by the document's pool
     int64_t Offset = 0;
-    // How far the object's part of the file runs from Offset: to the next offset the table
-    // lists (0: not known).
     int64_t Span = 0;
     // Where the value was read in the file (-1: not read from the file): it runs from
     // ValueStart to ValueEnd (for a stream, to the end of its dictionary). A save copies
@@ -80,9 +78,6 @@ class TPDFIndObj {
     // object's header; regionEnd is where the next object of the table begins (-1: not
     // known). Empty when neither follows.
     std::string DamagedBody(int64_t valueStart, int64_t regionEnd) const;
-    // Whether a value read from valueStart to valueEnd runs past its object's "endobj" into
-    // the part of the file of the next object the table lists.
-    bool RunsIntoNextObject(int64_t valueStart, int64_t valueEnd) const;
     // Notes a header found elsewhere than the offset, or with another generation.
     void NoteHeaderFound(int64_t position, int32_t generation);
     TPDFObject* ParseFromFile(int64_t valueStart, int64_t& consumed, bool& failed);

@@ -392,6 +392,14 @@ class Parser {
             end = std::max(begin, n_ - 1);
             p_ = n_;
         }
+        // Bytes other than hex digits are skipped, but a string that runs on over "endobj"
+        // lacks its ">": read on, it would take in whatever objects follow, and a copy saved
+        // elsewhere would read differently.
+        const size_t taken = close != nullptr ? end : n_;
+        if (std::string_view(s_ + begin, taken - begin).find("endobj") != std::string_view::npos) {
+            p_ = begin - 1;
+            return None();
+        }
         if constexpr (Build) {
             std::string bytes;
             bytes.reserve((end - begin) / 2 + 1);

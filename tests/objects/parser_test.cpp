@@ -59,6 +59,9 @@ TEST(Parser, Scalars) {
         {"<>", TPDFKind::String, "<>", 2},
         {"<4x1>", TPDFKind::String, "<41>", 5},
         {"<414", TPDFKind::String, "<41>", 4},  // unterminated: last byte left out
+        // Running on over "endobj", a hex string lacks its ">": no value.
+        {"<41\nendobj\n4 0 obj\n<42>", TPDFKind::Null, "null", 0},
+        {"<41 endobj", TPDFKind::Null, "null", 0},
         {"(abc)", TPDFKind::String, "(abc)", 5},
         {"(a(b)c)", TPDFKind::String, "(a\\(b\\)c)", 7},
         {"(abc", TPDFKind::Null, "null", 0},  // unterminated literal: no value
