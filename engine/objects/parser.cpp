@@ -45,6 +45,25 @@ inline int HexValue(char c) {
     return -1;
 }
 
+// Whether text holds "endobj" followed by another object's header ("N G obj"): a string that
+// runs over both has lost its end and taken in the objects after it.
+bool RunsIntoAnotherObject(std::string_view text) {
+    for (size_t at = text.find("endobj"); at != std::string_view::npos;
+         at = text.find("endobj", at + 6)) {
+        size_t p = at + 6;
+        const auto run = [&](bool (*is)(char)) {
+            const size_t from = p;
+            while (p < text.size() && is(text[p])) ++p;
+            return p > from;
+        };
+        run(IsBlank);
+        if (run(IsDigit) && run(IsBlank) && run(IsDigit) && run(IsBlank) &&
+            text.compare(p, 3, "obj") == 0)
+            return true;
+    }
+    return false;
+}
+
 // Thrown when nesting goes too deep or a container holds bytes that are no value; ParseAt
 // turns it into a null value with nothing consumed, so the whole object reads as damaged.
 struct Malformed {};
@@ -308,6 +327,7 @@ class Parser {
         }
         if (i >= n_) return None();
         std::string_view body(s_ + p_ + 1, i - p_ - 1);
+        if (RunsIntoAnotherObject(body)) return None();
         p_ = i + 1;
         if constexpr (Build) {
             std::string bytes;

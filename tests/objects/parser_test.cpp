@@ -65,6 +65,9 @@ TEST(Parser, Scalars) {
         {"(abc)", TPDFKind::String, "(abc)", 5},
         {"(a(b)c)", TPDFKind::String, "(a\\(b\\)c)", 7},
         {"(abc", TPDFKind::Null, "null", 0},  // unterminated literal: no value
+        // A literal string may hold "endobj", but not with another object's header after it.
+        {"(see endobj)", TPDFKind::String, "(see endobj)", 12},
+        {"(a\nendobj\n4 0 obj\n(b))", TPDFKind::Null, "null", 0},
         {"", TPDFKind::Null, "null", 0},
         {"   ", TPDFKind::Null, "null", 0},  // no value: nothing consumed
         {" \n null", TPDFKind::Null, "null", 7},
