@@ -237,9 +237,10 @@ void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t g
     // Loaded, not yet decrypted: a copy needs only where the value lies.
     slot.LoadValue();
     if (slot.Damaged && !slot.RawBody.empty()) {
-        // Bytes that did not parse are kept as they were rather than lost.
+        // Bytes that did not parse are kept as they were rather than lost, with "endobj"
+        // right after them as in the source: a line end put between would end a token there
+        // ("7endobj" is no number) and the value would read otherwise.
         out.Put(slot.RawBody);
-        if (slot.RawBody.back() != '\n') out.Put("\n", 1);
     } else if (CopiesAsWritten(slot)) {
         if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
             PutSource(out, document, slot.ValueStart,

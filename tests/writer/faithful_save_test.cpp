@@ -131,10 +131,10 @@ TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
     EXPECT_EQ(again.FindObject(4)->FetchValue()->ToText(), "(four)");
 }
 
-TEST(FaithfulSave, AValueWithoutItsEndobjKeepsToItsOwnBytes) {
-    // Object 3 lacks "endobj", so what follows it is object 4 with its header. Its value must
-    // not take in object 4 (which is written on its own): it keeps its own bytes, and reads
-    // the same once saved, where "endobj" and other objects follow it instead.
+TEST(FaithfulSave, ADamagedValueKeepsToItsOwnBytes) {
+    // Object 3 does not parse; mostly it lacks "endobj", so what follows it is object 4 with
+    // its header. Its value must not take in object 4 (which is written on its own): it keeps
+    // its own bytes, and reads the same once saved, where "endobj" and other objects follow.
     struct Case {
         const char* name;
         std::string body;
@@ -144,6 +144,8 @@ TEST(FaithfulSave, AValueWithoutItsEndobjKeepsToItsOwnBytes) {
         {"a hex string closed by object 4", "<< /A <41\n", "<< /B 1 >>"},
         {"a literal string closed in object 4", "[1 (a\n", "(b)) 5"},
         {"an array closed in object 4", "[1 2\n", "[3]"},
+        // Not a number, and still none when saved.
+        {"a value glued to its endobj", "7endobj\n", "(four)"},
     };
     for (const Case& c : cases) {
         PdfBuilder pdf("%PDF-1.4\n");
