@@ -143,7 +143,9 @@ TEST(SmartPDFFacts, ALargeRootReadsAsAWholeParseReadsIt) {
         pdf.objects[2] = c.pages;
         for (int32_t n = 3; n < 10; ++n) pdf.objects[n] = "<< /Type /Page /Parent 2 0 R >>";
         TOpenedFacts opened(pdf.Build());
-        if (c.count >= 0) EXPECT_EQ(opened.facts->PageCount, c.count) << c.name;
+        if (c.count >= 0) {
+            EXPECT_EQ(opened.facts->PageCount, c.count) << c.name;
+        }
         // The node without its kids holds what the whole object holds, the kids aside.
         TSmartPDFReader& reader = opened.reader;
         auto* without = PDFCast<TPDFDictionary>(reader.GetNodeWithoutKids(2));
