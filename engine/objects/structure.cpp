@@ -319,14 +319,7 @@ TPDFStream* TPDFStructure::NewStream(const std::string& bytes) {
     return stream;
 }
 
-TPDFStream* TPDFStructure::NewStream(TPDFDictionary* dictionary, const std::string& rawBytes) {
-    auto* stream =
-        static_cast<TPDFStream*>(StoreObject(std::make_unique<TPDFStream>(this, dictionary)));
-    stream->MutableRawData() = rawBytes;
-    return stream;
-}
-
-TPDFStream* TPDFStructure::NewStream(TPDFDictionary* dictionary, std::string&& rawBytes) {
+TPDFStream* TPDFStructure::NewStream(TPDFDictionary* dictionary, std::string rawBytes) {
     auto* stream =
         static_cast<TPDFStream*>(StoreObject(std::make_unique<TPDFStream>(this, dictionary)));
     stream->MutableRawData() = std::move(rawBytes);

@@ -46,9 +46,9 @@ public:
     TPDFIndRef* NewReference(int32_t objectNumber, int32_t generationNumber);
     // A stream with a new empty dictionary whose data is set by SetStreamData.
     TPDFStream* NewStream(const std::string& bytes);
-    // A stream that takes the dictionary and stores the bytes as they are (no /Length).
-    TPDFStream* NewStream(TPDFDictionary* dictionary, const std::string& rawBytes);
-    TPDFStream* NewStream(TPDFDictionary* dictionary, std::string&& rawBytes);
+    // A stream that takes the dictionary and stores the bytes as they are (no /Length); bytes
+    // passed as a temporary are moved in, not copied.
+    TPDFStream* NewStream(TPDFDictionary* dictionary, std::string rawBytes);
 
     // The oldest live name whose bytes equal the given bytes, or nullptr.
     TPDFName* FindName(const std::string& bytes) const;

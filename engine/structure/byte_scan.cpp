@@ -83,7 +83,8 @@ size_t HeaderStartBefore(std::string_view text, size_t keyword, int32_t& number)
     if (!skip(false) || !skip(true) || !skip(false)) return std::string_view::npos;
     const size_t digitsEnd = p;
     if (!skip(true)) return std::string_view::npos;
-    if (p > 0 && !IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1]))) return std::string_view::npos;
+    if (p > 0 && !IsPdfWhiteSpace(static_cast<unsigned char>(text[p - 1])))
+        return std::string_view::npos;
     if (!ParseDigitsInt32(text.substr(p, digitsEnd - p), number)) return std::string_view::npos;
     return p;
 }
