@@ -3,6 +3,7 @@
 #include "engine/api/caught_exception.h"
 #include "engine/api/library_impl.h"
 #include "engine/document/page_tree.h"
+#include "engine/document/signature_facts.h"
 
 namespace tallowin {
 
@@ -24,6 +25,10 @@ TDocumentFacts SelectedDocumentFacts(TPDFLibrary& library) {
         facts.encryptionState = document.Security().SecurityInfo(0);
         facts.encryptionMethodCode = document.Security().SecurityInfo(10);
         facts.keyLength = document.Security().SecurityInfo(13);
+        const TSignatureFacts signatures = ReadSignatureFacts(document);
+        facts.signatures = signatures.signatures;
+        facts.certification = signatures.certification;
+        facts.usageRights = signatures.usageRights;
     } catch (...) {
         NoteCaughtException();
         // A page tree that cannot be read counts no pages.

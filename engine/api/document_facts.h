@@ -1,6 +1,6 @@
 // Facts of an engine instance's selected document that the operations of TPDFLibrary do not
-// give: the page count from the page tree and the security facts of the loaded document. The
-// command-line tool shows them for files that only the full loader can read.
+// give: the page count from the page tree, the security and signature facts of the loaded
+// document. The command-line tool shows them for files that only the full loader can read.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,14 @@ struct TDocumentFacts {
     int32_t encryptionMethodCode = 11;
     // Security fact 13: the RC4 key length in bits when it is between 41 and 127, else 0.
     int32_t keyLength = 0;
+    // Signature fields that hold a signature.
+    int32_t signatures = 0;
+    // A certification's level: 1 no changes, 2 forms, 3 forms and annotations; 0 none.
+    int32_t certification = 0;
+    // Usage rights granted while their signature holds.
+    bool usageRights = false;
+    // Any of the three: a save that rewrites the file breaks what is signed.
+    bool Signed() const { return signatures > 0 || certification > 0 || usageRights; }
 };
 
 // The facts of the selected document; never throws.

@@ -16,6 +16,9 @@ constexpr int32_t kErrorNotLoadable = 401;
 // SaveToFile: the target could not be written, or the source changed on disk since it was
 // loaded. The interface's code for a file that cannot be used.
 constexpr int32_t kErrorSaveFailed = kErrorNotLoadable;
+// SaveIncrementalToFile: the file's cross-reference data was rebuilt from a scan when it was
+// loaded, so there is no chain of its own that an update could extend.
+constexpr int32_t kErrorNoChainToExtend = 412;
 // A password is needed or the given one is wrong (also: an encryption the engine cannot use).
 constexpr int32_t kErrorPassword = 404;
 // The quick reader found no usable header or cross-reference data.

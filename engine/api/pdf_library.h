@@ -19,6 +19,10 @@ class TPDFLibrary {
     int32_t ErrorCode() const;
     int32_t LoadFromFile(const std::u16string& path, const std::u16string& password);
     int32_t SaveToFile(const std::u16string& path);
+    // Saves by appending the selected document's edits to its file as an update, so that the
+    // bytes already there (and every signature over them) stay as they are; to another path,
+    // the source's bytes are written there followed by the update (incremental_operations.cpp).
+    int32_t SaveIncrementalToFile(const std::u16string& path);
     std::u16string GetInformation(int32_t key);
     int32_t SetInformation(int32_t key, const std::u16string& text);
     // Removes the selected document's information entries and XMP metadata; the next save

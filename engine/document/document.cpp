@@ -69,6 +69,9 @@ void TPDFDocument::Reset() {
     scannedHeaders_.clear();
     headersScanned_ = false;
     reconstructed_ = false;
+    startXRef_ = 0;
+    baselineHighest_ = 0;
+    baselineChanged_.clear();
     loadDepth_ = 0;
     Repairs.Clear();
 }

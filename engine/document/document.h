@@ -129,6 +129,19 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // as free and no removed value is written (document_strip.cpp).
     void StripMetadata();
 
+    // What an update appended to the file must hold (document_changes.cpp): the slots edited
+    // or added since loading finished. Loading changes a few objects by rule (page 1's
+    // marked-content stream, an emptied linearization dictionary, a stream length corrected);
+    // those count only where an edit changed them further, so that an appended update
+    // carries the user's edits and nothing of the loader's.
+    std::vector<TPDFIndObj*> EditedSlots();
+    // The value after the file's last "startxref" (0 when none), and whether the table was
+    // rebuilt from a scan, in which case the file's own chain cannot be extended.
+    int64_t LastCrossReferenceOffset() const { return startXRef_; }
+    bool TableRebuilt() const { return reconstructed_; }
+    // The whole file as loaded, bytes before the header included.
+    TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }
+
     // Security (document_security.cpp). EncryptionState: 0 none, 1 supported, 2 other.
     int32_t EncryptionState() const { return security_.EncryptionState(); }
     const TPDFSecurityHandler& Security() const { return security_; }
@@ -227,6 +240,7 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool Authenticate(const std::u16string& password);
     void CreatePageTree(TPDFDictionary* root);
     void InstallHooks();
+    void TakeLoadBaseline();
 
     std::shared_ptr<TPDFByteSource> source_;
     // The whole file as loaded (source_ may skip bytes before the header).
@@ -239,6 +253,11 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::unordered_map<int64_t, int64_t> scannedHeaders_;  // (number << 20 | gen) -> location
     bool headersScanned_ = false;
     bool reconstructed_ = false;
+    int64_t startXRef_ = 0;
+    // Taken when loading finished: the highest object number then, and the text of each value
+    // loading itself had changed.
+    int32_t baselineHighest_ = 0;
+    std::unordered_map<const TPDFIndObj*, std::string> baselineChanged_;
     std::shared_ptr<TPDFRebuildFindings> rebuild_;  // between the two steps of a rebuild
 };
 

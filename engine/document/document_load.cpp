@@ -92,6 +92,7 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
         }
         if (result == kLoadOk) {
             if (XMP) XMP->LoadPacket(GetMetadataText());
+            TakeLoadBaseline();
         } else {
             Reset();
         }

@@ -68,7 +68,8 @@ bool TPDFDocument::ReadCrossReference() {
             }
         }
     };
-    const bool ok = reader.ReadSection(reader.FindStartXRef());
+    startXRef_ = reader.FindStartXRef();
+    const bool ok = reader.ReadSection(startXRef_);
     Entries.shrink_to_fit();
     if (entriesDropped > 0) {
         Repairs.Note(std::to_string(entriesDropped) +

@@ -419,6 +419,13 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
     return true;
 }
 
+bool WriteObject(TPDFDocument& document, TPDFIndObj& slot, TPDFByteStream& target) {
+    TOutput out(target, std::max<int64_t>(target.Position(), 0));
+    PutObject(out, document, slot, std::clamp(slot.Generation, 0, 65535));
+    out.Flush();
+    return out.Ok();
+}
+
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
     const std::string target = PathToUtf8(path);
     const bool overSource = document.SourceIsFileAt(target);

@@ -9,6 +9,7 @@ namespace tallowin {
 
 class TPDFByteStream;
 class TPDFDocument;
+class TPDFIndObj;
 
 // Writes the document to the stream; false when anything could not be written (a failed
 // write, offsets beyond the table's ten digits). Throws only when memory runs out.
@@ -16,5 +17,9 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target);
 // Writes to a temporary file beside the path and renames it over the path when complete;
 // false, or an exception when memory runs out, leaves an existing file at the path as it was.
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path);
+// Writes one object as a complete save writes it ("N G obj" to "endobj"): copied where it is
+// unchanged, else serialised, under its object key when the document is encrypted. False when
+// a write failed.
+bool WriteObject(TPDFDocument& document, TPDFIndObj& slot, TPDFByteStream& target);
 
 }  // namespace tallowin

@@ -1,0 +1,106 @@
+#include "engine/document/signature_facts.h"
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "engine/objects/object.h"
+
+namespace tallowin {
+
+namespace {
+
+// A form with more fields than this is read no further: each field is an object of the file,
+// and a hostile tree could name the same subtree many times.
+constexpr size_t kMaxFieldsVisited = 200000;
+constexpr int kMaxFieldDepth = 64;
+
+bool IsName(const TPDFObject* value, const char* name) {
+    const auto* text = PDFCast<TPDFName>(value);
+    return text != nullptr && text->Value() == name;
+}
+
+int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields) {
+    struct TPending {
+        TPDFObject* field;
+        bool signatureType;  // /FT /Sig inherited from an ancestor
+        int depth;
+    };
+    std::vector<TPending> pending;
+    for (int32_t i = fields->Count() - 1; i >= 0; --i) pending.push_back({fields->Item(i), false, 0});
+    std::unordered_set<const TPDFDictionary*> visited;
+    int32_t count = 0;
+    while (!pending.empty() && visited.size() < kMaxFieldsVisited) {
+        const TPending current = pending.back();
+        pending.pop_back();
+        auto* field = PDFCast<TPDFDictionary>(document.Resolve(current.field));
+        if (field == nullptr || !visited.insert(field).second) continue;
+        bool signatureType = current.signatureType;
+        if (TPDFObject* type = document.Resolve(field->GetValue("FT", false))) {
+            signatureType = IsName(type, "Sig");
+        }
+        auto* kids = PDFCast<TPDFArray>(document.Resolve(field->GetValue("Kids", false)));
+        // A field's widgets are its kids too; a signature value sits on the field itself.
+        if (signatureType) {
+            TPDFObject* value = document.Resolve(field->GetValue("V", false));
+            if (PDFCast<TPDFDictionary>(value) != nullptr) {
+                ++count;
+                continue;
+            }
+        }
+        if (kids == nullptr || current.depth >= kMaxFieldDepth) continue;
+        for (int32_t i = kids->Count() - 1; i >= 0; --i) {
+            pending.push_back({kids->Item(i), signatureType, current.depth + 1});
+        }
+    }
+    return count;
+}
+
+// The level a certification signature states in its DocMDP transform (2 when it names none).
+int32_t CertificationLevel(TPDFDocument& document, TPDFDictionary* signature) {
+    auto* references = PDFCast<TPDFArray>(document.Resolve(signature->GetValue("Reference", false)));
+    if (references == nullptr) return 2;
+    for (int32_t i = 0; i < references->Count(); ++i) {
+        auto* reference = PDFCast<TPDFDictionary>(document.Resolve(references->Item(i)));
+        if (reference == nullptr ||
+            !IsName(document.Resolve(reference->GetValue("TransformMethod", false)), "DocMDP")) {
+            continue;
+        }
+        auto* parameters =
+            PDFCast<TPDFDictionary>(document.Resolve(reference->GetValue("TransformParams", false)));
+        const auto* level = parameters != nullptr
+                                ? PDFCast<TPDFNumeric>(document.Resolve(parameters->GetValue("P", false)))
+                                : nullptr;
+        if (level == nullptr) return 2;
+        const double value = level->Value();
+        // Levels outside 1 to 3 are read as the strictest that the value does not exceed.
+        if (value < 2) return 1;
+        if (value < 3) return 2;
+        return 3;
+    }
+    return 2;
+}
+
+}  // namespace
+
+TSignatureFacts ReadSignatureFacts(TPDFDocument& document) {
+    TSignatureFacts facts;
+    auto* catalog = PDFCast<TPDFDictionary>(document.Resolve(document.Trailer->GetValue("Root", false)));
+    if (catalog == nullptr) return facts;
+    if (auto* form = PDFCast<TPDFDictionary>(document.Resolve(catalog->GetValue("AcroForm", false)))) {
+        if (auto* fields = PDFCast<TPDFArray>(document.Resolve(form->GetValue("Fields", false)))) {
+            facts.signatures = CountSignedFields(document, fields);
+        }
+    }
+    if (auto* perms = PDFCast<TPDFDictionary>(document.Resolve(catalog->GetValue("Perms", false)))) {
+        if (auto* docMDP = PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("DocMDP", false)))) {
+            facts.certification = CertificationLevel(document, docMDP);
+        }
+        facts.usageRights = PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("UR3", false))) != nullptr ||
+                            PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("UR", false))) != nullptr;
+    }
+    return facts;
+}
+
+}  // namespace tallowin

@@ -1,0 +1,31 @@
+// What a document says of its signatures: the signature fields that hold a value, a
+// certification (the author's signature that states which changes it allows) and usage
+// rights. A file that has any of them keeps them valid only if its signed bytes stay as
+// they are, so saving it must append rather than rewrite.
+#pragma once
+
+#include <cstdint>
+
+namespace tallowin {
+
+class TPDFDocument;
+
+struct TSignatureFacts {
+    // Signature fields (/FT /Sig, inherited through the field tree) that hold a /V.
+    int32_t signatures = 0;
+    // The certification's /P: 1 no changes, 2 forms, 3 forms and annotations; 0 when the
+    // document is not certified.
+    int32_t certification = 0;
+    // The catalog's /Perms names usage rights, which a reader grants only while their
+    // signature holds.
+    bool usageRights = false;
+
+    bool Signed() const { return signatures > 0 || certification > 0 || usageRights; }
+};
+
+// Reads the facts from the catalog's /AcroForm and /Perms; a damaged or hostile field tree
+// (cycles, depth, a huge number of fields) is read as far as it is sound. Never throws for
+// bad data.
+TSignatureFacts ReadSignatureFacts(TPDFDocument& document);
+
+}  // namespace tallowin

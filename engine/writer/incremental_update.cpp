@@ -1,0 +1,174 @@
+#include "engine/writer/incremental_update.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/document/document.h"
+#include "engine/document/memory_stream.h"
+#include "engine/objects/object.h"
+#include "engine/structure/byte_scan.h"
+#include "engine/structure/xref_reader.h"
+#include "engine/writer/document_writer.h"
+
+namespace tallowin {
+
+namespace {
+
+struct TAppended {
+    int32_t number;
+    int32_t generation;
+    int64_t offset;
+};
+
+// Keys of the last trailer that describe its own section, not the document.
+constexpr const char* kSectionKeys[] = {"Prev",  "XRefStm", "Size",   "Type",       "W",
+                                        "Index", "Length",  "Filter", "DecodeParms"};
+
+bool IsEndOfLine(char c) { return c == '\n' || c == '\r'; }
+
+// The file's last section is a cross-reference stream when no "xref" keyword stands at its
+// offset (after the white space some writers leave there).
+bool LastSectionIsStream(TPDFDocument& document) {
+    const std::string head = document.ReadSource(document.LastCrossReferenceOffset(), 64);
+    size_t i = 0;
+    while (i < head.size() && IsPdfWhiteSpace(static_cast<unsigned char>(head[i]))) ++i;
+    return head.compare(i, 4, "xref") != 0;
+}
+
+// The trailer's keys that describe the document (/Root, /Info, /ID, /Encrypt ...), with the
+// section's own: the new size and the link to the file's last section.
+TPDFDictionary* UpdateTrailer(TPDFDocument& document, int32_t size) {
+    TPDFDictionary* trailer = document.Objects.NewDictionary();
+    for (int32_t i = 0; i < document.Trailer->Count(); ++i) {
+        const TPDFDictionary::Pair entry = document.Trailer->Entry(i);
+        if (entry.key == nullptr || entry.value == nullptr) continue;
+        const std::string& key = entry.key->Value();
+        if (std::find(std::begin(kSectionKeys), std::end(kSectionKeys), key) !=
+            std::end(kSectionKeys))
+            continue;
+        trailer->SetValue(key, entry.value);
+    }
+    trailer->SetValue("Size", document.Objects.NewNumber(size));
+    trailer->SetValue("Prev",
+                      document.Objects.NewNumber(static_cast<double>(document.LastCrossReferenceOffset())));
+    return trailer;
+}
+
+// Runs of consecutive numbers, each a subsection.
+std::vector<std::pair<size_t, size_t>> Subsections(const std::vector<TAppended>& entries) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    size_t i = 0;
+    while (i < entries.size()) {
+        size_t end = i + 1;
+        while (end < entries.size() && entries[end].number == entries[end - 1].number + 1) ++end;
+        runs.emplace_back(i, end);
+        i = end;
+    }
+    return runs;
+}
+
+std::string TableLine(int64_t offset, int32_t generation) {
+    std::string line = std::to_string(offset);
+    line.insert(0, 10 - std::min<size_t>(line.size(), 10), '0');
+    std::string digits = std::to_string(generation);
+    digits.insert(0, 5 - std::min<size_t>(digits.size(), 5), '0');
+    return line + " " + digits + " n \n";
+}
+
+void PutTable(std::string& update, const std::vector<TAppended>& entries, TPDFDictionary* trailer,
+              int64_t position) {
+    update += "xref\n";
+    for (const auto& [begin, end] : Subsections(entries)) {
+        update += std::to_string(entries[begin].number) + " " + std::to_string(end - begin) + "\n";
+        for (size_t k = begin; k < end; ++k) {
+            update += TableLine(entries[k].offset, entries[k].generation);
+        }
+    }
+    update += "trailer\n" + trailer->ToText();
+    update += "startxref\n" + std::to_string(position) + "\n%%EOF\n";
+}
+
+// A cross-reference stream of rows (type 1, offset, generation), unfiltered: it is never
+// encrypted, and the few rows of an update gain nothing from compression.
+void PutStream(std::string& update, TPDFDocument& document, std::vector<TAppended> entries,
+               TPDFDictionary* trailer, int32_t number, int64_t position) {
+    entries.push_back({number, 0, position});
+    std::sort(entries.begin(), entries.end(),
+              [](const TAppended& a, const TAppended& b) { return a.number < b.number; });
+    int offsetBytes = 1;
+    for (const TAppended& entry : entries) {
+        while (offsetBytes < 8 && (entry.offset >> (8 * offsetBytes)) != 0) ++offsetBytes;
+    }
+    std::string rows;
+    for (const TAppended& entry : entries) {
+        rows += '\x01';
+        for (int b = offsetBytes - 1; b >= 0; --b) {
+            rows += static_cast<char>((entry.offset >> (8 * b)) & 0xFF);
+        }
+        rows += static_cast<char>((entry.generation >> 8) & 0xFF);
+        rows += static_cast<char>(entry.generation & 0xFF);
+    }
+    std::vector<TPDFObject*> index;
+    for (const auto& [begin, end] : Subsections(entries)) {
+        index.push_back(document.Objects.NewNumber(entries[begin].number));
+        index.push_back(document.Objects.NewNumber(static_cast<double>(end - begin)));
+    }
+    trailer->SetValue("Type", document.Objects.NewName("XRef"));
+    trailer->SetValue("Index", document.Objects.NewArray(index));
+    trailer->SetValue("W", document.Objects.NewArray(std::vector<int32_t>{1, offsetBytes, 2}));
+    trailer->SetValue("Length", document.Objects.NewNumber(static_cast<double>(rows.size())));
+    update += std::to_string(number) + " 0 obj\n" + trailer->ToText() + "stream\n" + rows +
+              "\nendstream\nendobj\n";
+    update += "startxref\n" + std::to_string(position) + "\n%%EOF\n";
+}
+
+}  // namespace
+
+TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::string& update) {
+    if (document.TableRebuilt() || document.LastCrossReferenceOffset() <= 0) {
+        return TIncrementalUpdateResult::TableRebuilt;
+    }
+    std::vector<TPDFIndObj*> edited = document.EditedSlots();
+    std::sort(edited.begin(), edited.end(), [](const TPDFIndObj* a, const TPDFIndObj* b) {
+        return a->ObjectNumber < b->ObjectNumber;
+    });
+    // Of several slots of one number only the one a lookup finds is the object.
+    edited.erase(std::remove_if(edited.begin(), edited.end(),
+                                [&](const TPDFIndObj* slot) {
+                                    return slot->ObjectNumber <= 0 ||
+                                           document.FindObject(slot->ObjectNumber) != slot;
+                                }),
+                 edited.end());
+
+    const int64_t base = document.SourceSize();
+    TPDFMemoryStream out;
+    // An update starts on a line of its own, whatever the file's last byte.
+    const std::string last = document.ReadSource(base - 1, 1);
+    if (last.empty() || !IsEndOfLine(last[0])) out.Write("\n", 1);
+
+    std::vector<TAppended> entries;
+    int32_t highest = 0;
+    for (TPDFIndObj* slot : edited) {
+        const int64_t offset = base + out.Position();
+        if (!WriteObject(document, *slot, out)) return TIncrementalUpdateResult::Failed;
+        entries.push_back({slot->ObjectNumber, std::clamp(slot->Generation, 0, 65535), offset});
+        highest = std::max(highest, slot->ObjectNumber);
+    }
+    const auto* size = PDFCast<TPDFNumeric>(document.Trailer->GetValue("Size", false));
+    int32_t newSize = std::max(highest + 1, 1);
+    if (size != nullptr && size->Value() >= newSize && size->Value() <= kMaxXRefObjectNumber + 1.0) {
+        newSize = static_cast<int32_t>(size->Value());
+    }
+    const int64_t position = base + out.Position();
+    update = out.TakeBytes();
+    if (LastSectionIsStream(document)) {
+        // The stream is an object too: it takes the next free number.
+        TPDFDictionary* trailer = UpdateTrailer(document, newSize + 1);
+        PutStream(update, document, std::move(entries), trailer, newSize, position);
+    } else {
+        PutTable(update, entries, UpdateTrailer(document, newSize), position);
+    }
+    return TIncrementalUpdateResult::Built;
+}
+
+}  // namespace tallowin
