@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/display_texts.h"
 #include "app/qt/about_dialog.h"
 #include "app/qt/click_label.h"
 #include "app/qt/file_name_edit.h"
@@ -24,6 +23,7 @@
 #include "app/qt/qt_text.h"
 #include "app/qt/skin.h"
 #include "app/qt/window_style.h"
+#include "facts/display_texts.h"
 
 namespace tallowin::qt {
 
