@@ -157,7 +157,13 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     FillDisplaySettings(full, result.facts);
     // The quick reader reports no repairs: the full load above reads every file, so its
     // findings serve both paths without a second read.
-    if (!result.facts.fullLoadFailed) result.facts.repairs = full.GetRepairs();
+    if (!result.facts.fullLoadFailed) {
+        result.facts.repairs = full.GetRepairs();
+        const TDocumentFacts document = SelectedDocumentFacts(full);
+        result.facts.signatures = document.signatures;
+        result.facts.certification = document.certification;
+        result.facts.isSigned = document.Signed();
+    }
     return result;
 }
 

@@ -65,6 +65,12 @@ struct TFileFacts {
     // What the full loader repaired in the file while reading these facts (empty for a sound
     // file, and when the full load failed).
     std::vector<std::u16string> repairs;
+    // Signature fields that hold a signature, and a certification's level (1 no changes,
+    // 2 forms, 3 forms and annotations; 0 none), as the full load reads them.
+    int32_t signatures = 0;
+    int32_t certification = 0;
+    // Signed in any way a full rewrite would break (usage rights included).
+    bool isSigned = false;
 };
 
 struct TFactsResult {

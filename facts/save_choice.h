@@ -1,0 +1,49 @@
+// How a file is saved, decided once for every face: a full rewrite (the old values gone from
+// the file) or an update appended to it (the bytes already there, and every signature over
+// them, kept). A signed file is appended to unless the user chose to break its signatures;
+// a certification that allows no changes, and a strip that would break signatures, are
+// refused unless the user said so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tallowin::facts {
+
+struct TSaveRequest {
+    // strip (remove every information entry and the XMP packet) rather than set.
+    bool strip = false;
+    // --incremental: append even to an unsigned file.
+    bool incremental = false;
+    // --break-signatures: rewrite a signed file in full.
+    bool breakSignatures = false;
+    // --force: append to a file certified with no changes allowed.
+    bool force = false;
+};
+
+// What the save must keep: the facts of the loaded document.
+struct TSignedState {
+    int32_t signatures = 0;
+    // 1 no changes, 2 forms, 3 forms and annotations; 0 not certified.
+    int32_t certification = 0;
+    bool isSigned = false;
+};
+
+struct TSaveChoice {
+    // Refused: nothing is written; refusal says why, for a person.
+    bool refused = false;
+    std::string refusal;
+    bool incremental = false;
+    // Said to the user beside a save that goes ahead (what stays readable, what broke).
+    std::string note;
+};
+
+TSaveChoice ChooseSave(const TSignedState& state, const TSaveRequest& request);
+
+// "1 signature", "2 signatures".
+std::string SignatureCountText(int32_t signatures);
+// What a certification level allows: "no changes allowed", "form filling and signing
+// allowed", "form filling, signing and annotations allowed"; empty for 0.
+std::string CertificationText(int32_t level);
+
+}  // namespace tallowin::facts
