@@ -13,6 +13,7 @@
 #include "cli/password_options.h"
 #include "cli/text_conversion.h"
 #include "facts/display_texts.h"
+#include "facts/save_choice.h"
 #include "facts/file_facts.h"
 
 namespace tallowin::cli {
@@ -75,6 +76,12 @@ std::string JsonLine(const std::string& fileArgument, const TFileFacts& info) {
     std::vector<std::string> repairs;
     for (const std::u16string& repair : info.repairs) repairs.push_back(Utf16ToUtf8(repair));
     json.StringArray("repairs", repairs);
+    json.Integer("signatures", info.signatures);
+    if (info.certification > 0) {
+        json.Integer("certified", info.certification);
+    } else {
+        json.Null("certified");
+    }
     return json.Text() + '\n';
 }
 
@@ -100,6 +107,8 @@ std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
          info.pages ? facts::PageCountText(std::to_string(*info.pages)) : facts::kNotAvailable);
     line("Paper Size", facts::PaperSizeText(info.pageWidth, info.pageHeight));
     line("Encryption", EncryptionOf(info));
+    if (info.signatures > 0) line("Signed", facts::SignatureCountText(info.signatures));
+    if (info.certification > 0) line("Certified", facts::CertificationText(info.certification));
     line("Page Layout", facts::PageLayoutText(info.pageLayout));
     line("Page Mode", facts::PageModeText(info.pageMode));
     for (int32_t i = 0; i < facts::kViewerPreferenceCount; ++i)
@@ -136,7 +145,10 @@ const char* const kInfoHelp =
     "                        (0-5), page_mode_text and viewer_preferences (hide_toolbar,\n"
     "                        hide_menubar, hide_window_ui, fit_window, center_window,\n"
     "                        display_doc_title), and repairs (what was repaired in a\n"
-    "                        damaged file, one sentence each; [] for a sound file);\n"
+    "                        damaged file, one sentence each; [] for a sound file),\n"
+    "                        signatures (signature fields that hold a signature) and\n"
+    "                        certified (null, or the certification's level: 1 no\n"
+    "                        changes, 2 form filling and signing, 3 also annotations);\n"
     "                        'set --from-json' reads these lines back\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"

@@ -72,6 +72,11 @@ void TJsonObjectWriter::String(const std::string& name, const std::string& utf8)
     members_ += JsonQuoted(utf8);
 }
 
+void TJsonObjectWriter::Null(const std::string& name) {
+    Name(name);
+    members_ += "null";
+}
+
 void TJsonObjectWriter::Integer(const std::string& name, int64_t value) {
     Name(name);
     members_ += std::to_string(value);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/api/library_codes.h"
+
 namespace tallowin::cli {
 
 std::string SaveFailureReason(const std::string& target) {
@@ -24,6 +26,14 @@ std::string SaveFailureReason(const std::string& target) {
     if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
     return "the document could not be written (no space left, or too large for the file "
            "format)";
+}
+
+std::string SaveFailureReason(const std::string& target, int32_t errorCode) {
+    if (errorCode == kErrorNoChainToExtend) {
+        return "its cross-reference data is damaged (the file was repaired when read), so no "
+               "update can be appended to it; save it without --incremental";
+    }
+    return SaveFailureReason(target);
 }
 
 }  // namespace tallowin::cli

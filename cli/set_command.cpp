@@ -19,11 +19,13 @@
 #include "cli/exit_status.h"
 #include "cli/json_reader.h"
 #include "cli/password_options.h"
+#include "cli/save_options.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "engine/api/text_codec.h"
+#include "facts/save_choice.h"
 
 namespace tallowin::cli {
 
@@ -77,7 +79,7 @@ struct TSetJob {
 };
 
 TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16string& password,
-                    bool passwordGiven) {
+                    bool passwordGiven, const facts::TSaveRequest& request) {
     TFileOutcome outcome;
     TPDFLibrary library;
     // A file that does not load is never replaced: the engine's blank document is not saved.
@@ -85,17 +87,26 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
         outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
         return outcome;
     }
+    const std::string target = job.output.empty() ? file : job.output;
+    const facts::TSaveChoice choice = facts::ChooseSave(library, request);
+    if (choice.refused) {
+        outcome.err = ErrorLine("cannot save " + target + ": " + choice.refusal);
+        outcome.status = kExitSave;
+        return outcome;
+    }
     for (size_t k = 0; k < kFieldCount; ++k) {
         if (job.given[k])
             library.SetInformation(kStringFields[k].key, Utf8ToUnicode(job.values[k]));
     }
-    const std::string target = job.output.empty() ? file : job.output;
-    if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+    if (facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
+        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target, library.ErrorCode()));
         outcome.status = kExitSave;
-    } else if (library.XMPMetadataKept()) {
-        outcome.err = ErrorLine("warning: " + file +
-                                ": the XMP metadata could not be read and was left unchanged");
+        return outcome;
+    }
+    if (!choice.note.empty()) outcome.err = ErrorLine("warning: " + file + ": " + choice.note);
+    if (library.XMPMetadataKept()) {
+        outcome.err += ErrorLine("warning: " + file +
+                                 ": the XMP metadata could not be read and was left unchanged");
     }
     return outcome;
 }
@@ -160,6 +171,11 @@ const char* const kSetHelp =
     "encrypted with the same settings. XMP metadata that cannot be read is left as it is\n"
     "(with a warning).\n"
     "\n"
+    "A signed file (a signature field that holds a signature, a certification, or usage\n"
+    "rights) is saved by appending the change to the file, so its signed bytes and every\n"
+    "signature stay valid. A file certified with no changes allowed is refused unless\n"
+    "--force is given.\n"
+    "\n"
     "Options:\n"
     "  --title T             the Title\n"
     "  --subject S           the Subject\n"
@@ -172,6 +188,11 @@ const char* const kSetHelp =
     "                        members title, subject, author, keywords, creator and producer\n"
     "                        that the line has; other members are ignored\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
+    "  --incremental         append the change to the file instead of writing it anew, for\n"
+    "                        any file: fast on large files; the earlier values stay in the\n"
+    "                        earlier revision of the file\n"
+    "  --break-signatures    write a signed file anew: its signatures are no longer valid\n"
+    "  --force               append to a file certified with no changes allowed\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -191,6 +212,7 @@ int RunSet(const std::vector<std::string>& args) {
     TValues values;
     std::optional<std::string> output;
     std::optional<std::string> fromJson;
+    facts::TSaveRequest request;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -199,6 +221,7 @@ int RunSet(const std::vector<std::string>& args) {
             std::cout << SetHelp();
             return kExitOk;
         }
+        if (TakeSaveOption(arg, request)) continue;
         std::string error;
         bool taken = TakeValue(args, i, "-o", output, error) ||
                      TakeValue(args, i, "--output", output, error) ||
@@ -251,7 +274,7 @@ int RunSet(const std::vector<std::string>& args) {
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
-        return SetOne(file, fromJson ? jobs[index] : common, password16, passwordGiven);
+        return SetOne(file, fromJson ? jobs[index] : common, password16, passwordGiven, request);
     });
 }
 

@@ -11,16 +11,19 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
+#include "cli/save_options.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/pdf_library.h"
+#include "facts/save_choice.h"
 
 namespace tallowin::cli {
 
 namespace {
 
 TFileOutcome StripOne(const std::string& file, const std::string& output,
-                      const std::u16string& password, bool passwordGiven) {
+                      const std::u16string& password, bool passwordGiven,
+                      const facts::TSaveRequest& request) {
     TFileOutcome outcome;
     TPDFLibrary library;
     // A file that does not load is never replaced: the engine's blank document is not saved.
@@ -29,10 +32,19 @@ TFileOutcome StripOne(const std::string& file, const std::string& output,
         return outcome;
     }
     const std::string target = output.empty() ? file : output;
-    if (library.StripMetadata() != 1 || library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+    const facts::TSaveChoice choice = facts::ChooseSave(library, request);
+    if (choice.refused) {
+        outcome.err = ErrorLine("cannot strip " + target + ": " + choice.refusal);
         outcome.status = kExitSave;
+        return outcome;
     }
+    if (library.StripMetadata() != 1 ||
+        facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
+        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target, library.ErrorCode()));
+        outcome.status = kExitSave;
+        return outcome;
+    }
+    if (!choice.note.empty()) outcome.err = ErrorLine("warning: " + file + ": " + choice.note);
     return outcome;
 }
 
@@ -47,8 +59,18 @@ const char* const kStripHelp =
     "file stays encrypted with the same settings. Each file is written beside its target\n"
     "and put in its place only when complete.\n"
     "\n"
+    "A signed file cannot both lose its old values and keep its signatures valid: it is\n"
+    "refused unless --incremental (the removal is appended, the signatures stay valid and\n"
+    "the old values stay readable in the signed revision) or --break-signatures (written\n"
+    "anew without the old values; the signatures are no longer valid) is given.\n"
+    "\n"
     "Options:\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
+    "  --incremental         append the removal to the file instead of writing it anew;\n"
+    "                        the old values stay readable in the earlier revision\n"
+    "  --break-signatures    write a signed file anew without the old values: its\n"
+    "                        signatures are no longer valid\n"
+    "  --force               append to a file certified with no changes allowed\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -65,6 +87,8 @@ int RunStrip(const std::vector<std::string>& args) {
     TBatchOptions batchOptions;
     std::vector<std::string> paths;
     std::optional<std::string> output;
+    facts::TSaveRequest request;
+    request.strip = true;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -73,6 +97,7 @@ int RunStrip(const std::vector<std::string>& args) {
             std::cout << StripHelp();
             return kExitOk;
         }
+        if (TakeSaveOption(arg, request)) continue;
         if (arg == "-o" || arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
             if (arg.size() > 9) {
                 output = arg.substr(9);
@@ -102,7 +127,7 @@ int RunStrip(const std::vector<std::string>& args) {
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t, const std::string& file) {
-        return StripOne(file, output.value_or(""), password16, passwordGiven);
+        return StripOne(file, output.value_or(""), password16, passwordGiven, request);
     });
 }
 

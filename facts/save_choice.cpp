@@ -1,5 +1,8 @@
 #include "facts/save_choice.h"
 
+#include "engine/api/document_facts.h"
+#include "engine/api/pdf_library.h"
+
 namespace tallowin::facts {
 
 namespace {
@@ -64,6 +67,15 @@ TSaveChoice ChooseSave(const TSignedState& state, const TSaveRequest& request) {
                        "the old values stay readable in " + revision + " of the file";
     }
     return choice;
+}
+
+TSaveChoice ChooseSave(TPDFLibrary& library, const TSaveRequest& request) {
+    const TDocumentFacts facts = SelectedDocumentFacts(library);
+    return ChooseSave(TSignedState{facts.signatures, facts.certification, facts.Signed()}, request);
+}
+
+int32_t SaveAsChosen(TPDFLibrary& library, const TSaveChoice& choice, const std::u16string& target) {
+    return choice.incremental ? library.SaveIncrementalToFile(target) : library.SaveToFile(target);
 }
 
 }  // namespace tallowin::facts

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tallowin {
+class TPDFLibrary;
+}
+
 namespace tallowin::facts {
 
 struct TSaveRequest {
@@ -39,6 +43,10 @@ struct TSaveChoice {
 };
 
 TSaveChoice ChooseSave(const TSignedState& state, const TSaveRequest& request);
+// The choice for the engine instance's selected (loaded) document.
+TSaveChoice ChooseSave(TPDFLibrary& library, const TSaveRequest& request);
+// Saves the selected document as chosen: 1 saved, 0 failed (the engine's ErrorCode says why).
+int32_t SaveAsChosen(TPDFLibrary& library, const TSaveChoice& choice, const std::u16string& target);
 
 // "1 signature", "2 signatures".
 std::string SignatureCountText(int32_t signatures);
