@@ -5,9 +5,13 @@ every value reachable from the trailer, numbers exact, strings by bytes, streams
 encryption, every XMP property but the edited ones, nothing the source had freed brought back).
 Passes when every difference is one of the exceptions below, each with its reason.
 
-Usage: compare_corpus.py CLI CORPUS_DIR COMPARE_SCRIPT
+With --incremental the saves append an update (`set --incremental`): the comparison then
+holds on the latest revision, and a file whose cross-reference data had to be rebuilt is
+refused (there is no chain of its own to extend), as is a file certified with no changes.
+
+Usage: compare_corpus.py CLI CORPUS_DIR COMPARE_SCRIPT [--incremental]
 """
-import os, subprocess, sys
+import os, stat, subprocess, sys, tempfile
 
 # File name -> why its saved file differs from its source as pikepdf reads them.
 EXCEPTIONS = {
@@ -41,9 +45,29 @@ EXCEPTIONS = {
     "name-pound-images.pdf": "names holding #00: the peer decodes them to NUL bytes, which no name can hold",
 }
 
+# Appended updates: what is refused by design.
+INCREMENTAL_EXCEPTIONS = {
+    "minimal-signed-restricted.pdf": "certified with no changes allowed: refused without --force",
+}
+REBUILT_REFUSAL = "its cr"  # "its cross-reference data is damaged ...", cut by the report
+
+
+def incremental_wrapper(folder, cli):
+    path = os.path.join(folder, "tallowin-cli-incremental")
+    with open(path, "w") as script:
+        script.write('#!/bin/sh\ncommand=$1\nshift\nexec "%s" "$command" --incremental "$@"\n' % cli)
+    os.chmod(path, stat.S_IRWXU)
+    return path
+
 
 def main():
     cli, corpus, compare = sys.argv[1:4]
+    incremental = "--incremental" in sys.argv[4:]
+    folder = tempfile.TemporaryDirectory()
+    exceptions = dict(EXCEPTIONS)
+    if incremental:
+        cli = incremental_wrapper(folder.name, cli)
+        exceptions.update(INCREMENTAL_EXCEPTIONS)
     env = dict(os.environ, SHOW="100000")
     run = subprocess.run(["/usr/bin/python3", compare, cli, corpus], capture_output=True,
                          text=True, env=env)
@@ -54,7 +78,8 @@ def main():
         name, sep, reason = line.partition(": ")
         if sep and name.endswith(".pdf") and not line.startswith("compare-saved:"):
             differing[name] = reason
-    unexpected = {n: r for n, r in differing.items() if n not in EXCEPTIONS}
+    unexpected = {n: r for n, r in differing.items()
+                  if n not in exceptions and not (incremental and REBUILT_REFUSAL in r)}
     for name, reason in sorted(differing.items()):
         print("%s %s: %s" % ("EXCEPTION " if name not in unexpected else "UNEXPECTED", name, reason))
     print(summary[-1] if summary else "no summary from compare-saved")

@@ -178,7 +178,7 @@ TEST(SetCommandCorpus, RoundTripThroughIndependentReaders) {
 // Every corpus file the peer opens, saved with a new Title and Author, holds the same document
 // as its source, object for object (tests/cli/compare_corpus.py lists the exceptions
 // with their reasons). Under the sanitizers the round trip above covers the same saves.
-TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
+void CompareCorpus(const std::string& mode) {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
     GTEST_SKIP() << "covered by the round trip under the sanitizers";
@@ -198,11 +198,20 @@ TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
         "/usr/bin/python3 " +
         testing::ShellQuote(std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/compare_corpus.py") +
         " " + testing::ShellQuote(testing::CliPath()) + " " + testing::ShellQuote(corpus) + " " +
-        testing::ShellQuote(compare) + " >" + testing::ShellQuote(report) + " 2>&1";
+        testing::ShellQuote(compare) + " " + mode + " >" + testing::ShellQuote(report) + " 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = ReadFileBytes(report);
     std::cout << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
+TEST(SetCommandCorpus, SavedFilesHoldTheSameDocument) {
+    CompareCorpus("");
+}
+
+// The same with an update appended to each file: the latest revision holds the document.
+TEST(SetCommandCorpus, AppendedUpdatesHoldTheSameDocument) {
+    CompareCorpus("--incremental");
 }
 
 }  // namespace
