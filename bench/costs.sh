@@ -41,6 +41,20 @@ measure() {
     rm -f "$out"
 }
 
+# An update appended in place (set --incremental): each run appends to a fresh copy of the
+# file, made before the run and not timed.
+measure_append() {
+    file=$1
+    work="$dir/append.pdf"
+    hyperfine --min-runs 2 --max-runs "$runs" -N --style none --prepare "cp $dir/$file.pdf $work" \
+        --export-json "$results/append.$file.tallowin-cli.json" \
+        "$cli set --incremental --title T $work" >/dev/null
+    cp "$dir/$file.pdf" "$work"
+    /usr/bin/time -f %M -o "$results/append.$file.tallowin-cli.rss" \
+        "$cli" set --incremental --title T "$work" >/dev/null 2>&1 || true
+    rm -f "$work"
+}
+
 # cp followed by a flush of the copy to disk, as a save does before it replaces a file.
 cat >"$dir/cp-sync" <<'SH'
 #!/bin/sh
@@ -64,6 +78,7 @@ for file in pages-100000 pages-100000-objstm images-500MB; do
     measure set "$file" qpdf qpdf "$in" "$out"
     measure set "$file" cp cp "$in" "$out"
     measure set "$file" cp+sync "$dir/cp-sync" "$in" "$out"
+    measure_append "$file"
     measure keys "$file" tallowin-cli "$cli" keys "$in"
     measure keys "$file" pdfinfo pdfinfo "$in"
 done
@@ -81,7 +96,8 @@ import json, os, sys
 folder = sys.argv[1]
 tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp', 'cp+sync']
 works = [('start', 'start-up (`--help`, `pdfinfo -v`)'), ('info', '`info`'),
-         ('set', '`set --title T -o OUT`'), ('keys', '`keys`')]
+         ('set', '`set --title T -o OUT`'),
+         ('append', '`set --incremental --title T` (in place)'), ('keys', '`keys`')]
 files = ['pages-100000', 'pages-100000-objstm', 'images-500MB']
 
 def cell(work, file, tool):

@@ -70,6 +70,7 @@ void TPDFDocument::Reset() {
     headersScanned_ = false;
     reconstructed_ = false;
     startXRef_ = 0;
+    sourceSize_ = 0;
     baselineHighest_ = 0;
     baselineChanged_.clear();
     loadDepth_ = 0;

@@ -138,6 +138,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // The value after the file's last "startxref" (0 when none), and whether the table was
     // rebuilt from a scan, in which case the file's own chain cannot be extended.
     int64_t LastCrossReferenceOffset() const { return startXRef_; }
+    // The /Size the file's last trailer gives (0 when none): objects added later must not
+    // make an update claim fewer.
+    int64_t SourceTrailerSize() const { return sourceSize_; }
     bool TableRebuilt() const { return reconstructed_; }
     // The whole file as loaded, bytes before the header included.
     TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }
@@ -254,6 +257,7 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool headersScanned_ = false;
     bool reconstructed_ = false;
     int64_t startXRef_ = 0;
+    int64_t sourceSize_ = 0;
     // Taken when loading finished: the highest object number then, and the text of each value
     // loading itself had changed.
     int32_t baselineHighest_ = 0;

@@ -84,6 +84,12 @@ bool TPDFDocument::ReadObjectTable() {
     Trailer = nullptr;
     HighestNumber = 0;
     bool ok = ReadCrossReference();
+    sourceSize_ = 0;
+    if (Trailer != nullptr) {
+        if (const auto* size = PDFCast<TPDFNumeric>(Trailer->GetValue("Size", false))) {
+            sourceSize_ = static_cast<int64_t>(std::clamp(size->Value(), 0.0, 1e12));
+        }
+    }
 
     // A table numbered one too high: its first entry says 2 where the file holds "1 0 obj".
     if (!Entries.empty() && Entries[0].ObjectNumber == 2 && Trailer != nullptr) {

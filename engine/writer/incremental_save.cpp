@@ -81,7 +81,7 @@ TIncrementalSave AppendInPlace(TPDFDocument& document, const std::string& target
                built != TIncrementalUpdateResult::Built) {
         result = built == TIncrementalUpdateResult::TableRebuilt ? TIncrementalSave::TableRebuilt
                                                                  : TIncrementalSave::WriteFailed;
-    } else {
+    } else if (!update.empty()) {
         TSignalHold hold;
         if (!WriteAll(handle, update, length) || ::fsync(handle) != 0) {
             errorNumber = errno;
@@ -144,8 +144,9 @@ TIncrementalSave SaveIncrementalToFile(TPDFDocument& document, const std::u16str
     const std::string target = PathToUtf8(path);
     if (!document.SourceIsFileAt(target)) return WriteCopy(document, target, errorNumber);
     const TIncrementalSave result = AppendInPlace(document, target, errorNumber);
-    // The file now holds more than what the document read: read it anew, as just opened.
-    if (result == TIncrementalSave::Saved) {
+    // The file now holds more than what the document read (unless there was nothing to
+    // append): read it anew, as just opened.
+    if (result == TIncrementalSave::Saved && !document.SourceUnchanged()) {
         const std::u16string password = document.Password;
         document.LoadFromPath(path, password);
     }

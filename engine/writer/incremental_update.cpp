@@ -129,6 +129,7 @@ TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::str
         return TIncrementalUpdateResult::TableRebuilt;
     }
     std::vector<TPDFIndObj*> edited = document.EditedSlots();
+    update.clear();
     std::sort(edited.begin(), edited.end(), [](const TPDFIndObj* a, const TPDFIndObj* b) {
         return a->ObjectNumber < b->ObjectNumber;
     });
@@ -139,6 +140,8 @@ TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::str
                                            document.FindObject(slot->ObjectNumber) != slot;
                                 }),
                  edited.end());
+    // Nothing changed: the file says all there is to say already.
+    if (edited.empty()) return TIncrementalUpdateResult::Built;
 
     const int64_t base = document.SourceSize();
     TPDFMemoryStream out;
@@ -154,10 +157,10 @@ TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::str
         entries.push_back({slot->ObjectNumber, std::clamp(slot->Generation, 0, 65535), offset});
         highest = std::max(highest, slot->ObjectNumber);
     }
-    const auto* size = PDFCast<TPDFNumeric>(document.Trailer->GetValue("Size", false));
     int32_t newSize = std::max(highest + 1, 1);
-    if (size != nullptr && size->Value() >= newSize && size->Value() <= kMaxXRefObjectNumber + 1.0) {
-        newSize = static_cast<int32_t>(size->Value());
+    if (document.SourceTrailerSize() > newSize &&
+        document.SourceTrailerSize() <= kMaxXRefObjectNumber + 1) {
+        newSize = static_cast<int32_t>(document.SourceTrailerSize());
     }
     const int64_t position = base + out.Position();
     update = out.TakeBytes();

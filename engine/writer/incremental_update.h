@@ -22,7 +22,7 @@ enum class TIncrementalUpdateResult {
 
 // The bytes to append to the document's source; the update's positions count as the file's
 // own do (from its header). Nothing in the document changes but the values written, which
-// are put back as they were.
+// are put back as they were. No edit since loading gives no update (empty).
 TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::string& update);
 
 }  // namespace tallowin

@@ -177,6 +177,20 @@ TEST(IncrementalSaveUnsigned, AppendsOnlyWhatChanged) {
     }
 }
 
+// A save that changes nothing appends nothing: an empty section would be no table at all.
+TEST(IncrementalSaveUnsigned, NothingChangedAppendsNothing) {
+    ScratchFolder folder;
+    const auto file = folder.Write(
+        "source.pdf", OnePageFile("", "/Title (Old title) /ModDate (D:19990101000000+01'00')"));
+    const std::string before = ReadFileBytes(file);
+    TPDFLibrary library;
+    ASSERT_EQ(library.LoadFromFile(Wide(file), u""), 1);
+    ASSERT_EQ(library.SetInformation(kTitle, u"Old title"), 1);
+    ASSERT_EQ(library.SetInformation(InformationKey::kModDate, u"D:19990101000000+01'00'"), 1);
+    ASSERT_EQ(library.SaveIncrementalToFile(Wide(file)), 1);
+    EXPECT_EQ(ReadFileBytes(file), before);
+}
+
 // A save to another path: the source's bytes and the update there, the source as it was.
 TEST(IncrementalSaveUnsigned, ToAnotherPathLeavesTheSource) {
     ScratchFolder folder;
