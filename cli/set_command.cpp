@@ -2,7 +2,7 @@
 // Save and Save As do. Each file is loaded with the password, the given strings are set and
 // the document is saved with a fresh modification date, in place unless -o names another
 // file. The engine writes a temporary file beside the target and renames it over the target,
-// so a failed save leaves every file as it was.
+// so a failed save leaves every file as it was; read-only files are kept unless --force.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/json_reader.h"
 #include "cli/password_options.h"
+#include "cli/same_file_turns.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
@@ -77,9 +78,10 @@ struct TSetJob {
 };
 
 TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16string& password,
-                    bool passwordGiven) {
+                    bool passwordGiven, bool force) {
     TFileOutcome outcome;
     TPDFLibrary library;
+    library.SetOverwriteReadOnly(force);
     // A file that does not load is never replaced: the engine's blank document is not saved.
     if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
         outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
@@ -91,7 +93,7 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
     }
     const std::string target = job.output.empty() ? file : job.output;
     if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+        outcome.err = SaveFailureLine(target, library);
         outcome.status = kExitSave;
     } else if (library.XMPMetadataKept()) {
         outcome.err = ErrorLine("warning: " + file +
@@ -158,7 +160,9 @@ const char* const kSetHelp =
     "are UTF-8. Each file is written beside its target and put in its place only when\n"
     "complete, so a failed save leaves every file as it was. An encrypted file stays\n"
     "encrypted with the same settings. XMP metadata that cannot be read is left as it is\n"
-    "(with a warning).\n"
+    "(with a warning). A file without write permission is not replaced unless --force is\n"
+    "given. Lines or PATHs naming one file (also through hard links) are saved one after\n"
+    "the other, each on the result of the one before.\n"
     "\n"
     "Options:\n"
     "  --title T             the Title\n"
@@ -172,6 +176,7 @@ const char* const kSetHelp =
     "                        members title, subject, author, keywords, creator and producer\n"
     "                        that the line has; other members are ignored\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
+    "  -f, --force           also replace files without write permission (read-only)\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -191,6 +196,7 @@ int RunSet(const std::vector<std::string>& args) {
     TValues values;
     std::optional<std::string> output;
     std::optional<std::string> fromJson;
+    bool force = false;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -198,6 +204,10 @@ int RunSet(const std::vector<std::string>& args) {
         if (arg == "-h" || arg == "--help") {
             std::cout << SetHelp();
             return kExitOk;
+        }
+        if (arg == "-f" || arg == "--force") {
+            force = true;
+            continue;
         }
         std::string error;
         bool taken = TakeValue(args, i, "-o", output, error) ||
@@ -250,8 +260,10 @@ int RunSet(const std::vector<std::string>& args) {
     if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
+    TSameFileTurns turns(list);
     return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
-        return SetOne(file, fromJson ? jobs[index] : common, password16, passwordGiven);
+        const TSameFileTurns::TTurn turn(turns, index);
+        return SetOne(file, fromJson ? jobs[index] : common, password16, passwordGiven, force);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
+#include "cli/same_file_turns.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/pdf_library.h"
@@ -20,17 +21,21 @@ namespace tallowin::cli {
 namespace {
 
 TFileOutcome StripOne(const std::string& file, const std::string& output,
-                      const std::u16string& password, bool passwordGiven) {
+                      const std::u16string& password, bool passwordGiven, bool force) {
     TFileOutcome outcome;
     TPDFLibrary library;
+    library.SetOverwriteReadOnly(force);
     // A file that does not load is never replaced: the engine's blank document is not saved.
     if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
         outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
         return outcome;
     }
     const std::string target = output.empty() ? file : output;
-    if (library.StripMetadata() != 1 || library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+    if (library.StripMetadata() != 1) {
+        outcome.err = ErrorLine("cannot save " + target + ": the metadata could not be removed");
+        outcome.status = kExitSave;
+    } else if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
+        outcome.err = SaveFailureLine(target, library);
         outcome.status = kExitSave;
     }
     return outcome;
@@ -45,10 +50,12 @@ const char* const kStripHelp =
     "to any more (old copies of the metadata) are not written either, so the removed values\n"
     "appear nowhere in the saved file. Everything else reads back as it was; an encrypted\n"
     "file stays encrypted with the same settings. Each file is written beside its target\n"
-    "and put in its place only when complete.\n"
+    "and put in its place only when complete. A file without write permission is not\n"
+    "replaced unless --force is given.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
+    "  -f, --force           also replace files without write permission (read-only)\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -65,6 +72,7 @@ int RunStrip(const std::vector<std::string>& args) {
     TBatchOptions batchOptions;
     std::vector<std::string> paths;
     std::optional<std::string> output;
+    bool force = false;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -72,6 +80,10 @@ int RunStrip(const std::vector<std::string>& args) {
         if (arg == "-h" || arg == "--help") {
             std::cout << StripHelp();
             return kExitOk;
+        }
+        if (arg == "-f" || arg == "--force") {
+            force = true;
+            continue;
         }
         if (arg == "-o" || arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
             if (arg.size() > 9) {
@@ -101,8 +113,10 @@ int RunStrip(const std::vector<std::string>& args) {
     if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
-    return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t, const std::string& file) {
-        return StripOne(file, output.value_or(""), password16, passwordGiven);
+    TSameFileTurns turns(list);
+    return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
+        const TSameFileTurns::TTurn turn(turns, index);
+        return StripOne(file, output.value_or(""), password16, passwordGiven, force);
     });
 }
 

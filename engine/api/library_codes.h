@@ -23,6 +23,29 @@ constexpr int32_t kErrorNoStructure = 409;
 // GetInformation: a date entry that cannot be read as a date.
 constexpr int32_t kErrorBadDate = 999;
 
+// TPDFLibrary::SaveFailure: why the last SaveToFile failed (SaveFailureText says it in words).
+namespace SaveFailure {
+constexpr int32_t kNone = 0;
+// The system refused a step (no space left, permission denied ...).
+constexpr int32_t kSystem = 1;
+// The target is a folder, a device, a pipe or a socket.
+constexpr int32_t kNotRegularFile = 2;
+// The target is a symbolic link that leads nowhere; it is not replaced by a plain file.
+constexpr int32_t kDanglingLink = 3;
+// The target has no write permission and SetOverwriteReadOnly(false) asked to keep it.
+constexpr int32_t kReadOnly = 4;
+// Something else changed the source on disk after it was loaded.
+constexpr int32_t kChangedSinceRead = 5;
+// Something else changed the source on disk while it was being saved.
+constexpr int32_t kChangedWhileSaving = 6;
+// The file would be too large for a cross-reference table.
+constexpr int32_t kTooLarge = 7;
+// A signal asked the process to stop before the target was touched.
+constexpr int32_t kInterrupted = 8;
+// The document could not be written.
+constexpr int32_t kNotWritten = 9;
+}  // namespace SaveFailure
+
 // Keys of GetInformation and SetInformation.
 namespace InformationKey {
 constexpr int32_t kVersion = 0;
