@@ -38,7 +38,7 @@ std::string SaveFailureText(const TSaveError& error) {
             text = "the file changed while it was being saved";
             break;
         case TSaveFailure::TooLarge:
-            text = "the document is too large for the PDF file format (10 GB)";
+            text = "the file would be too large for a cross-reference table (ten-digit offsets)";
             break;
         case TSaveFailure::Interrupted:
             text = "interrupted by a signal";
