@@ -12,7 +12,8 @@ TSameFileTurns::TSameFileTurns(const TFileList& list)
     std::map<std::pair<dev_t, ino_t>, std::vector<size_t>> files;
     for (size_t i = 0; i < list.items.size(); ++i) {
         struct stat info {};
-        if (!list.items[i].error.empty() || ::stat(list.items[i].path.c_str(), &info) != 0) continue;
+        if (!list.items[i].error.empty() || ::stat(list.items[i].path.c_str(), &info) != 0)
+            continue;
         files[{info.st_dev, info.st_ino}].push_back(i);
     }
     for (const auto& [file, items] : files) {

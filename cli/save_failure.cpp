@@ -8,7 +8,7 @@ namespace tallowin::cli {
 
 std::string SaveFailureLine(const std::string& target, const TPDFLibrary& library) {
     std::string reason = UnicodeToUtf8(library.SaveFailureText());
-    if (library.SaveFailure() == SaveFailure::kReadOnly) reason += "; --force replaces it";
+    if (library.SaveFailure() == SaveFailureReason::kReadOnly) reason += "; --force replaces it";
     return ErrorLine("cannot save " + target + ": " + reason);
 }
 

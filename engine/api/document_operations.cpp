@@ -150,17 +150,20 @@ int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
 }
 
 // The interface's codes are the writer's reasons.
-static_assert(SaveFailure::kSystem == static_cast<int32_t>(TSaveFailure::System));
-static_assert(SaveFailure::kNotRegularFile == static_cast<int32_t>(TSaveFailure::NotRegularFile));
-static_assert(SaveFailure::kDanglingLink == static_cast<int32_t>(TSaveFailure::DanglingLink));
-static_assert(SaveFailure::kReadOnly == static_cast<int32_t>(TSaveFailure::ReadOnly));
-static_assert(SaveFailure::kChangedSinceRead ==
-              static_cast<int32_t>(TSaveFailure::ChangedSinceRead));
-static_assert(SaveFailure::kChangedWhileSaving ==
-              static_cast<int32_t>(TSaveFailure::ChangedWhileSaving));
-static_assert(SaveFailure::kTooLarge == static_cast<int32_t>(TSaveFailure::TooLarge));
-static_assert(SaveFailure::kInterrupted == static_cast<int32_t>(TSaveFailure::Interrupted));
-static_assert(SaveFailure::kNotWritten == static_cast<int32_t>(TSaveFailure::NotWritten));
+constexpr bool SameReason(int32_t code, TSaveFailure reason) {
+    return code == static_cast<int32_t>(reason);
+}
+static_assert(SameReason(SaveFailureReason::kNone, TSaveFailure::None) &&
+              SameReason(SaveFailureReason::kSystem, TSaveFailure::System) &&
+              SameReason(SaveFailureReason::kNotRegularFile, TSaveFailure::NotRegularFile) &&
+              SameReason(SaveFailureReason::kDanglingLink, TSaveFailure::DanglingLink) &&
+              SameReason(SaveFailureReason::kReadOnly, TSaveFailure::ReadOnly) &&
+              SameReason(SaveFailureReason::kChangedSinceRead, TSaveFailure::ChangedSinceRead) &&
+              SameReason(SaveFailureReason::kChangedWhileSaving,
+                         TSaveFailure::ChangedWhileSaving) &&
+              SameReason(SaveFailureReason::kTooLarge, TSaveFailure::TooLarge) &&
+              SameReason(SaveFailureReason::kInterrupted, TSaveFailure::Interrupted) &&
+              SameReason(SaveFailureReason::kNotWritten, TSaveFailure::NotWritten));
 
 int32_t TPDFLibrary::SaveFailure() const {
     return static_cast<int32_t>(impl_->saveError.reason);

@@ -24,7 +24,7 @@ constexpr int32_t kErrorNoStructure = 409;
 constexpr int32_t kErrorBadDate = 999;
 
 // TPDFLibrary::SaveFailure: why the last SaveToFile failed (SaveFailureText says it in words).
-namespace SaveFailure {
+namespace SaveFailureReason {
 constexpr int32_t kNone = 0;
 // The system refused a step (no space left, permission denied ...).
 constexpr int32_t kSystem = 1;
@@ -44,7 +44,7 @@ constexpr int32_t kTooLarge = 7;
 constexpr int32_t kInterrupted = 8;
 // The document could not be written.
 constexpr int32_t kNotWritten = 9;
-}  // namespace SaveFailure
+}  // namespace SaveFailureReason
 
 // Keys of GetInformation and SetInformation.
 namespace InformationKey {

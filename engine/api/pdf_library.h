@@ -44,7 +44,7 @@ class TPDFLibrary {
     int32_t SaveFailure() const;
     std::u16string SaveFailureText() const;
     // Whether SaveToFile replaces a target the user has no write permission for (true, the
-    // default) or fails with SaveFailure::kReadOnly, so that a face can ask first.
+    // default) or fails with SaveFailureReason::kReadOnly, so that a face can ask first.
     void SetOverwriteReadOnly(bool overwrite);
     // What loading the selected document repaired in its file, one short English sentence
     // each (at most 100, then "and N more repairs"); empty for a sound file.

@@ -64,7 +64,8 @@ int MakeBackup(const std::string& target, bool besideTarget, std::string& name) 
         if (folder.empty() || folder[0] != '/') continue;
         int handle = MakeTemporary(folder, stem, name);
         // A target name near the length limit leaves no room for the suffix.
-        if (handle < 0 && errno == ENAMETOOLONG) handle = MakeTemporary(folder, "tallowin-original", name);
+        if (handle < 0 && errno == ENAMETOOLONG)
+            handle = MakeTemporary(folder, "tallowin-original", name);
         if (handle >= 0) return handle;
     }
     return -1;
@@ -187,8 +188,8 @@ int64_t TPDFAtomicFile::CopyFrom(int handle, int64_t offset, int64_t count) {
         const int64_t piece = std::min(count - copied, kCopyPieceBytes);
         int failure = 0;
         // buffer_ is empty after the flush: its storage serves as the chunk for a copy by hand.
-        const int64_t n = CopyFileBytes(handle, offset + copied, handle_, flushed_, piece,
-                                        buffer_, &failure);
+        const int64_t n =
+            CopyFileBytes(handle, offset + copied, handle_, flushed_, piece, buffer_, &failure);
         flushed_ += n;
         written_ += n;
         copied += n;
@@ -312,8 +313,8 @@ TPDFAtomicFile::TInPlace TPDFAtomicFile::OverwriteInPlace() {
         touched = copied > 0;
         if (copied == first) {
             ReachSaveStage(TSaveStage::OverwritingTarget);
-            copied += CopyFileBytes(handle_, first, target, first, flushed_ - first, buffer_,
-                                    &failure);
+            copied +=
+                CopyFileBytes(handle_, first, target, first, flushed_ - first, buffer_, &failure);
         }
         ok = copied == flushed_;
         if (ok) {

@@ -48,8 +48,7 @@ std::string SaveFailureText(const TSaveError& error) {
             break;
     }
     if (!error.keptOriginal.empty()) {
-        text += "; its original bytes could not be put back and are kept in " +
-                error.keptOriginal;
+        text += "; its original bytes could not be put back and are kept in " + error.keptOriginal;
     }
     return text;
 }

@@ -104,13 +104,13 @@ TEST(SaveTargets, LinesNamingOneFileAreAllKept) {
     fs::create_hard_link(file, link);
     const fs::path other = scratch.Write("other.pdf", OnePageFile("", "/Title (Other)"));
     const std::string lines =
-        "{\"file\": \"" + file.string() + "\", \"title\": \"first title\"}\n" +
-        "{\"file\": \"" + link.string() + "\", \"author\": \"An Author\"}\n" +
-        "{\"file\": \"" + other.string() + "\", \"subject\": \"Elsewhere\"}\n" +
-        "{\"file\": \"" + file.string() + "\", \"subject\": \"A Subject\"}\n" +
-        "{\"file\": \"" + link.string() + "\", \"keywords\": \"k1, k2\"}\n" +
-        "{\"file\": \"" + file.string() + "\", \"creator\": \"A Creator\"}\n" +
-        "{\"file\": \"" + link.string() + "\", \"title\": \"last title\"}\n";
+        "{\"file\": \"" + file.string() + "\", \"title\": \"first title\"}\n" + "{\"file\": \"" +
+        link.string() + "\", \"author\": \"An Author\"}\n" + "{\"file\": \"" + other.string() +
+        "\", \"subject\": \"Elsewhere\"}\n" + "{\"file\": \"" + file.string() +
+        "\", \"subject\": \"A Subject\"}\n" + "{\"file\": \"" + link.string() +
+        "\", \"keywords\": \"k1, k2\"}\n" + "{\"file\": \"" + file.string() +
+        "\", \"creator\": \"A Creator\"}\n" + "{\"file\": \"" + link.string() +
+        "\", \"title\": \"last title\"}\n";
     const auto result = RunCli({"set", "-j", "4", "--from-json", "-"}, {}, lines);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Entry(file, InformationKey::kTitle), u"last title");

@@ -44,7 +44,7 @@ TEST(ConcurrentSave, ASaveAfterAnotherOfItsSourceFails) {
         second.SetInformation(InformationKey::kAuthor, u"Second");
         ASSERT_EQ(first.SaveToFile(Wide(file)), 1);
         EXPECT_EQ(second.SaveToFile(Wide(c.secondPath)), 0);
-        EXPECT_EQ(second.SaveFailure(), SaveFailure::kChangedSinceRead);
+        EXPECT_EQ(second.SaveFailure(), SaveFailureReason::kChangedSinceRead);
         EXPECT_EQ(second.SaveFailureText(), u"the file changed since it was read");
         EXPECT_EQ(Entry(file, InformationKey::kTitle), u"First");
         EXPECT_EQ(Entry(file, InformationKey::kAuthor), u"");
@@ -107,7 +107,7 @@ TEST(ConcurrentSave, TheCheckAndTheReplacementAreOneStepAcrossProcesses) {
     waitpid(locker, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     waitpid(waiter, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == SaveFailure::kChangedWhileSaving);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == SaveFailureReason::kChangedWhileSaving);
     EXPECT_EQ(Entry(file, InformationKey::kTitle), u"Locker");
     EXPECT_EQ(testing::EntryNames(scratch.Path()).size(), 1u);
     close(lockerStopped[0]);

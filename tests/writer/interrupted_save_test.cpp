@@ -52,8 +52,8 @@ struct TInterruptCase {
 
 TEST(InterruptedSave, LeavesTheTargetWholeAndNoFileBehind) {
     const TInterruptCase cases[] = {
-        {"SIGINT while the temporary file is written", TSaveStage::WritingTemporary, SIGINT,
-         false, false, false, 128 + SIGINT},
+        {"SIGINT while the temporary file is written", TSaveStage::WritingTemporary, SIGINT, false,
+         false, false, 128 + SIGINT},
         {"SIGTERM while the temporary file is written, copy in place to come",
          TSaveStage::WritingTemporary, SIGTERM, false, true, false, 128 + SIGTERM},
         {"SIGTERM during the copy in place", TSaveStage::OverwritingTarget, SIGTERM, false, true,
@@ -63,7 +63,7 @@ TEST(InterruptedSave, LeavesTheTargetWholeAndNoFileBehind) {
         {"SIGINT during a copy in place that then fails", TSaveStage::OverwritingTarget, SIGINT,
          true, true, false, 128 + SIGINT},
         {"file size limit while the temporary file is written", TSaveStage::WritingTemporary, 0,
-         true, false, false, SaveFailure::kSystem},
+         true, false, false, SaveFailureReason::kSystem},
     };
     testing::ScratchFolder scratch;
     const fs::path source = scratch / "source.pdf";

@@ -36,21 +36,21 @@ TEST(SaveFailure, SaysWhatHappenedAndLeavesThePathAsItWas) {
              mkfifo((folder / "pipe").c_str(), 0600);
              return folder / "pipe";
          },
-         true, SaveFailure::kNotRegularFile, "not a regular file (it is a pipe)"},
+         true, SaveFailureReason::kNotRegularFile, "not a regular file (it is a pipe)"},
         {"a device", [](const fs::path&) { return fs::path("/dev/null"); }, true,
-         SaveFailure::kNotRegularFile, "not a regular file (it is a device)"},
+         SaveFailureReason::kNotRegularFile, "not a regular file (it is a device)"},
         {"a folder",
          [](const fs::path& folder) {
              fs::create_directory(folder / "sub");
              return folder / "sub";
          },
-         true, SaveFailure::kNotRegularFile, "not a regular file (it is a folder)"},
+         true, SaveFailureReason::kNotRegularFile, "not a regular file (it is a folder)"},
         {"a symbolic link that leads nowhere",
          [](const fs::path& folder) {
              fs::create_symlink("missing.pdf", folder / "link.pdf");
              return folder / "link.pdf";
          },
-         true, SaveFailure::kDanglingLink,
+         true, SaveFailureReason::kDanglingLink,
          "not writing through a symbolic link that leads nowhere"},
         {"a file without write permission, kept",
          [](const fs::path& folder) {
@@ -58,9 +58,9 @@ TEST(SaveFailure, SaysWhatHappenedAndLeavesThePathAsItWas) {
              chmod((folder / "ro.pdf").c_str(), 0444);
              return folder / "ro.pdf";
          },
-         false, SaveFailure::kReadOnly, "the file is read-only (no write permission)"},
-        {"a missing folder", [](const fs::path& folder) { return folder / "no" / "out.pdf"; },
-         true, SaveFailure::kSystem, "No such file or directory"},
+         false, SaveFailureReason::kReadOnly, "the file is read-only (no write permission)"},
+        {"a missing folder", [](const fs::path& folder) { return folder / "no" / "out.pdf"; }, true,
+         SaveFailureReason::kSystem, "No such file or directory"},
     };
     testing::ScratchFolder scratch;
     const fs::path source = scratch.Write("source.pdf", OnePageFile());
@@ -71,8 +71,8 @@ TEST(SaveFailure, SaysWhatHappenedAndLeavesThePathAsItWas) {
         const fs::path target = c.prepare(folder);
         const auto before = fs::symlink_status(target).type();
         const std::string bytes = fs::is_regular_file(target) ? ReadFileBytes(target) : "";
-        const auto entries = fs::exists(folder) ? testing::EntryNames(folder)
-                                                : std::set<std::string>();
+        const auto entries =
+            fs::exists(folder) ? testing::EntryNames(folder) : std::set<std::string>();
         TPDFLibrary library;
         ASSERT_EQ(library.LoadFromFile(Wide(source), u""), 1);
         library.SetOverwriteReadOnly(c.overwriteReadOnly);
@@ -96,7 +96,7 @@ TEST(SaveFailure, AReadOnlyFileIsReplacedWhenAllowedAndStaysReadOnly) {
     ASSERT_EQ(library.LoadFromFile(Wide(file), u""), 1);
     library.SetInformation(InformationKey::kTitle, u"New");
     ASSERT_EQ(library.SaveToFile(Wide(file)), 1);
-    EXPECT_EQ(library.SaveFailure(), SaveFailure::kNone);
+    EXPECT_EQ(library.SaveFailure(), SaveFailureReason::kNone);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     TPDFLibrary reader;
@@ -120,7 +120,7 @@ TEST(SaveFailure, ASourceThatChangesDuringTheSaveIsNamed) {
         SetSaveStageProbe(GrowSource);
         return testing::SaveWithTitle(growingSource, target, u"New");
     });
-    EXPECT_EQ(exit, SaveFailure::kChangedWhileSaving);
+    EXPECT_EQ(exit, SaveFailureReason::kChangedWhileSaving);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(testing::EntryNames(scratch.Path()).size(), 1u);
 }
