@@ -1,39 +1,15 @@
 #include "cli/save_failure.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
+#include "cli/exit_status.h"
 #include "engine/api/library_codes.h"
+#include "engine/api/text_codec.h"
 
 namespace tallowin::cli {
 
-std::string SaveFailureReason(const std::string& target) {
-    const std::filesystem::path path(target);
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0) {
-        return "folder " + folder.string() + ": " + std::strerror(errno);
-    }
-    if (!S_ISDIR(info.st_mode)) return folder.string() + " is not a folder";
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        return "folder " + folder.string() + ": " + std::strerror(errno);
-    }
-    if (stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return "it is a folder";
-    return "the document could not be written (no space left, or too large for the file "
-           "format)";
-}
-
-std::string SaveFailureReason(const std::string& target, int32_t errorCode) {
-    if (errorCode == kErrorNoChainToExtend) {
-        return "its cross-reference data is damaged (the file was repaired when read), so no "
-               "update can be appended to it; save it without --incremental";
-    }
-    return SaveFailureReason(target);
+std::string SaveFailureLine(const std::string& target, const TPDFLibrary& library) {
+    std::string reason = UnicodeToUtf8(library.SaveFailureText());
+    if (library.SaveFailure() == SaveFailureReason::kReadOnly) reason += "; --force replaces it";
+    return ErrorLine("cannot save " + target + ": " + reason);
 }
 
 }  // namespace tallowin::cli

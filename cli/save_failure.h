@@ -1,15 +1,14 @@
-// Why a save could not write its target, for the message of set and strip.
+// The message of a save that failed, in the engine's words for the reason.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "engine/api/pdf_library.h"
 
 namespace tallowin::cli {
 
-// The file system usually tells (a missing or read-only folder, a folder at the target);
-// else the document itself could not be written.
-std::string SaveFailureReason(const std::string& target);
-// The same, where the engine's error code tells more than the file system.
-std::string SaveFailureReason(const std::string& target, int32_t errorCode);
+// "cannot save OUT: the file is read-only (no write permission)" and a line end; a read-only
+// target also says how to replace it anyway.
+std::string SaveFailureLine(const std::string& target, const TPDFLibrary& library);
 
 }  // namespace tallowin::cli

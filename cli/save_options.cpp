@@ -7,7 +7,7 @@ bool TakeSaveOption(const std::string& arg, facts::TSaveRequest& request) {
         request.incremental = true;
     } else if (arg == "--break-signatures") {
         request.breakSignatures = true;
-    } else if (arg == "--force") {
+    } else if (arg == "-f" || arg == "--force") {
         request.force = true;
     } else {
         return false;

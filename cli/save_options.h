@@ -1,5 +1,6 @@
 // The options of set and strip that choose how a file is saved: --incremental,
-// --break-signatures and --force.
+// --break-signatures and -f/--force (read-only targets, and certifications that allow no
+// changes).
 #pragma once
 
 #include <string>

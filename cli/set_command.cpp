@@ -2,7 +2,7 @@
 // Save and Save As do. Each file is loaded with the password, the given strings are set and
 // the document is saved with a fresh modification date, in place unless -o names another
 // file. The engine writes a temporary file beside the target and renames it over the target,
-// so a failed save leaves every file as it was.
+// so a failed save leaves every file as it was; read-only files are kept unless --force.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "cli/json_reader.h"
 #include "cli/password_options.h"
 #include "cli/save_options.h"
+#include "cli/same_file_turns.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
@@ -82,6 +83,7 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
                     bool passwordGiven, const facts::TSaveRequest& request) {
     TFileOutcome outcome;
     TPDFLibrary library;
+    library.SetOverwriteReadOnly(request.force);
     // A file that does not load is never replaced: the engine's blank document is not saved.
     if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
         outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
@@ -99,7 +101,7 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
             library.SetInformation(kStringFields[k].key, Utf8ToUnicode(job.values[k]));
     }
     if (facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target, library.ErrorCode()));
+        outcome.err = SaveFailureLine(target, library);
         outcome.status = kExitSave;
         return outcome;
     }
@@ -169,7 +171,9 @@ const char* const kSetHelp =
     "are UTF-8. Each file is written beside its target and put in its place only when\n"
     "complete, so a failed save leaves every file as it was. An encrypted file stays\n"
     "encrypted with the same settings. XMP metadata that cannot be read is left as it is\n"
-    "(with a warning).\n"
+    "(with a warning). A file without write permission is not replaced unless --force is\n"
+    "given. Lines or PATHs naming one file (also through hard links) are saved one after\n"
+    "the other, each on the result of the one before.\n"
     "\n"
     "A signed file (a signature field that holds a signature, a certification, or usage\n"
     "rights) is saved by appending the change to the file, so its signed bytes and every\n"
@@ -192,7 +196,8 @@ const char* const kSetHelp =
     "                        any file: fast on large files; the earlier values stay in the\n"
     "                        earlier revision of the file\n"
     "  --break-signatures    write a signed file anew: its signatures are no longer valid\n"
-    "  --force               append to a file certified with no changes allowed\n"
+    "  -f, --force           also replace files without write permission (read-only), and\n"
+    "                        append to files certified with no changes allowed\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -273,7 +278,9 @@ int RunSet(const std::vector<std::string>& args) {
     if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
+    TSameFileTurns turns(list);
     return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
+        const TSameFileTurns::TTurn turn(turns, index);
         return SetOne(file, fromJson ? jobs[index] : common, password16, passwordGiven, request);
     });
 }

@@ -12,6 +12,7 @@
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
 #include "cli/save_options.h"
+#include "cli/same_file_turns.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/pdf_library.h"
@@ -26,6 +27,7 @@ TFileOutcome StripOne(const std::string& file, const std::string& output,
                       const facts::TSaveRequest& request) {
     TFileOutcome outcome;
     TPDFLibrary library;
+    library.SetOverwriteReadOnly(request.force);
     // A file that does not load is never replaced: the engine's blank document is not saved.
     if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
         outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
@@ -36,15 +38,15 @@ TFileOutcome StripOne(const std::string& file, const std::string& output,
     if (choice.refused) {
         outcome.err = ErrorLine("cannot strip " + target + ": " + choice.refusal);
         outcome.status = kExitSave;
-        return outcome;
-    }
-    if (library.StripMetadata() != 1 ||
-        facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target, library.ErrorCode()));
+    } else if (library.StripMetadata() != 1) {
+        outcome.err = ErrorLine("cannot save " + target + ": the metadata could not be removed");
         outcome.status = kExitSave;
-        return outcome;
+    } else if (facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
+        outcome.err = SaveFailureLine(target, library);
+        outcome.status = kExitSave;
+    } else if (!choice.note.empty()) {
+        outcome.err = ErrorLine("warning: " + file + ": " + choice.note);
     }
-    if (!choice.note.empty()) outcome.err = ErrorLine("warning: " + file + ": " + choice.note);
     return outcome;
 }
 
@@ -57,7 +59,8 @@ const char* const kStripHelp =
     "to any more (old copies of the metadata) are not written either, so the removed values\n"
     "appear nowhere in the saved file. Everything else reads back as it was; an encrypted\n"
     "file stays encrypted with the same settings. Each file is written beside its target\n"
-    "and put in its place only when complete.\n"
+    "and put in its place only when complete. A file without write permission is not\n"
+    "replaced unless --force is given.\n"
     "\n"
     "A signed file cannot both lose its old values and keep its signatures valid: it is\n"
     "refused unless --incremental (the removal is appended, the signatures stay valid and\n"
@@ -70,7 +73,8 @@ const char* const kStripHelp =
     "                        the old values stay readable in the earlier revision\n"
     "  --break-signatures    write a signed file anew without the old values: its\n"
     "                        signatures are no longer valid\n"
-    "  --force               append to a file certified with no changes allowed\n"
+    "  -f, --force           also replace files without write permission (read-only), and\n"
+    "                        append to files certified with no changes allowed\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -126,7 +130,9 @@ int RunStrip(const std::vector<std::string>& args) {
     if (!ResolvePasswordOrReport(passwordOptions, password)) return kExitUsage;
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
-    return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t, const std::string& file) {
+    TSameFileTurns turns(list);
+    return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
+        const TSameFileTurns::TTurn turn(turns, index);
         return StripOne(file, output.value_or(""), password16, passwordGiven, request);
     });
 }

@@ -2,6 +2,7 @@
 // saving, the information entries, the page size and the display settings of the selected
 // document. Every operation catches what the document model raises, so nothing leaves here.
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -131,6 +132,7 @@ int32_t TPDFLibrary::LoadFromFile(const std::u16string& path, const std::u16stri
 int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
     Impl& impl = *impl_;
     impl.errorCode = 0;
+    impl.saveError = {};
     try {
         TPDFDocument& document = impl.Selected();
         if (impl.explicitModDate.count(&document) == 0) {
@@ -138,12 +140,42 @@ int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
         }
         // The writer puts a temporary file in the target's folder and renames it over the
         // target only when complete, so a failure leaves an existing target as it was.
-        if (SaveDocumentToFile(document, path)) return 1;
+        if (SaveDocumentToFile(document, path, impl.saveError, !impl.overwriteReadOnly)) return 1;
     } catch (...) {
         NoteCaughtException();
+        impl.saveError = SystemSaveError(ENOMEM);
     }
     impl.errorCode = kErrorSaveFailed;
     return 0;
+}
+
+// The interface's codes are the writer's reasons.
+constexpr bool SameReason(int32_t code, TSaveFailure reason) {
+    return code == static_cast<int32_t>(reason);
+}
+static_assert(SameReason(SaveFailureReason::kNone, TSaveFailure::None) &&
+              SameReason(SaveFailureReason::kSystem, TSaveFailure::System) &&
+              SameReason(SaveFailureReason::kNotRegularFile, TSaveFailure::NotRegularFile) &&
+              SameReason(SaveFailureReason::kDanglingLink, TSaveFailure::DanglingLink) &&
+              SameReason(SaveFailureReason::kReadOnly, TSaveFailure::ReadOnly) &&
+              SameReason(SaveFailureReason::kChangedSinceRead, TSaveFailure::ChangedSinceRead) &&
+              SameReason(SaveFailureReason::kChangedWhileSaving,
+                         TSaveFailure::ChangedWhileSaving) &&
+              SameReason(SaveFailureReason::kTooLarge, TSaveFailure::TooLarge) &&
+              SameReason(SaveFailureReason::kInterrupted, TSaveFailure::Interrupted) &&
+              SameReason(SaveFailureReason::kNotWritten, TSaveFailure::NotWritten) &&
+              SameReason(SaveFailureReason::kNoChainToExtend, TSaveFailure::NoChainToExtend));
+
+int32_t TPDFLibrary::SaveFailure() const {
+    return static_cast<int32_t>(impl_->saveError.reason);
+}
+
+std::u16string TPDFLibrary::SaveFailureText() const {
+    return Utf8ToUnicode(tallowin::SaveFailureText(impl_->saveError));
+}
+
+void TPDFLibrary::SetOverwriteReadOnly(bool overwrite) {
+    impl_->overwriteReadOnly = overwrite;
 }
 
 // ---- information entries ---------------------------------------------------------------------

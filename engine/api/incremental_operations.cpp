@@ -1,4 +1,6 @@
 // Saving the selected document as an update appended to its file.
+#include <cerrno>
+
 #include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
@@ -10,23 +12,19 @@ namespace tallowin {
 int32_t TPDFLibrary::SaveIncrementalToFile(const std::u16string& path) {
     Impl& impl = *impl_;
     impl.errorCode = 0;
+    impl.saveError = {};
     try {
         TPDFDocument& document = impl.Selected();
         if (impl.explicitModDate.count(&document) == 0) {
             document.SetInfoText("ModDate", AsciiToUnicode(CurrentPdfDate()));
         }
-        int errorNumber = 0;
-        switch (tallowin::SaveIncrementalToFile(document, path, errorNumber)) {
-            case TIncrementalSave::Saved:
-                return 1;
-            case TIncrementalSave::TableRebuilt:
-                impl.errorCode = kErrorNoChainToExtend;
-                return 0;
-            default:
-                break;
+        if (tallowin::SaveIncrementalToFile(document, path, impl.saveError,
+                                            !impl.overwriteReadOnly)) {
+            return 1;
         }
     } catch (...) {
         NoteCaughtException();
+        impl.saveError = SystemSaveError(ENOMEM);
     }
     impl.errorCode = kErrorSaveFailed;
     return 0;

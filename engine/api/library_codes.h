@@ -16,15 +16,38 @@ constexpr int32_t kErrorNotLoadable = 401;
 // SaveToFile: the target could not be written, or the source changed on disk since it was
 // loaded. The interface's code for a file that cannot be used.
 constexpr int32_t kErrorSaveFailed = kErrorNotLoadable;
-// SaveIncrementalToFile: the file's cross-reference data was rebuilt from a scan when it was
-// loaded, so there is no chain of its own that an update could extend.
-constexpr int32_t kErrorNoChainToExtend = 412;
 // A password is needed or the given one is wrong (also: an encryption the engine cannot use).
 constexpr int32_t kErrorPassword = 404;
 // The quick reader found no usable header or cross-reference data.
 constexpr int32_t kErrorNoStructure = 409;
 // GetInformation: a date entry that cannot be read as a date.
 constexpr int32_t kErrorBadDate = 999;
+
+// TPDFLibrary::SaveFailure: why the last SaveToFile failed (SaveFailureText says it in words).
+namespace SaveFailureReason {
+constexpr int32_t kNone = 0;
+// The system refused a step (no space left, permission denied ...).
+constexpr int32_t kSystem = 1;
+// The target is a folder, a device, a pipe or a socket.
+constexpr int32_t kNotRegularFile = 2;
+// The target is a symbolic link that leads nowhere; it is not replaced by a plain file.
+constexpr int32_t kDanglingLink = 3;
+// The target has no write permission and SetOverwriteReadOnly(false) asked to keep it.
+constexpr int32_t kReadOnly = 4;
+// Something else changed the source on disk after it was loaded.
+constexpr int32_t kChangedSinceRead = 5;
+// Something else changed the source on disk while it was being saved.
+constexpr int32_t kChangedWhileSaving = 6;
+// The file would be too large for a cross-reference table.
+constexpr int32_t kTooLarge = 7;
+// A signal asked the process to stop before the target was touched.
+constexpr int32_t kInterrupted = 8;
+// The document could not be written.
+constexpr int32_t kNotWritten = 9;
+// SaveIncrementalToFile: the file's cross-reference data was rebuilt from a scan when it was
+// loaded, so there is no chain of its own that an update could extend.
+constexpr int32_t kNoChainToExtend = 10;
+}  // namespace SaveFailureReason
 
 // Keys of GetInformation and SetInformation.
 namespace InformationKey {

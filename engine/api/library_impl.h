@@ -11,6 +11,7 @@
 #include "engine/api/pdf_library.h"
 #include "engine/document/document.h"
 #include "engine/objects/string_list.h"
+#include "engine/writer/save_failure.h"
 
 namespace tallowin {
 
@@ -35,6 +36,9 @@ struct TPDFLibrary::Impl {
     int32_t parseMode = 2;
     // Documents whose ModDate was set through SetInformation key 8: saving keeps that date.
     std::unordered_set<const TPDFDocument*> explicitModDate;
+    // Why the last save failed, and whether saves replace read-only targets.
+    TSaveError saveError;
+    bool overwriteReadOnly = true;
 
     // Makes the blank document (creation), filled on first use; never throws.
     void CreateBlankDocument();

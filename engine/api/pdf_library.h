@@ -42,6 +42,14 @@ class TPDFLibrary {
     // True when the selected document's XMP packet could not be read: saving leaves it as it
     // was, while the information dictionary is still saved.
     bool XMPMetadataKept() const;
+    // Why the last SaveToFile failed: a SaveFailure code (library_codes.h), kNone after a
+    // success; and the same as an English phrase for a message ("the file is read-only (no
+    // write permission)", "No space left on device" ...).
+    int32_t SaveFailure() const;
+    std::u16string SaveFailureText() const;
+    // Whether SaveToFile replaces a target the user has no write permission for (true, the
+    // default) or fails with SaveFailureReason::kReadOnly, so that a face can ask first.
+    void SetOverwriteReadOnly(bool overwrite);
     // What loading the selected document repaired in its file, one short English sentence
     // each (at most 100, then "and N more repairs"); empty for a sound file.
     std::vector<std::u16string> GetRepairs() const;

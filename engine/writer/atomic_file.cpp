@@ -4,29 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "engine/writer/extended_attributes.h"
 #include "engine/writer/file_copy.h"
+#include "engine/writer/save_stage.h"
+#include "engine/writer/save_target.h"
+#include "engine/writer/signal_hold.h"
 
 namespace tallowin {
 
 namespace {
 
 constexpr size_t kBufferBytes = 1 << 20;
-
-// The file a save replaces: a symbolic link is followed, so that the link stays and the
-// file it names gets the new bytes.
-std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-    }
-    return path;
-}
+// Large copies from the source go in pieces of this size, so that a stop signal is heeded
+// between them.
+constexpr int64_t kCopyPieceBytes = int64_t{64} << 20;
+// A copy in place starts with this much, then reports the stage: a test can act while the
+// target holds part new, part old bytes.
+constexpr int64_t kFirstInPlaceBytes = 64 * 1024;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -35,9 +33,13 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // A new file of our own in folder, named stem and a random suffix (name gets the whole path).
-// Short, so that a target name near the length limit still leaves room.
-int MakeTemporary(const std::string& folder, const char* stem, std::string& name) {
+int MakeTemporary(const std::string& folder, const std::string& stem, std::string& name) {
     name = folder;
     if (name.back() != '/') name += '/';
     name += stem;
@@ -45,6 +47,28 @@ int MakeTemporary(const std::string& folder, const char* stem, std::string& name
     const int handle = ::mkostemp(name.data(), O_CLOEXEC);
     if (handle < 0) name.clear();
     return handle;
+}
+
+// Where the original bytes wait while a copy in place runs. It is the file a user looks for
+// after a crash, so it is named after the target and stays out of a temporary folder the
+// machine empties at start-up where it can.
+int MakeBackup(const std::string& target, bool besideTarget, std::string& name) {
+    const std::string stem = NameOf(target) + ".tallowin-original";
+    if (besideTarget) {
+        const int handle = MakeTemporary(FolderOf(target), stem, name);
+        if (handle >= 0) return handle;
+    }
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    std::string folders[] = {fromEnvironment != nullptr ? fromEnvironment : "", "/var/tmp", "/tmp"};
+    for (const std::string& folder : folders) {
+        if (folder.empty() || folder[0] != '/') continue;
+        int handle = MakeTemporary(folder, stem, name);
+        // A target name near the length limit leaves no room for the suffix.
+        if (handle < 0 && errno == ENAMETOOLONG)
+            handle = MakeTemporary(folder, "tallowin-original", name);
+        if (handle >= 0) return handle;
+    }
+    return -1;
 }
 
 bool CanWriteInPlace(const std::string& target) {
@@ -69,25 +93,31 @@ int64_t FileSize(int handle) {
 
 }  // namespace
 
-TPDFAtomicFile::TPDFAtomicFile(const std::string& path) : target_(ResolveTarget(path)) {
-    if (target_.empty() || target_.back() == '/') return;
-    struct stat info {};
-    const bool exists = ::stat(target_.c_str(), &info) == 0;
-    // A device, pipe or folder is never replaced by a file.
-    if (exists && !S_ISREG(info.st_mode)) return;
+TPDFAtomicFile::TPDFAtomicFile(const std::string& path, bool refuseReadOnly) {
+    TSaveTarget target;
+    if (!FindSaveTarget(path, refuseReadOnly, target, error_)) return;
+    target_ = target.path;
     temporaryFolder_ = FolderOf(target_);
     handle_ = MakeTemporary(temporaryFolder_, ".tallowin-save", temporary_);
     if (handle_ >= 0) {
         besideTarget_ = true;
         return;
     }
+    const int folderError = errno;
     // The folder takes no new file: an existing target the user may write is overwritten in
     // place from a file in the system's temporary folder.
-    if (!exists || !CanWriteInPlace(target_)) return;
+    if (!target.exists || !CanWriteInPlace(target_)) {
+        error_ = SystemSaveError(folderError);
+        return;
+    }
     temporaryFolder_ = PathToUtf8(TempFolder());
     std::string name;
     handle_ = MakeTemporary(temporaryFolder_, "tallowin-save", name);
-    if (handle_ >= 0) ::unlink(name.c_str());
+    if (handle_ < 0) {
+        error_ = SystemSaveError(errno);
+        return;
+    }
+    ::unlink(name.c_str());
 }
 
 TPDFAtomicFile::~TPDFAtomicFile() {
@@ -105,6 +135,23 @@ void TPDFAtomicFile::Discard() {
     }
 }
 
+bool TPDFAtomicFile::Fail(const TSaveError& error) {
+    if (!error_.Failed()) error_ = error;
+    failed_ = true;
+    return false;
+}
+
+bool TPDFAtomicFile::FailSystem(int error) {
+    return Fail(SystemSaveError(error));
+}
+
+bool TPDFAtomicFile::Stopped() {
+    if (!TSignalHold::StopRequested()) return false;
+    TSaveError interrupted;
+    interrupted.reason = TSaveFailure::Interrupted;
+    return !Fail(interrupted);
+}
+
 int64_t TPDFAtomicFile::Read(void*, int64_t) {
     return 0;
 }
@@ -117,7 +164,7 @@ int64_t TPDFAtomicFile::Write(const void* buffer, int64_t count) {
         if (!Flush()) return 0;
         if (n >= kBufferBytes) {
             if (WriteFileBytesAt(handle_, bytes, count, flushed_) != count) {
-                failed_ = true;
+                FailSystem(errno);
                 return 0;
             }
             flushed_ += count;
@@ -133,15 +180,31 @@ int64_t TPDFAtomicFile::Write(const void* buffer, int64_t count) {
 int64_t TPDFAtomicFile::CopyFrom(int handle, int64_t offset, int64_t count) {
     if (count <= 0 || !Flush()) return 0;
     if (handle < 0 || offset < 0) {
-        failed_ = true;
+        FailSystem(EBADF);
         return 0;
     }
-    // buffer_ is empty after the flush: its storage serves as the chunk for a copy by hand.
-    const int64_t copied = CopyFileBytes(handle, offset, handle_, flushed_, count, buffer_);
+    int64_t copied = 0;
+    while (copied < count && !Stopped()) {
+        const int64_t piece = std::min(count - copied, kCopyPieceBytes);
+        int failure = 0;
+        // buffer_ is empty after the flush: its storage serves as the chunk for a copy by hand.
+        const int64_t n =
+            CopyFileBytes(handle, offset + copied, handle_, flushed_, piece, buffer_, &failure);
+        flushed_ += n;
+        written_ += n;
+        copied += n;
+        if (n == piece) continue;
+        if (failure != 0) {
+            FailSystem(failure);
+        } else {
+            // The source ended before the bytes it had when it was loaded.
+            TSaveError changed;
+            changed.reason = TSaveFailure::ChangedWhileSaving;
+            Fail(changed);
+        }
+        break;
+    }
     buffer_.clear();
-    flushed_ += copied;
-    written_ += copied;
-    if (copied != count) failed_ = true;
     return copied;
 }
 
@@ -152,21 +215,24 @@ int64_t TPDFAtomicFile::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 bool TPDFAtomicFile::Flush() {
-    if (handle_ < 0 || failed_) return false;
+    if (handle_ < 0 || failed_ || Stopped()) return false;
     if (!buffer_.empty()) {
         const auto count = static_cast<int64_t>(buffer_.size());
         if (WriteFileBytesAt(handle_, buffer_.data(), count, flushed_) != count) {
-            failed_ = true;
-            return false;
+            return FailSystem(errno);
         }
         flushed_ += count;
+        if (firstFlush_) {
+            firstFlush_ = false;
+            ReachSaveStage(TSaveStage::WritingTemporary);
+        }
     }
     buffer_.clear();
     return true;
 }
 
 bool TPDFAtomicFile::Commit() {
-    const bool ok = Flush() && Replace();
+    const bool ok = Flush() && !Stopped() && Replace();
     Discard();
     return ok;
 }
@@ -174,10 +240,14 @@ bool TPDFAtomicFile::Commit() {
 bool TPDFAtomicFile::Replace() {
     struct stat info {};
     if (::stat(target_.c_str(), &info) != 0) {
-        if (errno != ENOENT || !besideTarget_) return false;
+        if (errno != ENOENT || !besideTarget_) return FailSystem(errno);
         return TakeNewFileMode() && SyncAndRename();
     }
-    if (!S_ISREG(info.st_mode)) return false;
+    if (!S_ISREG(info.st_mode)) {
+        TSaveError notRegular;
+        notRegular.reason = TSaveFailure::NotRegularFile;
+        return Fail(notRegular);
+    }
     if (besideTarget_ && info.st_nlink == 1 && TakeIdentity(info)) return SyncAndRename();
     switch (OverwriteInPlace()) {
         case TInPlace::Done:
@@ -189,7 +259,7 @@ bool TPDFAtomicFile::Replace() {
     }
     // A target the user may not write whose folder takes a rename: it gets as much of the
     // target's identity as could be given.
-    if (!besideTarget_) return false;
+    if (!besideTarget_) return FailSystem(EACCES);
     TakeIdentity(info);
     return SyncAndRename();
 }
@@ -209,15 +279,15 @@ bool TPDFAtomicFile::TakeIdentity(const struct stat& target) {
 bool TPDFAtomicFile::TakeNewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return ::fchmod(handle_, 0666 & ~mask) == 0;
+    return ::fchmod(handle_, 0666 & ~mask) == 0 || FailSystem(errno);
 }
 
 bool TPDFAtomicFile::SyncAndRename() {
-    if (::fsync(handle_) != 0) return false;
+    if (::fsync(handle_) != 0) return FailSystem(errno);
     const int handle = handle_;
     handle_ = -1;
-    if (::close(handle) != 0) return false;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+    if (::close(handle) != 0) return FailSystem(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return FailSystem(errno);
     temporary_.clear();
     // Make the rename itself durable.
     SyncFolder(FolderOf(target_));
@@ -228,21 +298,29 @@ TPDFAtomicFile::TInPlace TPDFAtomicFile::OverwriteInPlace() {
     const int target = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0) return TInPlace::Unavailable;
     std::string backupName;
-    const int backup = MakeTemporary(
-        temporaryFolder_, besideTarget_ ? ".tallowin-original" : "tallowin-original", backupName);
+    const int backup = MakeBackup(target_, besideTarget_, backupName);
+    int failure = backup < 0 ? errno : 0;
     const int64_t oldSize = FileSize(target);
-    // The original bytes are on disk before the target is touched.
+    // The original bytes are on disk, under a name that lasts, before the target is touched.
     bool ok = backup >= 0 && oldSize >= 0 &&
-              CopyFileBytes(target, 0, backup, 0, oldSize, buffer_) == oldSize &&
-              ::fsync(backup) == 0;
+              CopyFileBytes(target, 0, backup, 0, oldSize, buffer_, &failure) == oldSize &&
+              (::fsync(backup) == 0 || (failure = errno, false));
+    if (ok) SyncFolder(FolderOf(backupName));
     bool touched = false;
     if (ok) {
-        const int64_t copied = CopyFileBytes(handle_, 0, target, 0, flushed_, buffer_);
+        const int64_t first = std::min(flushed_, kFirstInPlaceBytes);
+        int64_t copied = CopyFileBytes(handle_, 0, target, 0, first, buffer_, &failure);
         touched = copied > 0;
+        if (copied == first) {
+            ReachSaveStage(TSaveStage::OverwritingTarget);
+            copied +=
+                CopyFileBytes(handle_, first, target, first, flushed_ - first, buffer_, &failure);
+        }
         ok = copied == flushed_;
         if (ok) {
             touched = true;
-            ok = ::ftruncate(target, flushed_) == 0 && ::fsync(target) == 0;
+            ok = (::ftruncate(target, flushed_) == 0 && ::fsync(target) == 0) ||
+                 (failure = errno, false);
         }
     }
     bool keepBackup = false;
@@ -259,7 +337,11 @@ TPDFAtomicFile::TInPlace TPDFAtomicFile::OverwriteInPlace() {
         if (!keepBackup) ::unlink(backupName.c_str());
     }
     replacedInPlace_ = ok;
-    return ok ? TInPlace::Done : TInPlace::Failed;
+    if (ok) return TInPlace::Done;
+    TSaveError error = SystemSaveError(failure != 0 ? failure : EIO);
+    if (keepBackup) error.keptOriginal = backupName;
+    Fail(error);
+    return TInPlace::Failed;
 }
 
 }  // namespace tallowin

@@ -6,9 +6,14 @@
 // extended attributes (ACLs included), is flushed to disk and renamed over the target.
 // Otherwise (a folder the user cannot write to, hard links, an owner or attribute the
 // temporary file cannot take) the complete new file is copied over the target in place, so the
-// target keeps its inode, links and identity; the original bytes are kept in a file beside the
-// new one first and put back when that copy fails. That file stays only when putting them back
-// failed too. A symbolic link stays: the file it names gets the new bytes.
+// target keeps its inode, links and identity; the original bytes are kept in a file named after
+// the target first (beside it, else in the temporary folder) and put back when that copy fails.
+// That file stays only when putting them back failed too, or when the process was killed
+// outright during the copy. A symbolic link stays: the file it names gets the new bytes.
+//
+// Every failure leaves its reason in Error() and removes the temporary files. The caller holds
+// a TSignalHold around the whole save, so that a stop signal ends the writing of the temporary
+// file early and waits for a copy in place to be complete.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,19 +22,25 @@
 #include <string>
 
 #include "engine/objects/file_stream.h"
+#include "engine/writer/save_failure.h"
 
 namespace tallowin {
 
 class TPDFAtomicFile : public TPDFByteStream {
   public:
     // path is UTF-8. Opening fails (IsOpen false) when no temporary file can be created, or
-    // the target exists and is not a regular file.
-    explicit TPDFAtomicFile(const std::string& path);
+    // the target is refused (FindSaveTarget: not a regular file, a link to nothing, read-only
+    // when refuseReadOnly).
+    explicit TPDFAtomicFile(const std::string& path, bool refuseReadOnly = false);
     ~TPDFAtomicFile() override;
     TPDFAtomicFile(const TPDFAtomicFile&) = delete;
     TPDFAtomicFile& operator=(const TPDFAtomicFile&) = delete;
 
     bool IsOpen() const { return handle_ >= 0; }
+    // The file the new bytes replace: the path, or the file a symbolic link there names.
+    const std::string& Target() const { return target_; }
+    // Why opening, a write or Commit failed; the first reason counts.
+    const TSaveError& Error() const { return error_; }
     // Writes are buffered; a failed write makes every later write and Commit fail.
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -51,6 +62,10 @@ class TPDFAtomicFile : public TPDFByteStream {
     enum class TInPlace { Done, Failed, Unavailable };
 
     bool Flush();
+    // Records the reason of the first failure; returns false.
+    bool Fail(const TSaveError& error);
+    bool FailSystem(int error);
+    bool Stopped();
     bool Replace();
     bool TakeIdentity(const struct stat& target);
     bool TakeNewFileMode();
@@ -67,6 +82,8 @@ class TPDFAtomicFile : public TPDFByteStream {
     int handle_ = -1;
     bool failed_ = false;
     bool replacedInPlace_ = false;
+    bool firstFlush_ = true;
+    TSaveError error_;
     int64_t written_ = 0;
     int64_t flushed_ = 0;
     std::string buffer_;

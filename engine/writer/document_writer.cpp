@@ -10,6 +10,9 @@
 #include "engine/objects/structure.h"
 #include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
+#include "engine/writer/save_stage.h"
+#include "engine/writer/signal_hold.h"
+#include "engine/writer/target_lock.h"
 
 namespace tallowin {
 
@@ -426,13 +429,57 @@ bool WriteObject(TPDFDocument& document, TPDFIndObj& slot, TPDFByteStream& targe
     return out.Ok();
 }
 
-bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
+namespace {
+
+// Why WriteDocument gave up, when the file took every byte it was given.
+TSaveError WriteFailure(TPDFDocument& document, TPDFAtomicFile& file) {
+    if (file.Error().Failed()) return file.Error();
+    TSaveError error;
+    if (!document.SourceUnchanged()) {
+        error.reason = TSaveFailure::ChangedWhileSaving;
+    } else if (file.Position() > kMaxTableOffset) {
+        error.reason = TSaveFailure::TooLarge;
+    } else {
+        error.reason = TSaveFailure::NotWritten;
+    }
+    return error;
+}
+
+}  // namespace
+
+bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
+                        bool refuseReadOnly) {
+    error = {};
+    // Outermost: the temporary files are gone and the target is whole before a held signal
+    // ends the process.
+    const TSignalHold hold;
     const std::string target = PathToUtf8(path);
+    if (!document.SourceUnchanged()) {
+        error.reason = TSaveFailure::ChangedSinceRead;
+        return false;
+    }
     const bool overSource = document.SourceIsFileAt(target);
-    TPDFAtomicFile file(target);
-    if (!file.IsOpen()) return false;
-    if (!WriteDocument(document, file)) return false;
-    if (!file.Commit()) return false;
+    TPDFAtomicFile file(target, refuseReadOnly);
+    if (!file.IsOpen()) {
+        error = file.Error();
+        return false;
+    }
+    if (!WriteDocument(document, file)) {
+        error = WriteFailure(document, file);
+        return false;
+    }
+    // Checking the source and replacing the target are one step for every save that locks.
+    TTargetLock lock;
+    lock.Lock(file.Target());
+    if (!document.SourceUnchanged()) {
+        error.reason = TSaveFailure::ChangedWhileSaving;
+        return false;
+    }
+    ReachSaveStage(TSaveStage::Locked);
+    if (!file.Commit()) {
+        error = file.Error();
+        return false;
+    }
     // The file the document reads from now holds the new bytes at new places: read it
     // anew, as a document that was just opened.
     if (overSource && file.ReplacedInPlace()) {
@@ -440,6 +487,11 @@ bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
         document.LoadFromPath(path, password);
     }
     return true;
+}
+
+bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {
+    TSaveError error;
+    return SaveDocumentToFile(document, path, error);
 }
 
 }  // namespace tallowin

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/writer/save_failure.h"
+
 namespace tallowin {
 
 class TPDFByteStream;
@@ -14,8 +16,13 @@ class TPDFIndObj;
 // Writes the document to the stream; false when anything could not be written (a failed
 // write, offsets beyond the table's ten digits). Throws only when memory runs out.
 bool WriteDocument(TPDFDocument& document, TPDFByteStream& target);
-// Writes to a temporary file beside the path and renames it over the path when complete;
-// false, or an exception when memory runs out, leaves an existing file at the path as it was.
+// Writes to a temporary file beside the path and puts it in the path's place when complete
+// (TPDFAtomicFile), if the source is still what was loaded (checked under the target's lock);
+// false, with the reason in error, or an exception when memory runs out, leaves an existing
+// file at the path as it was. Stop signals wait for the end of the save (TSignalHold).
+// refuseReadOnly: a target without write permission is not replaced.
+bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
+                        bool refuseReadOnly = false);
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path);
 // Writes one object as a complete save writes it ("N G obj" to "endobj"): copied where it is
 // unchanged, else serialised, under its object key when the document is encrypted. False when

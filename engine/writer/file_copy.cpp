@@ -21,6 +21,7 @@ int64_t WriteFileBytesAt(int handle, const char* bytes, int64_t count, int64_t o
         const ssize_t n = ::pwrite(handle, bytes + done, static_cast<size_t>(count - done),
                                    static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) break;
         done += n;
     }
@@ -28,7 +29,8 @@ int64_t WriteFileBytesAt(int handle, const char* bytes, int64_t count, int64_t o
 }
 
 int64_t CopyFileBytes(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count,
-                      std::string& scratch) {
+                      std::string& scratch, int* failure) {
+    if (failure != nullptr) *failure = 0;
     int64_t copied = 0;
     bool kernel = true;
     while (copied < count) {
@@ -53,10 +55,16 @@ int64_t CopyFileBytes(int from, int64_t fromOffset, int to, int64_t toOffset, in
         const ssize_t n = ::pread(from, scratch.data(), static_cast<size_t>(want),
                                   static_cast<off_t>(fromOffset + copied));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            if (n < 0 && failure != nullptr) *failure = errno;
+            break;
+        }
         const int64_t written = WriteFileBytesAt(to, scratch.data(), n, toOffset + copied);
         copied += written;
-        if (written != n) break;
+        if (written != n) {
+            if (failure != nullptr) *failure = errno;
+            break;
+        }
     }
     return copied;
 }

@@ -1,8 +1,6 @@
 #include "engine/writer/incremental_save.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,39 +12,16 @@
 #include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
 #include "engine/writer/incremental_update.h"
+#include "engine/writer/save_stage.h"
+#include "engine/writer/save_target.h"
+#include "engine/writer/signal_hold.h"
+#include "engine/writer/target_lock.h"
 
 namespace tallowin {
 
 namespace {
 
 constexpr int64_t kCopyBytes = 1 << 20;
-
-// While the file holds part of an update, the signals that end a process wait: it ends
-// once the file is whole again (complete, or cut back). A file size limit reached by the
-// append is a failure the save reports, not a reason to end: its signal is taken here.
-class TSignalHold {
-  public:
-    TSignalHold() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~TSignalHold() {
-        sigset_t sizeLimit;
-        sigemptyset(&sizeLimit);
-        sigaddset(&sizeLimit, SIGXFSZ);
-        const timespec now{0, 0};
-        while (sigtimedwait(&sizeLimit, nullptr, &now) == SIGXFSZ) {
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    TSignalHold(const TSignalHold&) = delete;
-    TSignalHold& operator=(const TSignalHold&) = delete;
-
-  private:
-    sigset_t previous_;
-};
 
 bool WriteAll(int handle, const std::string& bytes, int64_t offset) {
     size_t done = 0;
@@ -60,97 +35,114 @@ bool WriteAll(int handle, const std::string& bytes, int64_t offset) {
     return true;
 }
 
-TIncrementalSave AppendInPlace(TPDFDocument& document, const std::string& target,
-                               int& errorNumber) {
+bool BuildUpdate(TPDFDocument& document, std::string& update, TSaveError& error) {
+    switch (BuildIncrementalUpdate(document, update)) {
+        case TIncrementalUpdateResult::Built:
+            return true;
+        case TIncrementalUpdateResult::TableRebuilt:
+            error.reason = TSaveFailure::NoChainToExtend;
+            return false;
+        case TIncrementalUpdateResult::Failed:
+            break;
+    }
+    error.reason = TSaveFailure::NotWritten;
+    return false;
+}
+
+bool AppendInPlace(TPDFDocument& document, const std::string& target, TSaveError& error) {
+    // Another save of this file waits here: the check that the file is as loaded and the
+    // append are one step for it.
+    TTargetLock lock;
+    lock.Lock(target);
+    ReachSaveStage(TSaveStage::Locked);
+    const int64_t length = document.WholeFile().Size();
+    struct stat info {};
+    if (!document.SourceUnchanged() || ::stat(target.c_str(), &info) != 0 ||
+        info.st_size != length) {
+        error.reason = TSaveFailure::ChangedSinceRead;
+        return false;
+    }
+    std::string update;
+    if (!BuildUpdate(document, update, error)) return false;
+    if (update.empty()) return true;
     const int handle = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (handle < 0) {
-        errorNumber = errno;
-        return TIncrementalSave::WriteFailed;
+        error = SystemSaveError(errno);
+        return false;
     }
-    // Another save of this file waits here; the check that the file is as loaded and the
-    // append are one step for it.
-    while (::flock(handle, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    TIncrementalSave result = TIncrementalSave::Saved;
-    struct stat info {};
-    const int64_t length = document.WholeFile().Size();
-    std::string update;
-    if (!document.SourceUnchanged() || ::fstat(handle, &info) != 0 || info.st_size != length) {
-        result = TIncrementalSave::SourceChanged;
-    } else if (const TIncrementalUpdateResult built = BuildIncrementalUpdate(document, update);
-               built != TIncrementalUpdateResult::Built) {
-        result = built == TIncrementalUpdateResult::TableRebuilt ? TIncrementalSave::TableRebuilt
-                                                                 : TIncrementalSave::WriteFailed;
-    } else if (!update.empty()) {
-        TSignalHold hold;
-        if (!WriteAll(handle, update, length) || ::fsync(handle) != 0) {
-            errorNumber = errno;
-            result = TIncrementalSave::WriteFailed;
-            // The file as it was: its old length, flushed.
-            while (::ftruncate(handle, static_cast<off_t>(length)) != 0 && errno == EINTR) {
-            }
-            ::fsync(handle);
+    ReachSaveStage(TSaveStage::OverwritingTarget);
+    bool written = WriteAll(handle, update, length) && ::fsync(handle) == 0;
+    if (!written) {
+        error = SystemSaveError(errno);
+        // The file as it was: its old length, flushed.
+        while (::ftruncate(handle, static_cast<off_t>(length)) != 0 && errno == EINTR) {
         }
+        ::fsync(handle);
     }
     ::close(handle);
-    return result;
+    return written;
 }
 
 // The source's bytes, then the update, into a new file put in the target's place whole.
-TIncrementalSave WriteCopy(TPDFDocument& document, const std::string& target, int& errorNumber) {
+bool WriteCopy(TPDFDocument& document, const std::string& target, TSaveError& error,
+               bool refuseReadOnly) {
     std::string update;
-    if (const TIncrementalUpdateResult built = BuildIncrementalUpdate(document, update);
-        built != TIncrementalUpdateResult::Built) {
-        return built == TIncrementalUpdateResult::TableRebuilt ? TIncrementalSave::TableRebuilt
-                                                               : TIncrementalSave::WriteFailed;
-    }
-    TPDFAtomicFile file(target);
+    if (!BuildUpdate(document, update, error)) return false;
+    TPDFAtomicFile file(target, refuseReadOnly);
     if (!file.IsOpen()) {
-        errorNumber = errno;
-        return TIncrementalSave::WriteFailed;
+        error = file.Error();
+        return false;
     }
     TPDFByteSource& source = document.WholeFile();
     const int64_t length = source.Size();
     int handle = -1;
     int64_t fileOffset = 0;
+    bool copied = true;
     if (source.Locate(0, handle, fileOffset)) {
-        if (file.CopyFrom(handle, fileOffset, length) != length) return TIncrementalSave::WriteFailed;
+        copied = file.CopyFrom(handle, fileOffset, length) == length;
     } else {
-        for (int64_t at = 0; at < length; at += kCopyBytes) {
+        for (int64_t at = 0; at < length && copied; at += kCopyBytes) {
             const std::string piece = source.Read(at, std::min(kCopyBytes, length - at));
-            if (piece.empty()) return TIncrementalSave::SourceChanged;
-            if (file.Write(piece.data(), static_cast<int64_t>(piece.size())) !=
-                static_cast<int64_t>(piece.size()))
-                return TIncrementalSave::WriteFailed;
+            copied = !piece.empty() && file.Write(piece.data(), static_cast<int64_t>(piece.size())) ==
+                                           static_cast<int64_t>(piece.size());
         }
     }
-    if (file.Write(update.data(), static_cast<int64_t>(update.size())) !=
-        static_cast<int64_t>(update.size()))
-        return TIncrementalSave::WriteFailed;
+    copied = copied && file.Write(update.data(), static_cast<int64_t>(update.size())) ==
+                           static_cast<int64_t>(update.size());
     // What was copied must still be what was loaded.
-    if (!document.SourceUnchanged()) return TIncrementalSave::SourceChanged;
-    if (!file.Commit()) {
-        errorNumber = errno;
-        return TIncrementalSave::WriteFailed;
+    if (!document.SourceUnchanged()) {
+        error.reason = TSaveFailure::ChangedWhileSaving;
+        return false;
     }
-    return TIncrementalSave::Saved;
+    if (!copied || !file.Commit()) {
+        error = file.Error().Failed() ? file.Error() : SystemSaveError(0);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-TIncrementalSave SaveIncrementalToFile(TPDFDocument& document, const std::u16string& path,
-                                       int& errorNumber) {
-    errorNumber = 0;
-    const std::string target = PathToUtf8(path);
-    if (!document.SourceIsFileAt(target)) return WriteCopy(document, target, errorNumber);
-    const TIncrementalSave result = AppendInPlace(document, target, errorNumber);
+bool SaveIncrementalToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
+                           bool refuseReadOnly) {
+    error = {};
+    // Outermost: the file is whole again before a held signal ends the process.
+    const TSignalHold hold;
+    if (!document.SourceUnchanged()) {
+        error.reason = TSaveFailure::ChangedSinceRead;
+        return false;
+    }
+    TSaveTarget found;
+    if (!FindSaveTarget(PathToUtf8(path), refuseReadOnly, found, error)) return false;
+    if (!document.SourceIsFileAt(found.path)) return WriteCopy(document, found.path, error, refuseReadOnly);
+    if (!AppendInPlace(document, found.path, error)) return false;
     // The file now holds more than what the document read (unless there was nothing to
     // append): read it anew, as just opened.
-    if (result == TIncrementalSave::Saved && !document.SourceUnchanged()) {
+    if (!document.SourceUnchanged()) {
         const std::u16string password = document.Password;
         document.LoadFromPath(path, password);
     }
-    return result;
+    return true;
 }
 
 }  // namespace tallowin

@@ -5,27 +5,20 @@
 
 #include <string>
 
+#include "engine/writer/save_failure.h"
+
 namespace tallowin {
 
 class TPDFDocument;
 
-enum class TIncrementalSave {
-    Saved,
-    // The file's cross-reference data was rebuilt when it was loaded: no chain to extend.
-    TableRebuilt,
-    // The file changed on disk since it was loaded.
-    SourceChanged,
-    // The target could not be opened, written or flushed; the system's errno is kept.
-    WriteFailed,
-};
-
 // Appends the document's edits to the file at path when that is the file the document was
 // loaded from; else writes the source's bytes followed by the update to path, replacing it
-// only when complete. A failed append cuts the file back to its old length, and the
-// signals that end a process wait until it is whole again. After an append in place the
-// document is read anew from the longer file. errorNumber gets the system's reason of a
-// failed write (0 otherwise).
-TIncrementalSave SaveIncrementalToFile(TPDFDocument& document, const std::u16string& path,
-                                       int& errorNumber);
+// only when complete. Nothing is appended when nothing changed. While the update is written
+// the target is locked against other saves and the signals that end a process wait; a failed
+// append cuts the file back to its old length. After an append in place the document is read
+// anew from the longer file. False with the reason in error; when refuseReadOnly, a file
+// without write permission is not written.
+bool SaveIncrementalToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
+                           bool refuseReadOnly);
 
 }  // namespace tallowin

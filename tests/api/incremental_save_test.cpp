@@ -251,7 +251,7 @@ TEST(IncrementalSaveFailure, NeedsTheFilesOwnCrossReferenceChain) {
     ASSERT_FALSE(library.GetRepairs().empty());
     ASSERT_EQ(library.SetInformation(kTitle, u"Changed"), 1);
     EXPECT_EQ(library.SaveIncrementalToFile(Wide(file)), 0);
-    EXPECT_EQ(library.ErrorCode(), kErrorNoChainToExtend);
+    EXPECT_EQ(library.SaveFailure(), SaveFailureReason::kNoChainToExtend);
     EXPECT_EQ(ReadFileBytes(file), damaged);
 }
 
