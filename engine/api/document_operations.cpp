@@ -129,15 +129,19 @@ int32_t TPDFLibrary::LoadFromFile(const std::u16string& path, const std::u16stri
     return result;
 }
 
+void TPDFLibrary::Impl::StampModificationDate(TPDFDocument& document) {
+    if (explicitModDate.count(&document) == 0) {
+        document.SetInfoText("ModDate", AsciiToUnicode(CurrentPdfDate()));
+    }
+}
+
 int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
     Impl& impl = *impl_;
     impl.errorCode = 0;
     impl.saveError = {};
     try {
         TPDFDocument& document = impl.Selected();
-        if (impl.explicitModDate.count(&document) == 0) {
-            document.SetInfoText("ModDate", AsciiToUnicode(CurrentPdfDate()));
-        }
+        impl.StampModificationDate(document);
         // The writer puts a temporary file in the target's folder and renames it over the
         // target only when complete, so a failure leaves an existing target as it was.
         if (SaveDocumentToFile(document, path, impl.saveError, !impl.overwriteReadOnly)) return 1;

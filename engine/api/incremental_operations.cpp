@@ -4,7 +4,6 @@
 #include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
-#include "engine/objects/text_string.h"
 #include "engine/writer/incremental_save.h"
 
 namespace tallowin {
@@ -15,9 +14,7 @@ int32_t TPDFLibrary::SaveIncrementalToFile(const std::u16string& path) {
     impl.saveError = {};
     try {
         TPDFDocument& document = impl.Selected();
-        if (impl.explicitModDate.count(&document) == 0) {
-            document.SetInfoText("ModDate", AsciiToUnicode(CurrentPdfDate()));
-        }
+        impl.StampModificationDate(document);
         if (tallowin::SaveIncrementalToFile(document, path, impl.saveError,
                                             !impl.overwriteReadOnly)) {
             return 1;

@@ -44,6 +44,8 @@ struct TPDFLibrary::Impl {
     void CreateBlankDocument();
     // The selected document, the blank one filled first if this is its first use.
     TPDFDocument& Selected();
+    // Before a save: a fresh modification date, unless the caller set one.
+    void StampModificationDate(TPDFDocument& document);
     // Appends a document, names it by a handle and selects it.
     void AddAndSelect(std::unique_ptr<TPDFDocument> document);
 
