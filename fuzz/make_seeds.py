@@ -169,6 +169,7 @@ def seeds():
         "xmp_packet": [XMP + b"\0" + "New title \u00e9".encode("utf-16-le"),
                        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
         "document_load": [one_page(), pdf_with_xref_stream(), damaged()],
+        "incremental_update": [one_page(), pdf_with_xref_stream(), damaged()],
         "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
         "json_lines": [
             b'{"file":"a.pdf","title":"T\\u00e9st \\"q\\"","author":"A\\\\B","pages":3}\n',

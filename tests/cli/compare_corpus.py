@@ -43,12 +43,10 @@ EXCEPTIONS = {
     "nontrivial-crypt-filter.pdf": "a crypt filter other than the standard one",
     "unfilterable-with-crypt.pdf": "a crypt filter other than the standard one",
     "name-pound-images.pdf": "names holding #00: the peer decodes them to NUL bytes, which no name can hold",
-}
-
-# Appended updates: what is refused by design.
-INCREMENTAL_EXCEPTIONS = {
+    # Refused by design.
     "minimal-signed-restricted.pdf": "certified with no changes allowed: refused without --force",
 }
+
 REBUILT_REFUSAL = "its cr"  # "its cross-reference data is damaged ...", cut by the report
 
 
@@ -64,10 +62,8 @@ def main():
     cli, corpus, compare = sys.argv[1:4]
     incremental = "--incremental" in sys.argv[4:]
     folder = tempfile.TemporaryDirectory()
-    exceptions = dict(EXCEPTIONS)
     if incremental:
         cli = incremental_wrapper(folder.name, cli)
-        exceptions.update(INCREMENTAL_EXCEPTIONS)
     env = dict(os.environ, SHOW="100000")
     run = subprocess.run(["/usr/bin/python3", compare, cli, corpus], capture_output=True,
                          text=True, env=env)
@@ -79,7 +75,7 @@ def main():
         if sep and name.endswith(".pdf") and not line.startswith("compare-saved:"):
             differing[name] = reason
     unexpected = {n: r for n, r in differing.items()
-                  if n not in exceptions and not (incremental and REBUILT_REFUSAL in r)}
+                  if n not in EXCEPTIONS and not (incremental and REBUILT_REFUSAL in r)}
     for name, reason in sorted(differing.items()):
         print("%s %s: %s" % ("EXCEPTION " if name not in unexpected else "UNEXPECTED", name, reason))
     print(summary[-1] if summary else "no summary from compare-saved")

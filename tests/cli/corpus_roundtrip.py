@@ -55,7 +55,9 @@ def check(cli, entry, corpus, scratch, index):
     target = os.path.join(scratch, "%d.pdf" % index)
     env = dict(os.environ, TALLOWIN_PASSWORD=password)
     try:
-        run = subprocess.run([cli, "set", source, "--title", TITLE, "--author", "", "-o", target],
+        # --force: a file certified with no changes allowed takes the change too (appended).
+        run = subprocess.run([cli, "set", source, "--title", TITLE, "--author", "", "--force",
+                              "-o", target],
                              env=env, capture_output=True, timeout=300)
     except subprocess.TimeoutExpired:
         return True, "set timed out"

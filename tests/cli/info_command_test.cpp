@@ -61,7 +61,9 @@ const char* const kMembers[] = {"file",
                                 "page_mode",
                                 "page_mode_text",
                                 "viewer_preferences",
-                                "repairs"};
+                                "repairs",
+                                "signatures",
+                                "certified"};
 
 class InfoCommand : public ::testing::Test {
   protected:
