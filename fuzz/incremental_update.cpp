@@ -7,6 +7,7 @@
 
 #include "engine/document/document.h"
 #include "engine/document/signature_facts.h"
+#include "engine/structure/byte_source.h"
 #include "engine/writer/incremental_update.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
