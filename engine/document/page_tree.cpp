@@ -4,7 +4,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 
@@ -277,7 +276,7 @@ void TPDFPageTree::PrepareContents() {
         }
     }
     painter_.Reset();
-    if (!contentStreams_.empty()) painter_.SetContentText(RunFilterChain(*contentStreams_.back()));
+    if (!contentStreams_.empty()) painter_.SetContentStream(contentStreams_.back());
     prepared_ = true;
 }
 
