@@ -11,6 +11,8 @@ option(TALLOWIN_STATIC_CLI "Link the command-line tool's libraries from their st
 find_package(ZLIB REQUIRED)
 find_package(LibXml2 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+# ICU: SASLprep of AES-256 passwords (libxml2 is built with it as well).
+find_package(ICU REQUIRED COMPONENTS uc data)
 
 # Archives in link order: a library before those it uses.
 set(_tallowin_archive_names libxml2.a libicuuc.a libicudata.a liblzma.a libcrypto.a libz.a)
@@ -50,8 +52,10 @@ endfunction()
 _tallowin_dependency(tallowin_zlib ZLIB::ZLIB libz.a)
 _tallowin_dependency(tallowin_crypto OpenSSL::Crypto libcrypto.a)
 _tallowin_dependency(tallowin_xml2 LibXml2::LibXml2 libxml2.a libicuuc.a libicudata.a liblzma.a libz.a)
+_tallowin_dependency(tallowin_icu ICU::uc libicuuc.a libicudata.a)
 if(TALLOWIN_STATIC_ARCHIVES_FOUND)
   # What the archives need from the C library.
   target_link_libraries(tallowin_xml2 INTERFACE "$<$<BOOL:$<TARGET_PROPERTY:TALLOWIN_STATIC_LINK>>:m;dl>")
+  target_link_libraries(tallowin_icu INTERFACE "$<$<BOOL:$<TARGET_PROPERTY:TALLOWIN_STATIC_LINK>>:m;dl;pthread>")
   target_link_libraries(tallowin_crypto INTERFACE "$<$<BOOL:$<TARGET_PROPERTY:TALLOWIN_STATIC_LINK>>:dl;pthread>")
 endif()

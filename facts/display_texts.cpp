@@ -89,6 +89,13 @@ std::u16string PdfDateText(const std::u16string& pdfDate) {
 }
 
 std::string EncryptionMethodText(int32_t methodCode, int32_t keyLength) {
+    // Only the attachments encrypted: the document itself opens and reads without a password.
+    constexpr int32_t kAttachmentsOnly = 100;
+    if (methodCode > kAttachmentsOnly) {
+        std::string method = EncryptionMethodText(methodCode - kAttachmentsOnly, keyLength);
+        if (method != kNotAvailable) method.insert(0, "Attachments only: ");
+        return method;
+    }
     switch (methodCode) {
         case 7:
             return "40-bit RC4 (Acrobat 3.x, 4.x)";

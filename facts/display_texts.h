@@ -35,7 +35,8 @@ std::string PdfDateText(const std::string& pdfDate);
 std::u16string PdfDateText(const std::u16string& pdfDate);
 
 // The encryption method code (security fact 10) as text; unknown codes give "n/a". keyLength
-// (security fact 13) names the key length of RC4 between 41 and 127 bits (code 14).
+// (security fact 13) names the key length of RC4 between 41 and 127 bits (code 14). A code
+// 100 above a method's says that only the attachments are encrypted with it.
 std::string EncryptionMethodText(int32_t methodCode, int32_t keyLength = 0);
 // "Not encrypted" unless the encryption state (security fact 0) is 1.
 std::string EncryptionText(int32_t encryptionState, int32_t methodCode, int32_t keyLength = 0);

@@ -98,7 +98,9 @@ std::string TPDFDocument::GetMetadataText() {
     if (catalog == nullptr) return {};
     auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
     if (stream == nullptr) return {};
-    return RunFilterChain(*stream);
+    // One byte past the largest packet read is enough to tell a packet is too large: a
+    // compressed bomb is never decoded whole.
+    return RunFilterChain(*stream, TPDFLibraryXMP::kMaxPacketSize + 1);
 }
 
 // Encrypted documents are written too: the writer encrypts every object under the

@@ -4,7 +4,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/filters/filter_chain.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 
@@ -277,7 +276,7 @@ void TPDFPageTree::PrepareContents() {
         }
     }
     painter_.Reset();
-    if (!contentStreams_.empty()) painter_.SetContentText(RunFilterChain(*contentStreams_.back()));
+    if (!contentStreams_.empty()) painter_.SetContentStream(contentStreams_.back());
     prepared_ = true;
 }
 
@@ -291,15 +290,20 @@ void TPDFPageTree::MediaSize() {
         if (box != nullptr) break;
         node = PDFCast<TPDFDictionary>(Resolve(node->GetValue("Parent", false)));
     }
+    // A box's numbers may be references to numbers ([0 0 6 0 R 7 0 R]), as any array member.
+    const auto side = [this](TPDFArray* array, int32_t low, int32_t high) {
+        return std::fabs(NumberOr0(Resolve(array->Item(high))) -
+                         NumberOr0(Resolve(array->Item(low))));
+    };
     if (box != nullptr) {
-        cachedWidth_ = std::fabs(NumberOr0(box->Item(2)) - NumberOr0(box->Item(0)));
-        cachedHeight_ = std::fabs(NumberOr0(box->Item(3)) - NumberOr0(box->Item(1)));
+        cachedWidth_ = side(box, 0, 2);
+        cachedHeight_ = side(box, 1, 3);
     } else {
         double width = 612;
         double height = 792;
-        if (auto* rootBox = PDFCast<TPDFArray>(root_->GetValue("MediaBox", false))) {
-            width = std::fabs(NumberOr0(rootBox->Item(2)) - NumberOr0(rootBox->Item(0)));
-            height = std::fabs(NumberOr0(rootBox->Item(3)) - NumberOr0(rootBox->Item(1)));
+        if (auto* rootBox = PDFCast<TPDFArray>(Resolve(root_->GetValue("MediaBox", false)))) {
+            width = side(rootBox, 0, 2);
+            height = side(rootBox, 1, 3);
         }
         selectedPage_->DeleteKey("MediaBox");
         selectedPage_->SetValue("MediaBox",

@@ -79,7 +79,7 @@ std::string RunFilterChain(const TPDFStream& stream) {
 }
 
 std::u16string DecodeStreamText(const TPDFStream& stream) {
-    return DecodeTextString(RunFilterChain(stream));
+    return DecodeTextString(RunFilterChain(stream, kMaxDecodedTextSize));
 }
 
 std::string RunFilterChain(const TPDFStream& stream, std::size_t limit) {

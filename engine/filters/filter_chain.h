@@ -23,7 +23,8 @@ std::string RunFilterChain(const TPDFStream& stream, std::size_t limit, bool& re
 // filter (with a PNG predictor or none); nullptr for any other chain. Its bytes are those of
 // RunFilterChain with the same limit. The stream must keep its data while the decoder lives.
 std::unique_ptr<TPDFFlateDecoder> OpenFlateDecoder(const TPDFStream& stream, std::size_t limit);
-// The decoded bytes read as a PDF text string (a stream holding text, as /Info values may).
+// The decoded bytes, at most kMaxDecodedTextSize of them, read as a PDF text string (a
+// stream holding text, as /Info values may).
 std::u16string DecodeStreamText(const TPDFStream& stream);
 
 }  // namespace tallowin

@@ -39,7 +39,8 @@ void TSmartPDFFacts::ReadEncryption() {
 }
 
 bool TSmartPDFFacts::CheckPassword(const std::u16string& password) const {
-    return crypt_->AuthenticateUser(password) || crypt_->AuthenticateOwner(password);
+    return crypt_->AuthenticateUser(password) || crypt_->AuthenticateOwner(password) ||
+           (EncryptionState == kEncryptionSupported && OpensWithoutPassword(crypt_->Settings()));
 }
 
 void TSmartPDFFacts::SetPassword(const std::u16string& password) {
@@ -196,7 +197,7 @@ void TSmartPDFFacts::OnObjectStream(int32_t streamNumber, TPDFStream* stream) {
     if (stream == nullptr || crypt_ == nullptr || crypt_->EncryptionState() != kEncryptionSupported)
         return;
     const std::string key = crypt_->ComputeObjectKey(streamNumber, 0);
-    if (key.empty()) return;
+    if (key.empty() || crypt_->IsExemptStream(stream)) return;
     stream->MutableRawData() = crypt_->DecryptBytes(key, stream->RawData());
 }
 

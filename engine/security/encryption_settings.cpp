@@ -40,12 +40,55 @@ bool IsName(const TPDFObject* value, const char* name) {
     return n != nullptr && n->Value() == name;
 }
 
-// The StdCF crypt filter when /StrF and /StmF both name it; nullptr otherwise.
-const TPDFDictionary* StandardCryptFilter(const TPDFDictionary* encrypt) {
-    if (!IsName(Entry(encrypt, "StrF"), "StdCF") || !IsName(Entry(encrypt, "StmF"), "StdCF"))
-        return nullptr;
+// Which crypt filter each kind of data uses. /StmF, /StrF and /EFF each name /Identity
+// (nothing encrypted; also when absent, and /EFF absent means what /StmF says) or a filter
+// of /CF. One file key serves them all, so every filter in use must agree on method and
+// key length.
+struct TCryptFilterUse {
+    const TPDFDictionary* filter = nullptr;  // the filter in use (nullptr: none)
+    bool strings = false;
+    bool streams = false;
+    bool embeddedFiles = false;
+    bool embeddedFilesOnOpen = false;
+};
+
+bool ReadCryptFilterUse(const TPDFDictionary* encrypt, TCryptFilterUse& use) {
     const auto* filters = PDFCast<TPDFDictionary>(Entry(encrypt, "CF"));
-    return PDFCast<TPDFDictionary>(Entry(filters, "StdCF"));
+    // False for a name that is neither Identity nor a filter of /CF.
+    auto pick = [&](const TPDFObject* value, const TPDFDictionary*& chosen) {
+        chosen = nullptr;
+        const auto* name = PDFCast<TPDFName>(value);
+        if (name == nullptr || name->Value() == "Identity") return true;
+        chosen = PDFCast<TPDFDictionary>(Entry(filters, name->Value().c_str()));
+        return chosen != nullptr;
+    };
+    const TPDFDictionary* streams = nullptr;
+    const TPDFDictionary* strings = nullptr;
+    const TPDFDictionary* embedded = nullptr;
+    const TPDFObject* eff = Entry(encrypt, "EFF");
+    if (!pick(Entry(encrypt, "StmF"), streams) || !pick(Entry(encrypt, "StrF"), strings) ||
+        !pick(eff != nullptr ? eff : Entry(encrypt, "StmF"), embedded))
+        return false;
+    use.streams = streams != nullptr;
+    use.strings = strings != nullptr;
+    use.embeddedFiles = embedded != nullptr;
+    use.embeddedFilesOnOpen = embedded != nullptr && IsName(Entry(embedded, "AuthEvent"), "EFOpen");
+    auto sameAs = [](const TPDFDictionary* a, const TPDFDictionary* b) {
+        if (a == nullptr || b == nullptr || a == b) return true;
+        const auto* cfmA = PDFCast<TPDFName>(Entry(a, "CFM"));
+        const auto* cfmB = PDFCast<TPDFName>(Entry(b, "CFM"));
+        const auto* lengthA = PDFCast<TPDFNumeric>(Entry(a, "Length"));
+        const auto* lengthB = PDFCast<TPDFNumeric>(Entry(b, "Length"));
+        return cfmA != nullptr && cfmB != nullptr && cfmA->Value() == cfmB->Value() &&
+               (lengthA == nullptr) == (lengthB == nullptr) &&
+               (lengthA == nullptr || lengthA->Value() == lengthB->Value());
+    };
+    if (!sameAs(streams, strings) || !sameAs(streams, embedded) || !sameAs(strings, embedded))
+        return false;
+    use.filter = streams != nullptr ? streams : strings != nullptr ? strings : embedded;
+    // Nothing encrypted at all: the standard filter still tells the method the keys are for.
+    if (use.filter == nullptr) use.filter = PDFCast<TPDFDictionary>(Entry(filters, "StdCF"));
+    return true;
 }
 
 void TakeCommon(const TPDFDictionary* encrypt, int32_t v, int32_t r,
@@ -96,7 +139,17 @@ int32_t ReadEncryptionSettings(const TPDFDictionary* encrypt, TPDFCryptVariant v
     if (!((v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6)))) return unsupported;
 
     if (v == 4 || !quick) ReadEncryptMetadata(encrypt, settings);
-    const TPDFDictionary* filter = StandardCryptFilter(encrypt);
+    TCryptFilterUse use;
+    if (!ReadCryptFilterUse(encrypt, use)) {
+        settings = TPDFEncryptionSettings{};
+        if (quick) settings.Length = 0;
+        return unsupported;
+    }
+    settings.EncryptStrings = use.strings;
+    settings.EncryptStreams = use.streams;
+    settings.EncryptEmbeddedFiles = use.embeddedFiles;
+    settings.EmbeddedFilesAuthOnOpen = use.embeddedFilesOnOpen;
+    const TPDFDictionary* filter = use.filter;
     const TPDFObject* cfm = Entry(filter, "CFM");
     const bool hasLength = PDFCast<TPDFNumeric>(Entry(filter, "Length")) != nullptr;
     const int32_t written = Integer(filter, "Length", 0);
@@ -131,6 +184,14 @@ int32_t ReadEncryptionSettings(const TPDFDictionary* encrypt, TPDFCryptVariant v
     settings = TPDFEncryptionSettings{};
     if (quick) settings.Length = 0;
     return unsupported;
+}
+
+bool EncryptsOnlyEmbeddedFiles(const TPDFEncryptionSettings& settings) {
+    return settings.EncryptEmbeddedFiles && !settings.EncryptStrings && !settings.EncryptStreams;
+}
+
+bool OpensWithoutPassword(const TPDFEncryptionSettings& settings) {
+    return EncryptsOnlyEmbeddedFiles(settings) && settings.EmbeddedFilesAuthOnOpen;
 }
 
 bool IsSupportedCombination(const TPDFEncryptionSettings& s) {

@@ -44,7 +44,22 @@ struct TPDFEncryptionSettings {
     std::string UE;
     std::string Perms;
     bool EncryptMetadata = true;
+    // What the crypt filters named by /StrF, /StmF and /EFF encrypt: strings, streams and
+    // embedded file streams. /Identity (also an absent entry; /EFF absent follows /StmF)
+    // leaves them as stored.
+    bool EncryptStrings = true;
+    bool EncryptStreams = true;
+    bool EncryptEmbeddedFiles = true;
+    // The embedded files' crypt filter asks for the password only when an embedded file is
+    // opened (/AuthEvent /EFOpen), not when the document is.
+    bool EmbeddedFilesAuthOnOpen = false;
 };
+
+// Only the embedded files (attachments) are encrypted: strings and other streams are plain.
+bool EncryptsOnlyEmbeddedFiles(const TPDFEncryptionSettings& settings);
+// The document opens without a password: only embedded files are encrypted and their crypt
+// filter asks for it when one of them is opened.
+bool OpensWithoutPassword(const TPDFEncryptionSettings& settings);
 
 // EncryptionState values.
 constexpr int32_t kEncryptionNone = 0;

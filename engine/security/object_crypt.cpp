@@ -1,5 +1,6 @@
 #include "engine/security/object_crypt.h"
 
+#include <optional>
 #include <unordered_set>
 
 #include "engine/objects/object.h"
@@ -51,6 +52,7 @@ class TWalker {
     }
 
     void Crypt(TPDFString* string) {
+        if (!cipher_.EncryptStrings) return;
         if (undo_ != nullptr) undo_->RecordString(string);
         const bool changed = string->Changed;
         string->SetValue(Apply(string->Value()));
@@ -125,12 +127,38 @@ void TPDFCryptUndo::RecordLength(TPDFNumeric* value) {
     records_.push_back({Kind::Length, value, std::string(), value->Value(), value->Changed});
 }
 
+namespace {
+
+bool IsName(const TPDFObject* value, const char* text) {
+    const auto* name = PDFCast<TPDFName>(value);
+    return name != nullptr && name->Value() == text;
+}
+
+// The crypt filter a stream names itself as the first of its filters: none, or whether it
+// is a filter other than Identity (the default of /Name).
+std::optional<bool> OwnCryptFilterEncrypts(const TPDFDictionary& dict) {
+    const TPDFObject* filter = dict.GetValue("Filter", true);
+    const TPDFObject* parameters = dict.GetValue("DecodeParms", true);
+    if (const auto* filters = PDFCast<TPDFArray>(filter)) {
+        filter = filters->Count() > 0 ? filters->Item(0) : nullptr;
+        const auto* list = PDFCast<TPDFArray>(parameters);
+        parameters = list != nullptr && list->Count() > 0 ? list->Item(0) : nullptr;
+    }
+    if (!IsName(filter, "Crypt")) return std::nullopt;
+    const auto* own = PDFCast<TPDFDictionary>(parameters);
+    const auto* name = PDFCast<TPDFName>(own != nullptr ? own->GetValue("Name", true) : nullptr);
+    return name != nullptr && name->Value() != "Identity";
+}
+
+}  // namespace
+
 bool IsExemptStream(const TPDFStream* stream, const TPDFObjectCipher& cipher) {
     const TPDFDictionary* dict = stream->Dictionary();
-    if (dict == nullptr) return false;
-    const auto* type = PDFCast<TPDFName>(dict->GetValue("Type", false));
-    if (type == nullptr) return false;
-    return type->Value() == "XRef" || (!cipher.EncryptMetadata && type->Value() == "Metadata");
+    if (dict == nullptr) return !cipher.EncryptStreams;
+    const TPDFObject* type = dict->GetValue("Type", false);
+    if (IsName(type, "XRef") || (!cipher.EncryptMetadata && IsName(type, "Metadata"))) return true;
+    if (const std::optional<bool> encrypts = OwnCryptFilterEncrypts(*dict)) return !*encrypts;
+    return IsName(type, "EmbeddedFile") ? !cipher.EncryptEmbeddedFiles : !cipher.EncryptStreams;
 }
 
 std::string DecryptBytes(const TPDFObjectCipher& cipher, const std::string& key,

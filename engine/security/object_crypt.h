@@ -46,14 +46,19 @@ class TPDFCryptUndo {
     std::vector<Record> records_;
 };
 
-// What the walks need besides the key: the cipher and the metadata exemption.
+// What the walks need besides the key: the cipher and what it applies to.
 struct TPDFObjectCipher {
     TPDFEncryptionMethod Method = TPDFEncryptionMethod::None;
     bool EncryptMetadata = true;
+    bool EncryptStrings = true;
+    bool EncryptStreams = true;
+    bool EncryptEmbeddedFiles = true;
 };
 
-// A stream both walks leave alone (data and dictionary): /Type /XRef, and /Type /Metadata
-// when metadata stays plain.
+// A stream both walks leave alone (data and dictionary): /Type /XRef; /Type /Metadata when
+// metadata stays plain; a stream whose crypt filter is Identity: its own first filter /Crypt
+// (named by /DecodeParms /Name, Identity when none), else the document's filter for embedded
+// files (/Type /EmbeddedFile) or for streams.
 bool IsExemptStream(const TPDFStream* stream, const TPDFObjectCipher& cipher);
 
 // Byte-level ciphers of the method: RC4 keeps the length; AES removes or adds the vector and

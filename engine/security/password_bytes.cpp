@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/objects/utf_codec.h"
+#include "engine/security/sasl_prep.h"
 
 namespace tallowin {
 
@@ -41,13 +42,21 @@ char To1252(char16_t c) {
 
 }  // namespace
 
-std::string PasswordBytesUtf8(const std::u16string& password) {
+namespace {
+
+// The typed text without a leading byte-order mark, or only the characters counted by
+// leading length markers.
+std::u16string AesPasswordText(const std::u16string& password) {
     std::u16string text = password;
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
     if (text.size() >= 2 && (text[0] & 0xFF00) == 0xE700 && (text[1] & 0xFF00) == 0xF800) {
         const size_t count = (text[0] & 0xFF) | ((text[1] & 0xFF) << 8);
         text = text.substr(2, count);
     }
+    return text;
+}
+
+std::string AesPasswordUtf8(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size() && out.size() < kMaxUtf8Bytes;) {
         char32_t cp = NextUtf16CodePoint(text, i);
@@ -56,6 +65,18 @@ std::string PasswordBytesUtf8(const std::u16string& password) {
     }
     if (out.size() > kMaxUtf8Bytes) out.resize(kMaxUtf8Bytes);
     return out;
+}
+
+}  // namespace
+
+std::string PasswordBytesUtf8(const std::u16string& password) {
+    return AesPasswordUtf8(AesPasswordText(password));
+}
+
+std::optional<std::string> PreparedPasswordBytesUtf8(const std::u16string& password) {
+    const std::optional<std::u16string> prepared = SaslPrep(AesPasswordText(password));
+    if (!prepared) return std::nullopt;
+    return AesPasswordUtf8(*prepared);
 }
 
 std::string PasswordBytes1252(const std::u16string& password) {

@@ -1,6 +1,8 @@
 #include "engine/security/security_handler.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "engine/objects/object.h"
 #include "engine/security/crypto.h"
@@ -62,26 +64,40 @@ void TPDFSecurityHandler::Forget() {
     fileKey_.clear();
 }
 
-std::string TPDFSecurityHandler::PasswordBytes(const std::u16string& password) const {
-    return IsAES256Method(method_) ? PasswordBytesUtf8(password) : PasswordBytes1252(password);
+std::vector<std::string> TPDFSecurityHandler::PasswordCandidates(
+    const std::u16string& password) const {
+    if (!IsAES256Method(method_)) return {PasswordBytes1252(password)};
+    // The prepared form first; the text as typed too, for writers that hash it unprepared.
+    std::vector<std::string> candidates;
+    if (std::optional<std::string> prepared = PreparedPasswordBytesUtf8(password))
+        candidates.push_back(std::move(*prepared));
+    std::string typed = PasswordBytesUtf8(password);
+    if (candidates.empty() || candidates.front() != typed) candidates.push_back(std::move(typed));
+    return candidates;
 }
 
 bool TPDFSecurityHandler::TestUser(const std::u16string& password, std::string* fileKey) const {
     if (state_ == kEncryptionNone) return password.empty();
     if (state_ != kEncryptionSupported) return false;
-    auto key = TestUserPassword(settings_, method_, fileId_, PasswordBytes(password));
-    if (!key) return false;
-    if (fileKey != nullptr) *fileKey = std::move(*key);
-    return true;
+    for (const std::string& bytes : PasswordCandidates(password)) {
+        if (auto key = TestUserPassword(settings_, method_, fileId_, bytes)) {
+            if (fileKey != nullptr) *fileKey = std::move(*key);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TPDFSecurityHandler::TestOwner(const std::u16string& password, std::string* fileKey) const {
     if (state_ == kEncryptionNone) return password.empty();
     if (state_ != kEncryptionSupported) return false;
-    auto key = TestOwnerPassword(settings_, method_, fileId_, PasswordBytes(password));
-    if (!key) return false;
-    if (fileKey != nullptr) *fileKey = std::move(*key);
-    return true;
+    for (const std::string& bytes : PasswordCandidates(password)) {
+        if (auto key = TestOwnerPassword(settings_, method_, fileId_, bytes)) {
+            if (fileKey != nullptr) *fileKey = std::move(*key);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TPDFSecurityHandler::AuthenticateUser(const std::u16string& password) const {
@@ -111,7 +127,9 @@ bool TPDFSecurityHandler::Authenticate(const std::u16string& password) {
     }
     if (!userPassed_ && !ownerPassed_) {
         Forget();
-        return false;
+        // Only the attachments need the password, when one is opened: the document opens
+        // without it (and, with no key, its embedded files stay as stored).
+        return state_ == kEncryptionSupported && OpensWithoutPassword(settings_);
     }
     password_ = password;
     if (IsAES256Method(method_)) {
@@ -122,6 +140,11 @@ bool TPDFSecurityHandler::Authenticate(const std::u16string& password) {
 }
 
 int32_t TPDFSecurityHandler::MethodCode() const {
+    const int32_t code = CipherCode();
+    return code != 11 && EncryptsOnlyEmbeddedFiles(settings_) ? code + kAttachmentsOnlyCode : code;
+}
+
+int32_t TPDFSecurityHandler::CipherCode() const {
     if (settings_.Length >= 41 && settings_.Length <= 127) return 14;
     switch (method_) {
         case TPDFEncryptionMethod::RC4_40:
@@ -163,7 +186,7 @@ int32_t TPDFSecurityHandler::SecurityInfo(int32_t type) const {
         case 0:
             return 1;
         case 1:
-            return AuthenticateUser(u"") ? 2 : 3;
+            return OpensWithoutPassword(settings_) || AuthenticateUser(u"") ? 2 : 3;
         case 2:
             return AuthenticateOwner(u"") || AuthenticateOwner(password_) ? 2 : 3;
         case 3:
@@ -212,7 +235,8 @@ std::string TPDFSecurityHandler::ComputeObjectKey(int32_t objectNumber,
 }
 
 TPDFObjectCipher TPDFSecurityHandler::Cipher() const {
-    return TPDFObjectCipher{method_, settings_.EncryptMetadata};
+    return TPDFObjectCipher{method_, settings_.EncryptMetadata, settings_.EncryptStrings,
+                            settings_.EncryptStreams, settings_.EncryptEmbeddedFiles};
 }
 
 void TPDFSecurityHandler::DecryptObject(const std::string& key, TPDFObject* value,

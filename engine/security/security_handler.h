@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/security/encryption_settings.h"
 #include "engine/security/object_crypt.h"
@@ -45,7 +46,8 @@ class TPDFSecurityHandler {
     bool AuthenticateUser(const std::u16string& password) const;
     bool AuthenticateOwner(const std::u16string& password) const;
     // The reader's combined test; on success keeps the password and the file key, on failure
-    // forgets both. For AES-256 a confirmed /Perms replaces P.
+    // forgets both. A document that opens without a password (only its attachments need
+    // one) passes whatever is given, without a key when the tests fail. For AES-256 a confirmed /Perms replaces P.
     bool Authenticate(const std::u16string& password);
 
     // Security facts 0 to 13 of the file-information list (see the .cpp for the table).
@@ -72,8 +74,11 @@ class TPDFSecurityHandler {
     int32_t EncryptionState() const { return state_; }
     const TPDFEncryptionSettings& Settings() const { return settings_; }
     TPDFEncryptionMethod EncryptionMethod() const { return method_; }
-    // The method as the file-information list codes it (SecurityInfo type 10).
+    // The method as the file-information list codes it (SecurityInfo type 10): 7 40-bit RC4,
+    // 8 128-bit RC4, 12 AES-128, 13 AES-256 R5, 14 RC4 of another key length, 15 AES-256 R6,
+    // 11 none; kAttachmentsOnlyCode more when only the embedded files are encrypted.
     int32_t MethodCode() const;
+    static constexpr int32_t kAttachmentsOnlyCode = 100;
     const std::string& FileID() const { return fileId_; }
     uint32_t EncryptObjectNumber() const { return encryptObjectNumber_; }
     bool UserPassed() const { return userPassed_; }
@@ -86,7 +91,10 @@ class TPDFSecurityHandler {
     const std::string& FileKey() const { return fileKey_; }
 
   private:
-    std::string PasswordBytes(const std::u16string& password) const;
+    // The method code without the attachments-only mark.
+    int32_t CipherCode() const;
+    // The bytes a typed password may have been hashed as.
+    std::vector<std::string> PasswordCandidates(const std::u16string& password) const;
     bool TestUser(const std::u16string& password, std::string* fileKey) const;
     bool TestOwner(const std::u16string& password, std::string* fileKey) const;
     void Forget();

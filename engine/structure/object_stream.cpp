@@ -159,24 +159,26 @@ std::unique_ptr<TPDFObjectStream> TPDFObjectStream::FromStream(const TPDFStream*
 
 void TPDFObjectStream::DecodeTo(std::size_t want) {
     if (complete_ || decoded_.size() >= want) return;
+    // Members lie no further than object text can inflate to: an offset past that (a Flate
+    // bomb under a table that points far) stops the decode there.
+    const std::size_t cap = StructureDecodeLimit(stream_->RawData().size());
     // Doubling keeps the repeated decodes linear in the bytes finally held.
-    const std::size_t limit =
-        std::min(std::max({want, 2 * decoded_.size(), kFirstWindow}), kMaxDecodedStreamSize);
+    const std::size_t limit = std::min(std::max({want, 2 * decoded_.size(), kFirstWindow}), cap);
     if (!decoderOpened_) {
         decoderOpened_ = true;
-        decoder_ = OpenFlateDecoder(*stream_, kMaxDecodedStreamSize);
+        decoder_ = OpenFlateDecoder(*stream_, cap);
         // Rows end reads past the size asked for; such streams keep the whole decode.
         if (decoder_ != nullptr && decoder_->UndoesRows()) decoder_.reset();
     }
     if (decoder_ != nullptr) {
         // The same prefix as a decode capped at limit, with nothing decoded twice.
         decoder_->DecodeTo(decoded_, limit);
-        complete_ = decoded_.size() < limit || limit >= kMaxDecodedStreamSize;
+        complete_ = decoded_.size() < limit || limit >= cap;
         return;
     }
     bool reachedLimit = false;
     decoded_ = RunFilterChain(*stream_, limit, reachedLimit);
-    complete_ = !reachedLimit || limit >= kMaxDecodedStreamSize;
+    complete_ = !reachedLimit || limit >= cap;
 }
 
 void TPDFObjectStream::ReadTable() {

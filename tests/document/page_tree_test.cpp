@@ -127,13 +127,21 @@ TEST(PageTree, MediaSizeInheritsAndDefaults) {
         {"reversed corners", " /MediaBox [612 792 0 0]", "", 612, 792, false},
         {"nowhere", "", "", 612, 792, true},
         {"non-numbers count as 0", " /MediaBox [0 /x 100 200]", "", 100, 200, false},
+        {"members are references", " /MediaBox [0 0 6 0 R 7 0 R]", "", 595, 842, false},
+        {"inherited box is a reference with reference members", "", " /MediaBox 8 0 R", 595,
+         842, false},
+        {"reference to a missing number counts as 0", " /MediaBox [0 0 6 0 R 9 0 R]", "", 595, 0,
+         false},
     };
     for (const SizeCase& c : cases) {
         TPDFDocument document;
         ASSERT_EQ(document.LoadFromBytes(
                       FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1" + c.rootExtra + " >>"},
-                                {3, Page(2, c.pageExtra)}}),
+                                {3, Page(2, c.pageExtra)},
+                                {6, "595"},
+                                {7, "842"},
+                                {8, "[0 0 6 0 R 7 0 R]"}}),
                       u""),
                   kLoadOk)
             << c.name;

@@ -72,7 +72,11 @@ TEST(EncryptionText, MethodTable) {
     EXPECT_EQ(EncryptionText(1, 14, 56), "56-bit RC4 (Acrobat 5.x)");
     EXPECT_EQ(EncryptionText(1, 14, 127), "127-bit RC4 (Acrobat 5.x)");
     EXPECT_EQ(EncryptionText(1, 14), "RC4 (Acrobat 5.x)");
-    for (int code : {-1, 0, 6, 9, 11, 16}) EXPECT_EQ(EncryptionText(1, code), "n/a") << code;
+    // Only the attachments encrypted: the method's code plus 100.
+    EXPECT_EQ(EncryptionText(1, 112), "Attachments only: 128-bit AES (Acrobat 7)");
+    EXPECT_EQ(EncryptionText(1, 115), "Attachments only: 256-bit AES (Acrobat X)");
+    for (int code : {-1, 0, 6, 9, 11, 16, 100, 111, 116})
+        EXPECT_EQ(EncryptionText(1, code), "n/a") << code;
     EXPECT_EQ(EncryptionText(0, 8), "Not encrypted");
     EXPECT_EQ(EncryptionText(2, 8), "Not encrypted");
 }

@@ -53,10 +53,11 @@ TEST(SmartPDFFacts, EncryptionRecordRules) {
         {"AESV3 with StdCF /Length 256",
          "<< /Filter /Standard /V 5 /R 6 /P -4 " + stdcf + "/AESV3 /Length 256 >> >> >>", 1, 32, 1,
          -4},
+        // Streams plain, strings under the standard filter: read like any V4 record.
         {"V4 whose /StmF is Identity",
          "<< /Filter /Standard /V 4 /R 4 /P -4 /StrF /StdCF /StmF /Identity /CF << /StdCF << "
          "/CFM /AESV2 >> >> >>",
-         1, 0, 0, 0},
+         1, 128, 1, -4},
         {"/P in its unsigned form", "<< /Filter /Standard /V 2 /R 3 /P 4294967292 >>", 1, 40, 0,
          -4},
         {"another filter", "<< /Filter /Other /V 2 /R 3 /P -4 >>", 1, 0, 0, 0},

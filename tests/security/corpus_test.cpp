@@ -15,13 +15,14 @@ namespace {
 
 using testing::EncryptedEntry;
 
-// Files whose /Encrypt uses crypt filters other than StdCF for strings or streams: outside
-// the combinations the handler supports, so no password opens them (state 2).
-const std::set<std::string> kUnsupported = {
+// Files that encrypt only their attachments (/StmF and /StrF /Identity, an /EFF filter with
+// /AuthEvent /EFOpen): an independent viewer opens them without a password.
+const std::set<std::string> kAttachmentsOnly = {
     "qpdf/nontrivial-crypt-filter.pdf",
     "qpdf/enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf",
     "qpdf/unfilterable-with-crypt.pdf",
 };
+
 // /V 2 without /Length (the file says /Wength): a 40-bit key by the standard's default, while
 // the file was made with 128 bits, so its passwords do not pass.
 const std::set<std::string> kMissingLength = {"qpdf/bad-encryption-length.pdf"};
@@ -45,11 +46,15 @@ TEST(SecurityCorpusTest, EncryptedFilesAuthenticateAsTheManifestSays) {
             SCOPED_TRACE(document ? "document" : "quick");
             TPDFSecurityHandler handler(variant);
             handler.ReadEncryptDictionary(fixture.encrypt, fixture.fileId);
-            if (kUnsupported.count(entry.file) != 0) {
-                if (document) {
-                    EXPECT_EQ(handler.EncryptionState(), 2);
-                }
-                EXPECT_FALSE(handler.Authenticate(u""));
+            if (kAttachmentsOnly.count(entry.file) != 0) {
+                ASSERT_EQ(handler.EncryptionState(), 1);
+                EXPECT_EQ(handler.SecurityInfo(10), 15 + TPDFSecurityHandler::kAttachmentsOnlyCode);
+                EXPECT_EQ(handler.SecurityInfo(1), 2);
+                EXPECT_TRUE(handler.Authenticate(u"not the password"));
+                EXPECT_FALSE(handler.IsDecrypting());
+                ASSERT_TRUE(entry.userPassword.has_value());
+                EXPECT_TRUE(handler.Authenticate(Utf8ToUnicode(*entry.userPassword)));
+                EXPECT_TRUE(handler.IsDecrypting());
                 continue;
             }
             ASSERT_EQ(handler.EncryptionState(), 1);
@@ -92,7 +97,7 @@ TEST(SecurityCorpusTest, InformationStringsDecryptAsTheManifestSays) {
     if (entries.empty()) GTEST_SKIP() << "corpus missing at " << testing::CorpusDir();
     int compared = 0;
     for (const auto& entry : entries) {
-        if (entry.info.empty() || kUnsupported.count(entry.file) ||
+        if (entry.info.empty() || kAttachmentsOnly.count(entry.file) ||
             kMissingLength.count(entry.file))
             continue;
         SCOPED_TRACE(entry.file);

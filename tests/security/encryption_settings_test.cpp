@@ -68,8 +68,8 @@ TEST(EncryptionSettingsTest, CombinationsAndKeyLengths) {
         {"AESV3 R6 quick: 256 counts as 32", aesv3.c_str(), kQuick, 1, 32, M::AES256R6},
         {"AESV3 R5 quick", aesv3r5.c_str(), kQuick, 1, 32, M::AES256R5},
         {"AESV3 R5", aesv3r5.c_str(), kDoc, 1, 256, M::AES256R5},
-        {"Identity string filter", identity.c_str(), kDoc, 2, 40, M::None},
-        {"Identity string filter quick", identity.c_str(), kQuick, 1, 0, M::None},
+        {"Identity string filter", identity.c_str(), kDoc, 1, 128, M::AES128},
+        {"Identity string filter quick", identity.c_str(), kQuick, 1, 128, M::AES128},
         {"CFM None", cfmNone.c_str(), kDoc, 2, 40, M::None},
         {"other handler", "<< /Filter /Other /V 2 /R 3 >>", kDoc, 2, 40, M::None},
         {"other handler quick", "<< /Filter /Other /V 2 /R 3 >>", kQuick, 1, 0, M::None},
@@ -87,6 +87,59 @@ TEST(EncryptionSettingsTest, CombinationsAndKeyLengths) {
         EXPECT_EQ(settings.Length, c.length) << c.name;
         const M method = c.state == 1 ? DetermineMethod(settings, c.variant) : M::None;
         EXPECT_EQ(method, c.method) << c.name;
+    }
+}
+
+struct FilterUseCase {
+    const char* name;
+    const char* entries;  // after /Filter /Standard /V 4 /R 4
+    int32_t state;
+    bool strings;
+    bool streams;
+    bool embeddedFiles;
+    bool opensWithoutPassword;
+};
+
+// Strings, streams and embedded files each take the crypt filter their entry names, as ISO
+// 32000 has it: Identity (also when absent) leaves them plain, /EFF absent follows /StmF.
+TEST(EncryptionSettingsTest, CryptFiltersChooseWhatIsEncrypted) {
+    const FilterUseCase cases[] = {
+        {"both standard", "/StmF /StdCF /StrF /StdCF", 1, true, true, true, false},
+        {"strings plain", "/StmF /StdCF /StrF /Identity", 1, false, true, true, false},
+        {"streams plain, strings not", "/StmF /Identity /StrF /StdCF", 1, true, false, false,
+         false},
+        {"no entries: nothing encrypted", "", 1, false, false, false, false},
+        {"attachments only, opened on their own", "/StmF /Identity /StrF /Identity /EFF /EF",
+         1, false, false, true, true},
+        {"attachments only, password on opening the document",
+         "/StmF /Identity /StrF /Identity /EFF /StdCF", 1, false, false, true, false},
+        {"embedded files plain, the rest encrypted", "/StmF /StdCF /StrF /StdCF /EFF /Identity",
+         1, true, true, false, false},
+        {"name missing from /CF", "/StmF /StdCF /StrF /Other", 2, true, true, true, false},
+        {"filters of different methods", "/StmF /StdCF /StrF /RC", 2, true, true, true, false},
+    };
+    for (const FilterUseCase& c : cases) {
+        const std::string text =
+            std::string("<< /Filter /Standard /V 4 /R 4 /CF << /StdCF << /CFM /AESV2 /Length 16 "
+                        ">> /EF << /CFM /AESV2 /Length 16 /AuthEvent /EFOpen >> /RC << /CFM /V2 "
+                        ">> >> ") +
+            c.entries + " >>";
+        for (const auto variant : {kDoc, kQuick}) {
+            TPDFStructure pool;
+            TPDFEncryptionSettings settings;
+            const auto* dict = PDFCast<TPDFDictionary>(pool.ParseText(text));
+            ASSERT_NE(dict, nullptr) << c.name;
+            const int32_t state = ReadEncryptionSettings(dict, variant, settings);
+            if (variant == kDoc) {
+                EXPECT_EQ(state, c.state) << c.name;
+            }
+            if (c.state != 1) continue;
+            EXPECT_EQ(settings.EncryptStrings, c.strings) << c.name;
+            EXPECT_EQ(settings.EncryptStreams, c.streams) << c.name;
+            EXPECT_EQ(settings.EncryptEmbeddedFiles, c.embeddedFiles) << c.name;
+            EXPECT_EQ(OpensWithoutPassword(settings), c.opensWithoutPassword) << c.name;
+            EXPECT_EQ(DetermineMethod(settings, variant), M::AES128) << c.name;
+        }
     }
 }
 

@@ -10,7 +10,6 @@ namespace tallowin::testing {
 
 namespace {
 
-constexpr int32_t kPermissions = -4;
 const std::string kZeroVector(16, '\0');
 const std::string kFixedVector(16, '\x11');
 
@@ -35,8 +34,10 @@ std::string XorKey(const std::string& key, int value) {
 }  // namespace
 
 THandEncryption::THandEncryption(THandMethod method, const std::string& user,
-                                 const std::string& owner, const std::string& fileId)
-    : method_(method) {
+                                 const std::string& owner, const std::string& fileId,
+                                 THandOptions options)
+    : method_(method), options_(options) {
+    const auto permissions = static_cast<uint32_t>(options.permissions);
     if (method == THandMethod::AES256) {
         // Revision 6: salts, the iterated hash, the wrapped file key and /Perms.
         fileKey_ = std::string(32, '\x5c');
@@ -50,7 +51,8 @@ THandEncryption::THandEncryption(THandMethod method, const std::string& user,
                                      fileKey_);
         perms_ = AESEncryptCBCNoPadding(
             fileKey_, kZeroVector,
-            LittleEndian(static_cast<uint32_t>(kPermissions), 4) + "\xFF\xFF\xFF\xFFTadbrand");
+            LittleEndian(permissions, 4) + "\xFF\xFF\xFF\xFF" +
+                (options.encryptMetadata ? "T" : "F") + "adbrand");
         return;
     }
     const bool revision2 = method == THandMethod::RC4_40;
@@ -64,8 +66,10 @@ THandEncryption::THandEncryption(THandMethod method, const std::string& user,
     if (!revision2)
         for (int i = 1; i <= 19; ++i) o_ = RC4Crypt(XorKey(ownerKey, i), o_);
     // The file key from the user password, O, P and the first /ID string.
-    fileKey_ = MD5Digest(Padded(user) + o_ + LittleEndian(static_cast<uint32_t>(kPermissions), 4) +
-                         fileId);
+    fileKey_ = MD5Digest(Padded(user) + o_ + LittleEndian(permissions, 4) + fileId +
+                         (options.encryptMetadata || method != THandMethod::AES128
+                              ? ""
+                              : "\xFF\xFF\xFF\xFF"));
     if (!revision2)
         for (int i = 0; i < 50; ++i) fileKey_ = MD5Digest(fileKey_.substr(0, length));
     fileKey_.resize(length);
@@ -78,9 +82,18 @@ THandEncryption::THandEncryption(THandMethod method, const std::string& user,
     u_ += std::string(16, '\0');
 }
 
+std::string THandEncryption::PasswordEntries() const {
+    std::string entries = " /O " + HexString(o_) + " /U " + HexString(u_) + " /P " +
+                          std::to_string(options_.permissions);
+    if (method_ == THandMethod::AES256)
+        entries += " /OE " + HexString(oe_) + " /UE " + HexString(ue_) + " /Perms " +
+                   HexString(perms_);
+    if (!options_.encryptMetadata) entries += " /EncryptMetadata false";
+    return entries;
+}
+
 std::string THandEncryption::Dictionary() const {
-    const std::string values =
-        " /O " + HexString(o_) + " /U " + HexString(u_) + " /P " + std::to_string(kPermissions);
+    const std::string values = PasswordEntries();
     switch (method_) {
         case THandMethod::RC4_40:
             return "<< /Filter /Standard /V 1 /R 2 /Length 40" + values + " >>";
@@ -93,8 +106,7 @@ std::string THandEncryption::Dictionary() const {
         case THandMethod::AES256:
             return "<< /Filter /Standard /V 5 /R 6 /Length 256 /CF << /StdCF << /CFM /AESV3 "
                    "/AuthEvent /DocOpen /Length 32 >> >> /StmF /StdCF /StrF /StdCF" +
-                   values + " /OE " + HexString(oe_) + " /UE " + HexString(ue_) + " /Perms " +
-                   HexString(perms_) + " >>";
+                   values + " >>";
     }
     return {};
 }

@@ -10,14 +10,23 @@ namespace tallowin::testing {
 
 enum class THandMethod { RC4_40, RC4_128, AES128, AES256 };
 
+struct THandOptions {
+    int32_t permissions = -4;
+    // /EncryptMetadata: false leaves metadata plain and changes the key of revisions 4 to 6.
+    bool encryptMetadata = true;
+};
+
 class THandEncryption {
   public:
     // fileId is the first /ID string the keys derive from (empty for a file without /ID).
     THandEncryption(THandMethod method, const std::string& user, const std::string& owner,
-                    const std::string& fileId);
+                    const std::string& fileId, THandOptions options = {});
 
     // The /Encrypt dictionary text.
     std::string Dictionary() const;
+    // Its password entries only (/O /U /P, and /OE /UE /Perms for AES-256), for a dictionary
+    // with crypt filters of one's own.
+    std::string PasswordEntries() const;
     // Strings and stream data of object `number` (generation 0) as stored: RC4, or AES with a
     // fixed vector and standard padding.
     std::string Encrypt(int32_t number, const std::string& plain) const;
@@ -28,6 +37,7 @@ class THandEncryption {
 
   private:
     THandMethod method_;
+    THandOptions options_;
     std::string fileKey_;
     std::string o_, u_, oe_, ue_, perms_;
 };

@@ -110,6 +110,43 @@ TEST(ObjectCryptTest, ExemptStreamsAreLeftAloneWithTheirDictionaries) {
     }
 }
 
+// Each kind of data takes its crypt filter: strings /StrF, streams /StmF, embedded files /EFF;
+// a stream's own first filter /Crypt overrides (Identity when it names none).
+TEST(ObjectCryptTest, CryptFiltersDecideWhatEachWalkTouches) {
+    const struct {
+        const char* name;
+        const char* dictionary;
+        bool strings, streams, embeddedFiles;
+        bool dataChanges, noteChanges;
+    } cases[] = {
+        {"all encrypted", "<< /Note (n) >>", true, true, true, true, true},
+        {"strings plain", "<< /Note (n) >>", false, true, true, true, false},
+        {"streams plain", "<< /Note (n) >>", true, false, true, false, false},
+        {"attachments only: a page stream", "<< /Note (n) >>", false, false, true, false, false},
+        {"attachments only: an embedded file", "<< /Type /EmbeddedFile /Note (n) >>", false,
+         false, true, true, false},
+        {"own Identity crypt filter", "<< /Filter /Crypt /Note (n) >>", true, true, true, false,
+         false},
+        {"own named crypt filter in a chain",
+         "<< /Filter [/Crypt /FlateDecode] /DecodeParms [<< /Name /StdCF >> null] /Note (n) >>",
+         true, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPDFStructure pool;
+        auto* root = PDFCast<TPDFDictionary>(pool.ParseText("<< /Title (t) >>"));
+        auto* stream = pool.NewStream(PDFCast<TPDFDictionary>(pool.ParseText(c.dictionary)),
+                                      "stream data");
+        root->SetValue("S", stream);
+        auto* note = PDFCast<TPDFString>(stream->Dictionary()->GetValue("Note", false));
+        TPDFObjectCipher cipher{M::RC4_128, true, c.strings, c.streams, c.embeddedFiles};
+        EncryptObjectTree(cipher, std::string(16, 'k'), root);
+        EXPECT_EQ(StringAt(root, "Title") != "t", c.strings);
+        EXPECT_EQ(stream->RawData() != "stream data", c.dataChanges);
+        EXPECT_EQ(note->Value() != "n", c.noteChanges);
+    }
+}
+
 TEST(ObjectCryptTest, SharedValuesAreHandledOnceAndEmptyKeysChangeNothing) {
     TPDFStructure pool;
     auto* shared = pool.NewString("shared", false);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/objects/structure.h"
+#include "engine/objects/text_string.h"
+#include "engine/security/sasl_prep.h"
+#include "engine/security/security_handler.h"
+#include "security/hand_encryption.h"
 #include "security/hex.h"
 
 namespace tallowin {
@@ -52,6 +59,57 @@ TEST(PasswordBytesTest, Utf8ForAes256) {
     EXPECT_EQ(PasswordBytesUtf8(std::u16string(200, u'a')), std::string(127, 'a'));
     // 127 bytes even when that cuts a character: the byte count is what the hash sees.
     EXPECT_EQ(PasswordBytesUtf8(std::u16string(100, u'\u00e9')).size(), 127u);
+}
+
+// The examples of RFC 4013, section 3.
+TEST(PasswordBytesTest, SaslPrepAsTheRfcExamples) {
+    const struct {
+        std::u16string text;
+        std::optional<std::u16string> prepared;
+    } cases[] = {
+        {u"I\u00ADX", u"IX"},     // soft hyphen mapped to nothing
+        {u"user", u"user"},        // no transformation
+        {u"USER", u"USER"},        // case preserved
+        {u"\u00AA", u"a"},        // NFKC
+        {u"\u2168", u"IX"},       // NFKC
+        {u"\u0007", std::nullopt},  // prohibited character
+        {u"\u0627\u0031", std::nullopt},  // bidirectional check
+        {u"a\u00A0b", u"a b"},    // non-ASCII space mapped to a space
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SaslPrep(c.text), c.prepared) << UnicodeToUtf8(c.text);
+    }
+    EXPECT_EQ(PreparedPasswordBytesUtf8(u"\ufeffI\u00ADX"), std::optional<std::string>("IX"));
+    EXPECT_EQ(PreparedPasswordBytesUtf8(u"\u0007"), std::nullopt);
+}
+
+// An AES-256 file whose password was prepared before hashing (as ISO 32000-2 asks) opens with
+// the password as typed; a file hashed from the typed bytes (as some writers do) still opens.
+TEST(PasswordBytesTest, Aes256PasswordsArePreparedBeforeTheyAreTested) {
+    const struct {
+        std::string hashedUser;  // UTF-8 bytes the file was written with
+        std::u16string typed;
+        bool opens;
+    } cases[] = {
+        {"IX", u"I\u00ADX", true},
+        {"a", u"\u00AA", true},
+        {"IX", u"\u2168", true},
+        {"a b", u"a\u00A0b", true},
+        {"I\xC2\xADX", u"I\u00ADX", true},  // written unprepared
+        {"IX", u"I-X", false},
+    };
+    const std::string fileId = "0123456789abcdef";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(UnicodeToUtf8(c.typed));
+        testing::THandEncryption hand(testing::THandMethod::AES256, c.hashedUser, "owner", fileId);
+        TPDFStructure pool;
+        TPDFSecurityHandler handler;
+        handler.ReadEncryptDictionary(pool.ParseText(hand.Dictionary()), fileId);
+        ASSERT_EQ(handler.EncryptionMethod(), TPDFEncryptionMethod::AES256R6);
+        EXPECT_EQ(handler.Authenticate(c.typed), c.opens);
+        EXPECT_EQ(handler.UserPassed(), c.opens);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,29 @@ std::vector<std::pair<int32_t, int32_t>> Runs(const std::vector<int32_t>& number
 
 }  // namespace
 
+std::string FlateBomb(std::size_t mebibytes, char fill, const std::string& prefix) {
+    const std::string block(std::size_t{1} << 20, fill);
+    z_stream zs{};
+    deflateInit(&zs, Z_BEST_COMPRESSION);
+    std::string buffer(compressBound(static_cast<uLong>(block.size())) + 64, '\0');
+    // Each call compresses its input on its own (a full flush forgets what came before), so
+    // the block's bytes can be repeated; the first call also writes the zlib header.
+    auto compressBlock = [&](int flush, const std::string& input) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        zs.avail_in = static_cast<uInt>(input.size());
+        zs.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        zs.avail_out = static_cast<uInt>(buffer.size());
+        deflate(&zs, flush);
+        return buffer.substr(0, buffer.size() - zs.avail_out);
+    };
+    std::string out = compressBlock(Z_FULL_FLUSH, prefix);
+    const std::string repeated = compressBlock(Z_FULL_FLUSH, block);
+    for (std::size_t i = 0; i < mebibytes; ++i) out += repeated;
+    out += compressBlock(Z_FINISH, std::string());
+    deflateEnd(&zs);
+    return out;
+}
+
 std::string BigEndian(uint64_t value, int width) {
     std::string bytes(static_cast<size_t>(width), '\0');
     for (int k = width - 1; k >= 0; --k) {

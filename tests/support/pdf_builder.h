@@ -94,6 +94,11 @@ class PdfBuilder {
 // Big-endian field of the given width.
 std::string BigEndian(uint64_t value, int width);
 
+// zlib data that inflates to `prefix` and then `mebibytes` MiB of `fill` from about a
+// thousandth of that: one compressed MiB after a full flush, repeated (the checksum at the
+// end does not match).
+std::string FlateBomb(std::size_t mebibytes, char fill = ' ', const std::string& prefix = "");
+
 // One classic table entry ("0000001234 00000 n \n"), for tables written by hand.
 std::string XRefEntry(int64_t offset, int32_t generation, char kind);
 
