@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,7 +19,7 @@
 #include <QUrl>
 
 #include "app/qt/click_label.h"
-#include "app/qt/file_name_edit.h"
+#include "app/qt/file_drop.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/skin.h"
@@ -57,7 +58,8 @@ TEST_F(MainWindowTest, HasTheFormsControls) {
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
 
-    const QStringList labels = LabelTexts(window);
+    // Captions carry their mnemonic marks ("&Title" shows Title, with Alt+T).
+    const QStringList labels = LabelTexts(window).replaceInStrings(QStringLiteral("&"), QString());
     for (const char* caption :
          {"File Name", "Title", "Subject", "Author", "Keywords", "Creator", "Producer",
           "PDF Version", "CreateDate", "ModifyDate", "File Size", "Pages", "Paper Size",
@@ -67,13 +69,13 @@ TEST_F(MainWindowTest, HasTheFormsControls) {
                           window.Label16, window.Label18})
         EXPECT_EQ(value->text(), "n/a") << value->objectName().toStdString();
 
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(window.Edit1), window.Edit2, window.Edit3,
-                            window.Edit4, window.Edit5, window.Edit6, window.Edit7, window.Edit8})
+    for (QLineEdit* edit : {window.Edit1, window.Edit2, window.Edit3, window.Edit4, window.Edit5,
+                            window.Edit6, window.Edit7, window.Edit8})
         EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_TRUE(window.Edit1->isReadOnly());
     EXPECT_TRUE(window.Edit8->isReadOnly());
     EXPECT_FALSE(window.Edit2->isReadOnly());
-    EXPECT_TRUE(window.Edit1->acceptDrops());
+    EXPECT_TRUE(window.acceptDrops());
 
     EXPECT_EQ(Items(window.ComboBox1),
               QStringList({"Single page", "One column", "Two columns, odd on left",
@@ -134,21 +136,34 @@ TEST_F(MainWindowTest, ShowsARealFileThroughTheWindowLogic) {
     EXPECT_EQ(window.Label18->text(), "Not encrypted");
 }
 
-TEST_F(MainWindowTest, DroppedLocalFilesReachTheWindowLogic) {
-    const auto path = CorpusFile("pypdf/annotated_pdf.pdf");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing: " << path;
+TEST_F(MainWindowTest, FilesDroppedAnywhereReachTheWindowLogic) {
+    const QString files[] = {QString::fromStdString(CorpusFile("pypdf/annotated_pdf.pdf").string()),
+                             QString::fromStdString(CorpusFile("pypdf/GeoTopo-komprimiert.pdf").string())};
+    if (!QFileInfo::exists(files[0]) || !QFileInfo::exists(files[1]))
+        GTEST_SKIP() << "corpus missing";
     TMainWindow window;
-    QMimeData data;
-    data.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf")),
-                  QUrl::fromLocalFile(QString::fromStdString(path.string()))});
-    EXPECT_EQ(TFileNameEdit::LocalPaths(&data),
-              QStringList({QString::fromStdString(path.string())}));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf"))});
+    EXPECT_TRUE(TFileDrop::LocalPaths(&remote).isEmpty());
 
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    // Straight to the field, as the drag-and-drop machinery hands a drop over.
-    static_cast<QObject*>(window.Edit1)->event(&drop);
-    EXPECT_EQ(window.Edit2->text(), "Annotated PDF");
-    EXPECT_EQ(window.Label14->text(), "1 pages");
+    // A field that takes text, the read-only name field, a label, the window itself: each gets
+    // the drop as the drag-and-drop machinery hands it over.
+    QWidget* targets[] = {window.Edit5, window.Edit1, window.Label14, &window};
+    int n = 0;
+    for (QWidget* target : targets) {
+        const QString& file = files[n++ % 2];
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf")),
+                      QUrl::fromLocalFile(file)});
+        EXPECT_EQ(TFileDrop::LocalPaths(&data), QStringList({file}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << target->objectName().toStdString();
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(window.Edit1->text(), file) << target->objectName().toStdString();
+    }
+    EXPECT_EQ(window.Edit5->text(), "Geometrie, Topologie");  // no path typed into the field
 }
 
 TEST_F(MainWindowTest, EnterMovesToTheNextField) {
