@@ -16,19 +16,10 @@ TRect FitWindow(int width, int height, int scrollBar, const TFrame& frame, const
                 int wantedX, int wantedY) {
     const int maxWidth = std::max(1, available.width - frame.left - frame.right);
     const int maxHeight = std::max(1, available.height - frame.top - frame.bottom);
-    bool horizontalBar = width > maxWidth;
-    bool verticalBar = height > maxHeight;
-    if (horizontalBar) height += scrollBar;
-    if (verticalBar) width += scrollBar;
-    // A bar taken for one direction can cut the content in the other.
-    if (!horizontalBar && width > maxWidth) {
-        horizontalBar = true;
-        height += scrollBar;
-    }
-    if (!verticalBar && height > maxHeight) {
-        verticalBar = true;
-        width += scrollBar;
-    }
+    // A bar for one direction takes its room from the other; where that one is cut as well
+    // the cut already makes the room.
+    if (width > maxWidth) height += scrollBar;
+    if (height > maxHeight) width += scrollBar;
     TRect client;
     client.width = std::min(width, maxWidth);
     client.height = std::min(height, maxHeight);

@@ -132,6 +132,69 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
 }
 
+TEST_F(MainFormTest, SavingOverAReadOnlyFileAsksFirst) {
+    namespace fs = std::filesystem;
+    const auto path = MakeFile("survey.pdf", SampleSpec());
+    MakeFile("locked-copy.pdf", SampleSpec());
+    Open(path);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(folder / "survey.pdf", readOnly);
+    fs::permissions(folder / "locked-copy.pdf", readOnly);
+    const std::string before = testing::ReadFileBytes(folder / "survey.pdf");
+    view.Type(TControl::Edit2, "Over a read-only file");
+
+    struct Case {
+        bool saveAs;
+        int32_t answer;
+        const char* name;
+    };
+    const Case cases[] = {{false, IDNO, "survey.pdf"},
+                          {true, IDNO, "locked-copy.pdf"},
+                          {true, IDCANCEL, "locked-copy.pdf"}};
+    for (const auto& c : cases) {
+        view.messages.boxes.clear();
+        view.messages.answers = {c.answer};
+        if (c.saveAs) {
+            view.saveAnswers = {Path(c.name)};
+            form.btnSaveAsClick();
+        } else {
+            form.btnSaveClick();
+        }
+        // Asked, and on No nothing is written and nothing more is said.
+        ASSERT_EQ(view.messages.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(view.messages.boxes[0].text,
+                  std::string("\"") + c.name + "\" is read-only. Save over it anyway?");
+        EXPECT_EQ(view.messages.boxes[0].flags, 0x144u);
+    }
+    EXPECT_EQ(testing::ReadFileBytes(folder / "survey.pdf"), before);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Over a read-only file");
+    EXPECT_EQ(view.backgroundRuns, 0);
+
+    // Yes saves; the file keeps its read-only mark.
+    view.messages.boxes.clear();
+    view.messages.answers = {IDYES};
+    form.btnSaveClick();
+    EXPECT_EQ(view.messages.Texts(),
+              (std::vector<std::string>{"\"survey.pdf\" is read-only. Save over it anyway?",
+                                        "Successfully saved."}));
+    EXPECT_EQ(fs::status(folder / "survey.pdf").permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Over a read-only file");
+    fs::permissions(folder / "survey.pdf", fs::perms::owner_all);
+    fs::permissions(folder / "locked-copy.pdf", fs::perms::owner_all);
+}
+
+TEST_F(MainFormTest, SaveRunsBusyAndLetsTheWindowRepaint) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    view.Type(TControl::Edit2, "Busy");
+    view.busyHistory.clear();
+    form.btnSaveClick();
+    EXPECT_EQ(view.backgroundRuns, 1);
+    EXPECT_TRUE(view.busyDuringWork);
+    EXPECT_FALSE(view.busy);
+    ASSERT_FALSE(view.busyHistory.empty());
+    EXPECT_TRUE(view.busyHistory.front());
+}
+
 TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {
     MakeFile("plain.pdf", SampleSpec());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
