@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/untCommon.h"
-#include "app/utf_text.h"
 #include "app/web_addresses.h"
+#include "facts/utf_text.h"
 
 namespace tallowin::app {
 

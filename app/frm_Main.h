@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/display_texts.h"  // PdfDateText and the other display texts
-#include "app/file_facts.h"
 #include "app/frm_Main_view.h"
 #include "app/silent_abort.h"
+#include "facts/display_texts.h"  // PdfDateText and the other display texts
+#include "facts/file_facts.h"
 
 namespace tallowin::app {
+
+// The window shows the facts layer's records and texts under their own names.
+using namespace tallowin::facts;
 
 struct TfrmMainTexts {
     static constexpr const char* Caption = "Tallowin";

@@ -5,7 +5,7 @@
 #include "app/frm_Main.h"
 #include "app/read_only_file.h"
 #include "app/untCommon.h"
-#include "app/utf_text.h"
+#include "facts/utf_text.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 
@@ -57,10 +57,13 @@ void TfrmMain::btnSaveAsClick() {
 
 bool TfrmMain::SaveFileInfo(const std::u16string& target) {
     const std::u16string path = target.empty() ? currentFileName_ : target;
-    if (IsReadOnlyFile(path) &&
-        !AskYesNo("\"" + ToPath(path).filename().string() + "\"" + TfrmMainTexts::ReadOnlyQuestion,
-                  TfrmMainTexts::Caption))
-        throw EAbortSilently();
+    if (IsReadOnlyFile(path)) {
+        std::string question = "\"";
+        question += ToPath(path).filename().string();
+        question += '"';
+        question += TfrmMainTexts::ReadOnlyQuestion;
+        if (!AskYesNo(question, TfrmMainTexts::Caption)) throw EAbortSilently();
+    }
 
     std::u16string texts[std::size(kInformationKeys)];
     for (size_t i = 0; i < std::size(texts); ++i) texts[i] = view_.GetText(kInformationEdits[i]);

@@ -1,9 +1,9 @@
 // Showing a file: its facts gathered on the shared path (file_facts.h), mapped to the fields.
 #include "app/busy_scope.h"
-#include "app/file_facts.h"
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
-#include "app/utf_text.h"
+#include "facts/file_facts.h"
+#include "facts/utf_text.h"
 
 namespace tallowin::app {
 

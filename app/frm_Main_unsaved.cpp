@@ -2,7 +2,7 @@
 // without asking whether to save them first.
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
-#include "app/utf_text.h"
+#include "facts/utf_text.h"
 
 namespace tallowin::app {
 

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/display_texts.h"  // FileSizeText
 #include "app/silent_abort.h"
+#include "facts/display_texts.h"  // FileSizeText
 
 namespace tallowin::app {
+
+// The window shows the facts layer's texts under their own names.
+using namespace tallowin::facts;
 
 // The application title: the caption of every ShowMessageBox.
 inline constexpr const char* kApplicationTitle = "Tallowin";

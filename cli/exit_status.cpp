@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "app/unreadable_file.h"
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/security_handler_name.h"
+#include "facts/unreadable_file.h"
 
 namespace tallowin::cli {
 
@@ -30,9 +30,9 @@ std::string OptionName(const std::string& arg) {
     return arg.substr(0, 2);
 }
 
-int DescribeFactsFailure(const std::string& fileArgument, const app::TFactsResult& result,
+int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsResult& result,
                          bool passwordGiven, std::string& err) {
-    using app::TFactsFailure;
+    using facts::TFactsFailure;
     std::string reason;
     int status = kExitFile;
     switch (result.failure) {
@@ -44,7 +44,7 @@ int DescribeFactsFailure(const std::string& fileArgument, const app::TFactsResul
             status = kExitPassword;
             break;
         case TFactsFailure::OtherSecurityHandler:
-            reason = result.reason == app::kCertificateSecurityHandler
+            reason = result.reason == facts::kCertificateSecurityHandler
                          ? "encrypted for certificates, which this tool cannot open"
                          : "encrypted with the security handler " + EscapeForLine(result.reason) +
                                ", which this tool cannot open";
@@ -70,23 +70,23 @@ int DescribeFactsFailure(const std::string& fileArgument, const app::TFactsResul
 int DescribeOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven,
                         std::string& err) {
     const std::u16string path = PathArgumentToUtf16(fileArgument);
-    app::TFactsResult result;
+    facts::TFactsResult result;
     switch (errorCode) {
         case kErrorPassword: {
             std::string handler = SecurityHandlerName(path);
             if (!handler.empty() && handler != "Standard") {
-                result.failure = app::TFactsFailure::OtherSecurityHandler;
+                result.failure = facts::TFactsFailure::OtherSecurityHandler;
                 result.reason = std::move(handler);
             } else {
-                result.failure = app::TFactsFailure::Password;
+                result.failure = facts::TFactsFailure::Password;
             }
             break;
         }
         case kErrorNoStructure:
-            result.failure = app::TFactsFailure::NotPdf;
+            result.failure = facts::TFactsFailure::NotPdf;
             break;
         case kErrorNotLoadable:
-            result.failure = app::ClassifyUnreadable(path, result.reason);
+            result.failure = facts::ClassifyUnreadable(path, result.reason);
             break;
         default:
             err += ErrorLine(fileArgument + ": cannot be opened (engine error " +

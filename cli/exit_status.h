@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/file_facts.h"
+#include "facts/file_facts.h"
 
 namespace tallowin::cli {
 
@@ -32,7 +32,7 @@ std::string OptionName(const std::string& arg);
 
 // Explains why the file (as the user wrote it) could not be shown: appends the line to err and
 // returns the exit status. passwordGiven says whether a non-empty password was tried.
-int DescribeFactsFailure(const std::string& fileArgument, const app::TFactsResult& result,
+int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsResult& result,
                          bool passwordGiven, std::string& err);
 // The same for an engine error code of a load or quick open.
 int DescribeOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven,

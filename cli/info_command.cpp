@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/display_texts.h"
-#include "app/file_facts.h"
 #include "cli/batch_options.h"
 #include "cli/batch_runner.h"
 #include "cli/command_registry.h"
@@ -14,19 +12,21 @@
 #include "cli/json_writer.h"
 #include "cli/password_options.h"
 #include "cli/text_conversion.h"
+#include "facts/display_texts.h"
+#include "facts/file_facts.h"
 
 namespace tallowin::cli {
 
 namespace {
 
-using app::TFileFacts;
+using facts::TFileFacts;
 
 // The six viewer preferences in option order (1 to 6): JSON name and the window's caption.
 struct TPreferenceName {
     const char* json;
     const char* caption;
 };
-constexpr TPreferenceName kPreferences[app::kViewerPreferenceCount] = {
+constexpr TPreferenceName kPreferences[facts::kViewerPreferenceCount] = {
     {"hide_toolbar", "Hide Toolbar"},
     {"hide_menubar", "Hide Menubar"},
     {"hide_window_ui", "Hide window user interface"},
@@ -36,7 +36,7 @@ constexpr TPreferenceName kPreferences[app::kViewerPreferenceCount] = {
 };
 
 std::string EncryptionOf(const TFileFacts& info) {
-    return app::EncryptionText(info.encryptionState, info.encryptionCode, info.keyLength);
+    return facts::EncryptionText(info.encryptionState, info.encryptionCode, info.keyLength);
 }
 
 std::string JsonLine(const std::string& fileArgument, const TFileFacts& info) {
@@ -52,24 +52,24 @@ std::string JsonLine(const std::string& fileArgument, const TFileFacts& info) {
     json.String("version", Utf16ToUtf8(info.version));
     json.String("created", Utf16ToUtf8(info.created));
     json.String("modified", Utf16ToUtf8(info.modified));
-    json.String("created_text", Utf16ToUtf8(app::PdfDateText(info.created)));
-    json.String("modified_text", Utf16ToUtf8(app::PdfDateText(info.modified)));
+    json.String("created_text", Utf16ToUtf8(facts::PdfDateText(info.created)));
+    json.String("modified_text", Utf16ToUtf8(facts::PdfDateText(info.modified)));
     json.Integer("file_size", info.fileSize.value_or(0));
     json.String("file_size_text",
-                info.fileSize ? app::FileSizeText(*info.fileSize) : app::kNotAvailable);
+                info.fileSize ? facts::FileSizeText(*info.fileSize) : facts::kNotAvailable);
     json.Integer("pages", info.pages.value_or(0));
     json.Real("page_width", info.pageWidth);
     json.Real("page_height", info.pageHeight);
-    json.String("paper_size", app::PaperSizeText(info.pageWidth, info.pageHeight));
+    json.String("paper_size", facts::PaperSizeText(info.pageWidth, info.pageHeight));
     json.Boolean("encrypted", info.encryptionState != 0);
     json.Integer("encryption_code", info.encryptionCode);
     json.String("encryption", EncryptionOf(info));
     json.Integer("page_layout", info.pageLayout);
-    json.String("page_layout_text", app::PageLayoutText(info.pageLayout));
+    json.String("page_layout_text", facts::PageLayoutText(info.pageLayout));
     json.Integer("page_mode", info.pageMode);
-    json.String("page_mode_text", app::PageModeText(info.pageMode));
+    json.String("page_mode_text", facts::PageModeText(info.pageMode));
     TJsonObjectWriter preferences;
-    for (int32_t i = 0; i < app::kViewerPreferenceCount; ++i)
+    for (int32_t i = 0; i < facts::kViewerPreferenceCount; ++i)
         preferences.Boolean(kPreferences[i].json, info.preferences[i]);
     json.Object("viewer_preferences", preferences);
     std::vector<std::string> repairs;
@@ -93,16 +93,16 @@ std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
     line("Creator", Utf16ToUtf8(info.creator));
     line("Producer", Utf16ToUtf8(info.producer));
     line("PDF Version", Utf16ToUtf8(info.version));
-    line("CreateDate", Utf16ToUtf8(app::PdfDateText(info.created)));
-    line("ModifyDate", Utf16ToUtf8(app::PdfDateText(info.modified)));
-    line("File Size", info.fileSize ? app::FileSizeText(*info.fileSize) : app::kNotAvailable);
+    line("CreateDate", Utf16ToUtf8(facts::PdfDateText(info.created)));
+    line("ModifyDate", Utf16ToUtf8(facts::PdfDateText(info.modified)));
+    line("File Size", info.fileSize ? facts::FileSizeText(*info.fileSize) : facts::kNotAvailable);
     line("Pages",
-         info.pages ? app::PageCountText(std::to_string(*info.pages)) : app::kNotAvailable);
-    line("Paper Size", app::PaperSizeText(info.pageWidth, info.pageHeight));
+         info.pages ? facts::PageCountText(std::to_string(*info.pages)) : facts::kNotAvailable);
+    line("Paper Size", facts::PaperSizeText(info.pageWidth, info.pageHeight));
     line("Encryption", EncryptionOf(info));
-    line("Page Layout", app::PageLayoutText(info.pageLayout));
-    line("Page Mode", app::PageModeText(info.pageMode));
-    for (int32_t i = 0; i < app::kViewerPreferenceCount; ++i)
+    line("Page Layout", facts::PageLayoutText(info.pageLayout));
+    line("Page Mode", facts::PageModeText(info.pageMode));
+    for (int32_t i = 0; i < facts::kViewerPreferenceCount; ++i)
         line(kPreferences[i].caption, info.preferences[i] ? "yes" : "no");
     // Shown only for a file that needed them, one line each.
     for (size_t i = 0; i < info.repairs.size(); ++i) {
@@ -152,8 +152,8 @@ std::string InfoHelp() {
 TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bool passwordGiven,
                      bool json) {
     TFileOutcome outcome;
-    const app::TFactsResult result = app::GatherFileFacts(PathArgumentToUtf16(file), password);
-    if (result.failure != app::TFactsFailure::None) {
+    const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
+    if (result.failure != facts::TFactsFailure::None) {
         outcome.status = DescribeFactsFailure(file, result, passwordGiven, outcome.err);
         return outcome;
     }

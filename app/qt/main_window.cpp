@@ -18,6 +18,7 @@
 #include "app/qt/skin.h"
 #include "app/qt/window_style.h"
 #include "app/window_fit.h"
+#include "facts/display_texts.h"
 
 namespace tallowin::qt {
 

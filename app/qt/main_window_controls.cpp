@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 
-#include "app/display_texts.h"
+#include "facts/display_texts.h"
 #include "app/qt/click_label.h"
 #include "app/qt/file_drop.h"
 #include "app/qt/main_window.h"

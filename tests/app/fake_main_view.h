@@ -11,7 +11,7 @@
 
 #include "app/frm_Main.h"
 #include "app/recording_message_host.h"
-#include "app/utf_text.h"
+#include "facts/utf_text.h"
 
 namespace tallowin::testing {
 

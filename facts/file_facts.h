@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 // Why a file could not be shown.
 enum class TFactsFailure {
@@ -84,4 +84,4 @@ using TPasswordRequest = std::function<std::optional<std::u16string>(const std::
 TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& firstPassword,
                              const TPasswordRequest& askPassword = {});
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

@@ -1,17 +1,17 @@
-#include "app/file_facts.h"
+#include "facts/file_facts.h"
 
 #include <sys/stat.h>
 
-#include "app/display_texts.h"
-#include "app/unreadable_file.h"
-#include "app/utf_text.h"
 #include "engine/api/document_facts.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "engine/api/security_handler_name.h"
 #include "engine/api/text_codec.h"
+#include "facts/display_texts.h"
+#include "facts/unreadable_file.h"
+#include "facts/utf_text.h"
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 namespace {
 
@@ -161,4 +161,4 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     return result;
 }
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

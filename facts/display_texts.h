@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 // What a field shows when its fact is unknown.
 inline constexpr const char* kNotAvailable = "n/a";
@@ -60,4 +60,4 @@ std::string PageModeText(int32_t pageMode);
 // Whole decimal numbers as the engine writes them (optional sign, digits, nothing else).
 std::optional<int64_t> ParseInteger(const std::string& text);
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

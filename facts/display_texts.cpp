@@ -1,10 +1,10 @@
-#include "app/display_texts.h"
+#include "facts/display_texts.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 namespace {
 
@@ -172,4 +172,4 @@ std::optional<int64_t> ParseInteger(const std::string& text) {
     return value;
 }
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

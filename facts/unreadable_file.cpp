@@ -1,4 +1,4 @@
-#include "app/unreadable_file.h"
+#include "facts/unreadable_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "engine/api/text_codec.h"
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 TFactsFailure ClassifyUnreadable(const std::u16string& path, std::string& reason) {
     reason.clear();
@@ -35,4 +35,4 @@ bool OpensForReading(const std::u16string& path) {
     return ClassifyUnreadable(path, reason) == TFactsFailure::NotPdf;
 }
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/file_facts.h"
+#include "facts/file_facts.h"
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 // NotFound, Folder, CannotRead (reason: the system's text) or, for a file that opens for
 // reading, NotPdf. Paths are the engine's UTF-16 (lone surrogates carry undecodable bytes).
@@ -16,4 +16,4 @@ TFactsFailure ClassifyUnreadable(const std::u16string& path, std::string& reason
 // from inside the file.
 bool OpensForReading(const std::u16string& path);
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

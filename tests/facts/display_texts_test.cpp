@@ -1,8 +1,8 @@
-#include "app/display_texts.h"
+#include "facts/display_texts.h"
 
 #include <gtest/gtest.h>
 
-namespace tallowin::app {
+namespace tallowin::facts {
 namespace {
 
 TEST(FileSizeText, ThresholdsAndSeparators) {
@@ -112,4 +112,4 @@ TEST(ParseInteger, AcceptsOnlyWholeNumbers) {
 }
 
 }  // namespace
-}  // namespace tallowin::app
+}  // namespace tallowin::facts

@@ -1,10 +1,10 @@
-#include "app/utf_text.h"
+#include "facts/utf_text.h"
 
 #include <cstdint>
 
 #include "engine/api/text_codec.h"
 
-namespace tallowin::app {
+namespace tallowin::facts {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::filesystem::path ToPath(const std::u16string& utf16) {
     return std::filesystem::path(ToUtf8(utf16));
 }
 
-}  // namespace tallowin::app
+}  // namespace tallowin::facts
