@@ -93,6 +93,11 @@ void TJsonObjectWriter::Boolean(const std::string& name, bool value) {
     members_ += value ? "true" : "false";
 }
 
+void TJsonObjectWriter::Null(const std::string& name) {
+    Name(name);
+    members_ += "null";
+}
+
 void TJsonObjectWriter::Object(const std::string& name, const TJsonObjectWriter& member) {
     Name(name);
     members_ += member.Text();

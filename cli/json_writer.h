@@ -18,6 +18,7 @@ class TJsonObjectWriter {
     // The shortest text that reads back as the same double; null when it is not finite.
     void Real(const std::string& name, double value);
     void Boolean(const std::string& name, bool value);
+    void Null(const std::string& name);
     void Object(const std::string& name, const TJsonObjectWriter& member);
     // An array of strings ([] when empty).
     void StringArray(const std::string& name, const std::vector<std::string>& utf8);

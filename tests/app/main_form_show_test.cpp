@@ -28,11 +28,11 @@ TEST_F(MainFormTest, ShowsTheFactsOfAnUnencryptedFile) {
     EXPECT_EQ(view.Text(TControl::Edit6), "Writer");
     EXPECT_EQ(view.Text(TControl::Edit7), "Press 2");
     EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
-    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56");
-    EXPECT_EQ(view.Text(TControl::Label22), "1999/12/31 23:59:59");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56 +01:00");
+    EXPECT_EQ(view.Text(TControl::Label22), "1999/12/31 23:59:59 UTC");
     EXPECT_EQ(view.Text(TControl::Label12), FileSizeText(static_cast<int64_t>(size)));
     EXPECT_EQ(view.Text(TControl::Label14), "3 pages");
-    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pixel");
+    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pt (A4)");
     EXPECT_EQ(view.Text(TControl::Label18), "Not encrypted");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 2);  // TwoColumnLeft
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // UseOutlines
@@ -238,7 +238,7 @@ TEST_F(MainFormTest, FileWithoutPageTreeShowsItsCatalogsSettings) {
     Open(MakeFile("nopages.pdf", spec));
     EXPECT_TRUE(view.messages.boxes.empty());
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
-    EXPECT_EQ(view.Text(TControl::Label16), "0.00 x 0.00 pixel");
+    EXPECT_EQ(view.Text(TControl::Label16), "0.00 x 0.00 pt");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 2);  // /TwoColumnLeft
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // /UseOutlines
 }
@@ -254,13 +254,13 @@ TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
     EXPECT_EQ(view.Text(TControl::Edit4), "Ines Müller");
     EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
-    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56 +01:00");
     EXPECT_EQ(
         view.Text(TControl::Label12),
         FileSizeText(static_cast<int64_t>(std::filesystem::file_size(folder / "damaged.pdf"))));
     EXPECT_EQ(view.Text(TControl::Label14), "3 pages");
     EXPECT_EQ(view.Text(TControl::Label18), "Not encrypted");
-    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pixel");
+    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pt (A4)");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);
     // The line under the facts says what was mended, and that a save keeps it mended.
     EXPECT_TRUE(view.visible[TControl::labRepairs]);
@@ -280,7 +280,7 @@ TEST_F(MainFormTest, FactsThatUsedToShowWrong) {
     spec.pageCount = 2;
     spec.count = "-3";
     Open(MakeFile("odd.pdf", spec));
-    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:30:00");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:30:00 +01:00");
     EXPECT_EQ(view.Text(TControl::Label14), "2 pages");  // the leaves of the tree
 
     // The same through the full loader, which alone reads a file whose chain is broken.

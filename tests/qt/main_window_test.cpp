@@ -128,11 +128,11 @@ TEST_F(MainWindowTest, ShowsARealFileThroughTheWindowLogic) {
     EXPECT_EQ(window.Edit5->text(), "Geometrie, Topologie");
     EXPECT_EQ(window.Edit6->text(), "LaTeX with hyperref package");
     EXPECT_EQ(window.Edit8->text(), "1.5");
-    EXPECT_EQ(window.Label21->text(), "2016/12/31 18:43:23");
-    EXPECT_EQ(window.Label22->text(), "2023/06/23 06:39:33");
+    EXPECT_EQ(window.Label21->text(), "2016/12/31 18:43:23 +01:00");
+    EXPECT_EQ(window.Label22->text(), "2023/06/23 06:39:33 UTC");
     EXPECT_EQ(window.Label12->text(), "1.71 MB");
     EXPECT_EQ(window.Label14->text(), "117 pages");
-    EXPECT_EQ(window.Label16->text(), "595.28 x 841.89 pixel");
+    EXPECT_EQ(window.Label16->text(), "595.28 x 841.89 pt (A4)");
     EXPECT_EQ(window.Label18->text(), "Not encrypted");
 }
 
