@@ -5,9 +5,12 @@
 #include "app/frm_Main.h"
 #include "app/read_only_file.h"
 #include "app/untCommon.h"
-#include "facts/utf_text.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
+#include "engine/api/text_codec.h"
+#include "facts/save_failure.h"
+#include "facts/unreadable_file.h"
+#include "facts/utf_text.h"
 
 namespace tallowin::app {
 
@@ -17,20 +20,43 @@ constexpr int32_t kInformationKeys[] = {InformationKey::kTitle,    InformationKe
                                         InformationKey::kAuthor,   InformationKey::kKeywords,
                                         InformationKey::kCreator,  InformationKey::kProducer};
 
+struct TSaveOutcome {
+    bool saved = false;
+    // Why not, and the file it concerns: the source that no longer loads, or the target.
+    std::u16string path;
+    std::string reason;
+};
+
 // Loads `source` with `password`, sets the six strings and writes `target`. Touches no view,
 // so it may run off the window's thread.
-bool SaveEdits(const std::u16string& source, const std::u16string& password,
-               const std::u16string (&texts)[std::size(kInformationKeys)],
-               const std::u16string& target) {
+TSaveOutcome SaveEdits(const std::u16string& source, const std::u16string& password,
+                       const std::u16string (&texts)[std::size(kInformationKeys)],
+                       const std::u16string& target) {
+    TSaveOutcome outcome;
     TPDFLibrary library;
     // A file that no longer loads is never replaced by the engine's blank document.
-    if (library.LoadFromFile(source, password) != 1) return false;
+    if (library.LoadFromFile(source, password) != 1) {
+        outcome.path = source;
+        if (library.ErrorCode() == kErrorPassword) {
+            outcome.reason = "wrong password";
+        } else {
+            std::string systemReason;
+            const TFactsFailure failure = ClassifyUnreadable(source, systemReason);
+            outcome.reason = UnreadableReason(failure, systemReason);
+        }
+        return outcome;
+    }
     // The version, dates and display settings are never written.
     for (size_t i = 0; i < std::size(kInformationKeys); ++i)
         library.SetInformation(kInformationKeys[i], texts[i]);
     // The engine writes a temporary file beside the target and renames it over the target,
     // so a failed save leaves the user's file as it was.
-    return library.SaveToFile(target) == 1;
+    outcome.saved = library.SaveToFile(target) == 1;
+    if (!outcome.saved) {
+        outcome.path = target;
+        outcome.reason = SaveFailureReason(PathToUtf8(target));
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -67,14 +93,14 @@ bool TfrmMain::SaveFileInfo(const std::u16string& target) {
 
     std::u16string texts[std::size(kInformationKeys)];
     for (size_t i = 0; i < std::size(texts); ++i) texts[i] = view_.GetText(kInformationEdits[i]);
-    bool saved = false;
+    TSaveOutcome outcome;
     std::exception_ptr error;
     {
         TBusyScope busy(view_);
         saving_ = true;
         view_.RunWhileRepainting([&] {
             try {
-                saved = SaveEdits(currentFileName_, currentPassword_, texts, path);
+                outcome = SaveEdits(currentFileName_, currentPassword_, texts, path);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -82,8 +108,15 @@ bool TfrmMain::SaveFileInfo(const std::u16string& target) {
         saving_ = false;
     }
     if (error) std::rethrow_exception(error);
-    ShowMessageBox(saved ? TfrmMainTexts::Saved : TfrmMainTexts::SaveFailed, kMessageInformation);
-    return saved;
+    if (outcome.saved) {
+        ShowMessageBox(TfrmMainTexts::Saved, kMessageInformation);
+    } else {
+        // The words stay; the second line says why, of which file, as the tools say it.
+        ShowMessageBox(std::string(TfrmMainTexts::SaveFailed) + "\n" + ToUtf8(outcome.path) +
+                           ": " + outcome.reason,
+                       kMessageInformation);
+    }
+    return outcome.saved;
 }
 
 }  // namespace tallowin::app

@@ -19,7 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/json_reader.h"
 #include "cli/password_options.h"
-#include "cli/save_failure.h"
+#include "facts/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
@@ -91,7 +91,8 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
     }
     const std::string target = job.output.empty() ? file : job.output;
     if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+        outcome.err =
+            ErrorLine("cannot save " + target + ": " + facts::SaveFailureReason(target));
         outcome.status = kExitSave;
     } else if (library.XMPMetadataKept()) {
         outcome.err = ErrorLine("warning: " + file +

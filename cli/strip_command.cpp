@@ -11,7 +11,7 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
-#include "cli/save_failure.h"
+#include "facts/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/pdf_library.h"
 
@@ -30,7 +30,8 @@ TFileOutcome StripOne(const std::string& file, const std::string& output,
     }
     const std::string target = output.empty() ? file : output;
     if (library.StripMetadata() != 1 || library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+        outcome.err =
+            ErrorLine("cannot save " + target + ": " + facts::SaveFailureReason(target));
         outcome.status = kExitSave;
     }
     return outcome;

@@ -92,7 +92,9 @@ TEST_F(MainFormTest, SaveOfAVanishedFileFailsAndKeepsTheEdits) {
     view.saveAnswers = {Path("elsewhere.pdf")};
     form.btnSaveAsClick();
 
-    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed .", "Save failed ."}));
+    // Both times the file on show is what failed: it no longer loads.
+    const std::string line = "Save failed .\n" + ToUtf8(Path("survey.pdf")) + ": file not found";
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{line, line}));
     EXPECT_EQ(view.Text(TControl::Edit2), "Unsaved");
     EXPECT_FALSE(std::filesystem::exists(folder / "survey.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.pdf"));
@@ -105,7 +107,9 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     testing::WriteFileBytes(folder / "target.pdf" / "inside.txt", "kept");
     view.saveAnswers = {Path("target.pdf")};
     form.btnSaveAsClick();
-    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed .\n" +
+                                                               ToUtf8(Path("target.pdf")) +
+                                                               ": it is a folder"}));
     EXPECT_EQ(testing::ReadFileBytes(folder / "target.pdf" / "inside.txt"), "kept");
 
     std::vector<std::string> names;
@@ -128,7 +132,11 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     view.saveAnswers = {ToUtf16((folder / "readonly" / "target.pdf").string())};
     form.btnSaveAsClick();
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
-    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
+    EXPECT_EQ(view.messages.Texts(),
+              (std::vector<std::string>{"Save failed .\n" +
+                                        (folder / "readonly" / "target.pdf").string() +
+                                        ": folder " + (folder / "readonly").string() +
+                                        ": Permission denied"}));
     EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
 }
 
