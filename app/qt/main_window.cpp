@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -153,10 +154,19 @@ bool TMainWindow::event(QEvent* event) {
             break;
         case QEvent::ApplicationPaletteChange:
         case QEvent::ThemeChange:
-            // The desktop turned light or dark: the skin follows.
-            if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-                ApplySkin(*application, Utf8ToQString(Texts::SkinName),
-                          QString::fromLatin1(kSkinFolder));
+            // The desktop turned light or dark: the skin follows, once Qt has finished telling
+            // every widget (restyling them all while it does so would pull the list from
+            // under it).
+            if (!skinPending_) {
+                skinPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    skinPending_ = false;
+                    if (auto* application =
+                            qobject_cast<QApplication*>(QCoreApplication::instance()))
+                        ApplySkin(*application, Utf8ToQString(Texts::SkinName),
+                                  QString::fromLatin1(kSkinFolder));
+                });
+            }
             break;
         default:
             break;
@@ -174,9 +184,10 @@ void TMainWindow::showEvent(QShowEvent* event) {
         const auto follow = [this](QScreen* screen) {
             RefreshImages();
             FitToScreen(false);
+            disconnect(screenConnection_);
             if (screen != nullptr)
-                connect(screen, &QScreen::availableGeometryChanged, this,
-                        [this] { FitToScreen(false); }, Qt::UniqueConnection);
+                screenConnection_ = connect(screen, &QScreen::availableGeometryChanged, this,
+                                            [this] { FitToScreen(false); });
         };
         connect(window, &QWindow::screenChanged, this, follow);
         follow(window->screen());

@@ -135,6 +135,9 @@ class TMainWindow : public QWidget, public app::TfrmMainView, public app::TMessa
     // The controls under the facts, moved down as one when the repairs line shows.
     QWidget* lower_ = nullptr;
     bool placed_ = false;
+    bool skinPending_ = false;
+    // The screen whose available area the window follows.
+    QMetaObject::Connection screenConnection_;
 };
 
 }  // namespace tallowin::qt

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/skin.h"
+#include "qt/message_box_answer.h"
 #include "qt/qt_application.h"
 
 namespace tallowin::qt {
@@ -51,8 +53,12 @@ QStringList Items(const QComboBox* list) {
 TEST_F(MainWindowTest, HasTheFormsControls) {
     TMainWindow window;
     EXPECT_EQ(window.windowTitle(), "Tallowin");
-    EXPECT_EQ(window.minimumSize(), QSize(569, 523));
-    EXPECT_EQ(window.maximumSize(), QSize(569, 523));
+    // The form's client area; the window around it is fixed, and smaller only on a screen
+    // too small for it.
+    EXPECT_EQ(window.form->size(), QSize(569, 523));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_LE(window.maximumSize().width(), 569);
+    EXPECT_LE(window.maximumSize().height(), 523);
     EXPECT_EQ(window.font().pixelSize(), 12);
     EXPECT_EQ(window.font().family(), "Tahoma");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -180,11 +186,10 @@ TEST_F(MainWindowTest, EnterMovesToTheNextField) {
 TEST_F(MainWindowTest, TheSkinIsCompiledIn) {
     // The window finds its skin without any file beside the executable.
     TMainWindow window;
-    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
-    const QString sheet = qApp->styleSheet();
-    qApp->setStyleSheet(QString());
+    QFile compiledIn(QStringLiteral(":/tallowin/VeldmoorSkin.qss"));
+    ASSERT_TRUE(compiledIn.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(compiledIn.readAll()));
     EXPECT_TRUE(ApplySkin(*qApp, QStringLiteral("VeldmoorSkin"), QString::fromLatin1(kSkinFolder)));
-    EXPECT_EQ(qApp->styleSheet(), sheet);
 }
 
 TEST_F(MainWindowTest, EnterAndSpacePressAFocusedButton) {
@@ -200,25 +205,8 @@ TEST_F(MainWindowTest, EnterAndSpacePressAFocusedButton) {
     EXPECT_EQ(QApplication::focusWidget(), window.btnSave);
 }
 
-// Answers the next modal message box with `button` and records how it looked.
-struct TBoxAnswer {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    QString title;
-};
-
-void AnswerNextBox(QMessageBox::StandardButton button, TBoxAnswer& seen) {
-    QTimer::singleShot(0, [button, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seen.icon = box->icon();
-        seen.buttons = box->standardButtons();
-        seen.defaultButton = box->standardButton(box->defaultButton());
-        seen.title = box->windowTitle();
-        box->button(button)->click();
-    });
-}
+using testing::AnswerNextBox;
+using testing::TBoxAnswer;
 
 TEST_F(MainWindowTest, MessageBoxesHaveTheKindsIconsAndButtons) {
     TMainWindow window;
