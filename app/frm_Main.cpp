@@ -28,13 +28,24 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormActivate() {
-    Guarded([&] { view_.SetCaption(ToUtf16(TfrmMainTexts::ActiveCaption)); });
+    Guarded([&] {
+        activated_ = true;
+        UpdateCaption();
+    });
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose) {
     // A Cancel answer aborts the question and, with it, the close.
     canClose = false;
-    Guarded([&] { canClose = AskYesNo(TfrmMainTexts::QuitQuestion, TfrmMainTexts::Caption); });
+    Guarded([&] {
+        if (saving_) return;
+        // Unsaved edits are asked about instead: after Save or Discard nothing is left to lose.
+        if (HasUnsavedEdits()) {
+            canClose = UnsavedEditsSettled();
+            return;
+        }
+        canClose = AskYesNo(TfrmMainTexts::QuitQuestion, TfrmMainTexts::Caption);
+    });
 }
 
 void TfrmMain::FormDestroy() {
@@ -49,7 +60,8 @@ void TfrmMain::FormKeyPress(char16_t& key, TControl focused) {
             case TControl::btnSave:
             case TControl::btnSaveAs:
             case TControl::btnExit:
-                return;  // Enter presses the button as usual
+            case TControl::labHelp:
+                return;  // Enter presses the button (or follows the link) as usual
             default:
                 key = 0;
                 view_.FocusNextControl();
@@ -59,10 +71,15 @@ void TfrmMain::FormKeyPress(char16_t& key, TControl focused) {
 
 void TfrmMain::btnOpenClick() {
     Guarded([&] {
-        const auto path = view_.RunOpenDialog(TfrmMainTexts::FileFilter);
-        if (!path) return;
+        const auto path = view_.RunOpenDialog(TfrmMainTexts::FileFilter, FolderOf(currentFileName_));
+        if (!path || !UnsavedEditsSettled()) return;
         OpenAsCurrent(*path, u"");
     });
+}
+
+std::u16string TfrmMain::FolderOf(const std::u16string& path) {
+    if (path.empty()) return {};
+    return ToUtf16(ToPath(path).parent_path().string());
 }
 
 bool TfrmMain::IsDroppablePdf(const std::u16string& path) {
@@ -83,7 +100,9 @@ void TfrmMain::FileNameEditWndProc(const TDropFilesMessage& message) {
     // the remaining files are not opened.
     Guarded([&] {
         for (const auto& path : message.paths) {
-            if (IsDroppablePdf(path)) OpenAsCurrent(path, u"");
+            if (!IsDroppablePdf(path)) continue;
+            if (!UnsavedEditsSettled()) return;
+            OpenAsCurrent(path, u"");
         }
     });
 }

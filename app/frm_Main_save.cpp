@@ -1,10 +1,73 @@
 // Save and Save As: the document is loaded anew, its six strings set and written.
+#include <exception>
+
+#include "app/busy_scope.h"
 #include "app/frm_Main.h"
+#include "app/read_only_file.h"
 #include "app/untCommon.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
+#include "engine/api/text_codec.h"
+#include "facts/save_choice.h"
+#include "facts/save_failure.h"
+#include "facts/unreadable_file.h"
+#include "facts/utf_text.h"
 
 namespace tallowin::app {
+
+namespace {
+
+constexpr int32_t kInformationKeys[] = {InformationKey::kTitle,    InformationKey::kSubject,
+                                        InformationKey::kAuthor,   InformationKey::kKeywords,
+                                        InformationKey::kCreator,  InformationKey::kProducer};
+
+struct TSaveOutcome {
+    bool saved = false;
+    // Why not, and the file it concerns: the source that no longer loads, or the target.
+    std::u16string path;
+    std::string reason;
+};
+
+// Loads `source` with `password`, sets the six strings and writes `target`. Touches no view,
+// so it may run off the window's thread.
+TSaveOutcome SaveEdits(const std::u16string& source, const std::u16string& password,
+                       const std::u16string (&texts)[std::size(kInformationKeys)],
+                       const std::u16string& target, const TSaveRequest& request) {
+    TSaveOutcome outcome;
+    TPDFLibrary library;
+    // A file that no longer loads is never replaced by the engine's blank document.
+    if (library.LoadFromFile(source, password) != 1) {
+        outcome.path = source;
+        if (library.ErrorCode() == kErrorPassword) {
+            outcome.reason = "wrong password";
+        } else {
+            std::string systemReason;
+            const TFactsFailure failure = ClassifyUnreadable(source, systemReason);
+            outcome.reason = UnreadableReason(failure, systemReason);
+        }
+        return outcome;
+    }
+    // A signed file is appended to, so that its signatures stay valid.
+    const TSaveChoice choice = ChooseSave(library, request);
+    if (choice.refused) {
+        outcome.path = target;
+        outcome.reason = choice.refusal;
+        return outcome;
+    }
+    // The version, dates and display settings are never written.
+    for (size_t i = 0; i < std::size(kInformationKeys); ++i)
+        library.SetInformation(kInformationKeys[i], texts[i]);
+    // The engine writes a temporary file beside the target and renames it over the target
+    // (or appends under a lock), so a failed save leaves the user's file as it was.
+    outcome.saved = SaveAsChosen(library, choice, target) == 1;
+    if (!outcome.saved) {
+        outcome.path = target;
+        outcome.reason = facts::SaveFailureReason(library);
+    }
+    return outcome;
+}
+
+}  // namespace
 
 void TfrmMain::btnSaveClick() {
     Guarded([&] {
@@ -19,7 +82,7 @@ void TfrmMain::btnSaveClick() {
 void TfrmMain::btnSaveAsClick() {
     Guarded([&] {
         if (currentFileName_.empty()) return;
-        const auto target = view_.RunSaveDialog(TfrmMainTexts::FileFilter);
+        const auto target = view_.RunSaveDialog(TfrmMainTexts::FileFilter, currentFileName_);
         if (!target) return;
         // The window stays on the file it had.
         SaveFileInfo(*target);
@@ -27,25 +90,48 @@ void TfrmMain::btnSaveAsClick() {
 }
 
 bool TfrmMain::SaveFileInfo(const std::u16string& target) {
-    TPDFLibrary library;
-    bool saved = false;
-    // A file that no longer loads is never replaced by the engine's blank document.
-    if (library.LoadFromFile(currentFileName_, currentPassword_) == 1) {
-        // The version, dates and display settings are never written.
-        const std::pair<int32_t, TControl> entries[] = {
-            {InformationKey::kTitle, TControl::Edit2},
-            {InformationKey::kSubject, TControl::Edit3},
-            {InformationKey::kAuthor, TControl::Edit4},
-            {InformationKey::kKeywords, TControl::Edit5},
-            {InformationKey::kCreator, TControl::Edit6},
-            {InformationKey::kProducer, TControl::Edit7}};
-        for (const auto& [key, edit] : entries) library.SetInformation(key, view_.GetText(edit));
-        // The engine writes a temporary file beside the target and renames it over the
-        // target, so a failed save leaves the user's file as it was.
-        saved = library.SaveToFile(target.empty() ? currentFileName_ : target) == 1;
+    const std::u16string path = target.empty() ? currentFileName_ : target;
+    if (IsReadOnlyFile(path)) {
+        std::string question = "\"";
+        question += ToPath(path).filename().string();
+        question += '"';
+        question += TfrmMainTexts::ReadOnlyQuestion;
+        if (!AskYesNo(question, TfrmMainTexts::Caption)) throw EAbortSilently();
     }
-    ShowMessageBox(saved ? TfrmMainTexts::Saved : TfrmMainTexts::SaveFailed, kMessageInformation);
-    return saved;
+    TSaveRequest request;
+    if (currentCertification_ == 1) {
+        const std::string question = "\"" + ToPath(currentFileName_).filename().string() + "\"" +
+                                     TfrmMainTexts::NoChangesQuestion;
+        if (!AskYesNo(question, TfrmMainTexts::Caption)) throw EAbortSilently();
+        request.force = true;
+    }
+
+    std::u16string texts[std::size(kInformationKeys)];
+    for (size_t i = 0; i < std::size(texts); ++i) texts[i] = view_.GetText(kInformationEdits[i]);
+    TSaveOutcome outcome;
+    std::exception_ptr error;
+    {
+        TBusyScope busy(view_);
+        saving_ = true;
+        view_.RunWhileRepainting([&] {
+            try {
+                outcome = SaveEdits(currentFileName_, currentPassword_, texts, path, request);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        saving_ = false;
+    }
+    if (error) std::rethrow_exception(error);
+    if (outcome.saved) {
+        ShowMessageBox(TfrmMainTexts::Saved, kMessageInformation);
+    } else {
+        // The words stay; the second line says why, of which file, as the tools say it.
+        ShowMessageBox(std::string(TfrmMainTexts::SaveFailed) + "\n" + ToUtf8(outcome.path) +
+                           ": " + outcome.reason,
+                       kMessageInformation);
+    }
+    return outcome.saved;
 }
 
 }  // namespace tallowin::app

@@ -1,7 +1,9 @@
 // Showing a file: its facts gathered on the shared path (file_facts.h), mapped to the fields.
+#include "app/busy_scope.h"
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
 #include "facts/file_facts.h"
+#include "facts/save_choice.h"
 #include "facts/utf_text.h"
 
 namespace tallowin::app {
@@ -9,7 +11,10 @@ namespace tallowin::app {
 namespace {
 
 std::string Quoted(const std::u16string& path) {
-    return "\"" + ToUtf8(path) + "\"";
+    std::string text = "\"";
+    text += ToUtf8(path);
+    text += '"';
+    return text;
 }
 
 // The message for a file that cannot be shown; empty when the user cancelled.
@@ -36,17 +41,49 @@ std::string FailureText(const std::u16string& path, const TFactsResult& result) 
     return {};
 }
 
+// What a signed file holds, as one line; empty for a file without signatures.
+std::u16string SignaturesText(const TFileFacts& facts) {
+    if (!facts.isSigned) return {};
+    std::string text;
+    if (facts.signatures > 0) text = TfrmMainTexts::SignedBefore + SignatureCountText(facts.signatures);
+    if (facts.certification > 0) {
+        if (!text.empty()) text += ", ";
+        text += TfrmMainTexts::CertifiedBefore + CertificationText(facts.certification);
+    }
+    if (text.empty()) text = "Usage rights signed";
+    return ToUtf16(text + TfrmMainTexts::SignedAfter);
+}
+
+// The repairs made while reading a damaged file, as one line; empty for a sound file.
+std::u16string RepairsText(const std::vector<std::u16string>& repairs) {
+    if (repairs.empty()) return {};
+    std::u16string text = ToUtf16(TfrmMainTexts::RepairsBefore);
+    for (size_t i = 0; i < repairs.size(); ++i) {
+        if (i > 0) text += u"; ";
+        text += repairs[i];
+    }
+    return text + ToUtf16(TfrmMainTexts::RepairsAfter);
+}
+
 }  // namespace
 
 void TfrmMain::ShowFileInfo(const std::u16string& path, const std::u16string& firstPassword) {
     currentPassword_.clear();
-    const TFactsResult result =
-        GatherFileFacts(path, firstPassword, [&](const std::u16string& file) {
-            const auto typed = view_.RunPasswordPrompt(file);
+    TFactsResult result;
+    {
+        TBusyScope busy(view_);
+        // A password given before (the one a save used) that fails now counts as rejected.
+        bool rejected = !firstPassword.empty();
+        result = GatherFileFacts(path, firstPassword, [&](const std::u16string& file) {
+            view_.SetBusy(false);
+            const auto typed = view_.RunPasswordPrompt(file, rejected);
+            view_.SetBusy(true);
             // Save aims at the file with the password last typed, whatever becomes of it.
             if (typed) currentPassword_ = *typed;
+            rejected = true;
             return typed;
         });
+    }
     if (result.failure != TFactsFailure::None) {
         if (const std::string text = FailureText(path, result); !text.empty())
             ShowMessageBox(text, kMessageError);
@@ -57,6 +94,17 @@ void TfrmMain::ShowFileInfo(const std::u16string& path, const std::u16string& fi
     ResetFields();
     view_.SetText(TControl::Edit1, path);
     ShowFacts(result.facts);
+    currentCertification_ = result.facts.certification;
+    std::u16string repairs = SignaturesText(result.facts);
+    const std::u16string repaired = RepairsText(result.facts.repairs);
+    if (!repairs.empty() && !repaired.empty()) repairs += u"\n";
+    repairs += repaired;
+    view_.SetText(TControl::labRepairs, repairs);
+    view_.SetVisible(TControl::labRepairs, !repairs.empty());
+    RememberShownInfo();
+    view_.FocusControl(TControl::Edit2);
+    // Last, so that drawing the page never holds up the facts.
+    view_.ShowPageThumbnail(path, currentPassword_);
 }
 
 void TfrmMain::ResetFields() {
@@ -68,6 +116,7 @@ void TfrmMain::ResetFields() {
     for (TControl label : {TControl::Label21, TControl::Label22, TControl::Label12,
                            TControl::Label14, TControl::Label16, TControl::Label18})
         view_.SetText(label, notAvailable);
+    view_.ClearPageThumbnail();
 }
 
 void TfrmMain::ShowFacts(const TFileFacts& facts) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,7 @@ enum class TControl {
     Label14,    // pages
     Label16,    // paper size
     Label18,    // encryption
+    labRepairs, // what was repaired in a damaged file; shown only when there is something
     ComboBox1,  // page layout
     ComboBox2,  // page mode
     CheckBox1,
@@ -59,12 +61,20 @@ class TfrmMainView {
     virtual void SetItemIndex(TControl list, int32_t index) = 0;
     // While detached, programmatic changes notify nobody.
     virtual void SetHandlerAttached(TControl control, bool attached) = 0;
+    virtual void SetVisible(TControl control, bool visible) = 0;
+    virtual void FocusControl(TControl control) = 0;
 
-    // A path, or nothing when the user cancels. The filter is "Description|*.ext".
-    virtual std::optional<std::u16string> RunOpenDialog(const std::string& filter) = 0;
-    virtual std::optional<std::u16string> RunSaveDialog(const std::string& filter) = 0;
+    // A path, or nothing when the user cancels. The filter is "Description|*.ext". The open
+    // dialog starts in `folder` (empty: the toolkit's choice); the save dialog starts at
+    // `suggestion`, a folder and file name.
+    virtual std::optional<std::u16string> RunOpenDialog(const std::string& filter,
+                                                        const std::u16string& folder) = 0;
+    virtual std::optional<std::u16string> RunSaveDialog(const std::string& filter,
+                                                        const std::u16string& suggestion) = 0;
     // The password prompt for a file: the typed password after OK, nothing otherwise.
-    virtual std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName) = 0;
+    // `rejected`: the password tried last was not accepted, and the prompt says so.
+    virtual std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName,
+                                                            bool rejected) = 0;
     // Creates the about box, shows it modally and releases it.
     virtual void ShowAboutBox() = 0;
 
@@ -75,6 +85,16 @@ class TfrmMainView {
     virtual void FocusNextControl() = 0;
     // Asks the window to close; the close request comes back through FormCloseQuery.
     virtual void CloseWindow() = 0;
+
+    // The busy cursor while a file is read or written.
+    virtual void SetBusy(bool busy) = 0;
+    // Runs `work` to its end, off the window's thread where the toolkit can, so that the
+    // window repaints meanwhile; the user's input waits. `work` touches no view.
+    virtual void RunWhileRepainting(const std::function<void()>& work) = 0;
+    // Draws page 1 of the file beside the facts once the facts are on screen; a file that
+    // cannot be drawn shows no picture. Clearing removes the picture of a previous file.
+    virtual void ShowPageThumbnail(const std::u16string& path, const std::u16string& password) = 0;
+    virtual void ClearPageThumbnail() = 0;
 };
 
 }  // namespace tallowin::app

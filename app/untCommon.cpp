@@ -29,6 +29,14 @@ bool AskYesNo(const std::string& text, const std::string& caption) {
     return answer == IDYES;
 }
 
+TSaveChangesAnswer AskSaveChanges(const std::string& text) {
+    const int32_t answer =
+        RunMessageBox(text, kApplicationTitle, MB_SAVEDISCARDCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) return TSaveChangesAnswer::Save;
+    if (answer == IDNO) return TSaveChangesAnswer::Discard;
+    throw EAbortSilently();
+}
+
 uint32_t MessageBoxFlags(uint8_t kind) {
     switch (kind) {
         case kMessageWarning:

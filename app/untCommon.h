@@ -21,6 +21,8 @@ inline constexpr const char* kApplicationTitle = "Tallowin";
 inline constexpr uint32_t MB_OK = 0x00;
 inline constexpr uint32_t MB_OKCANCEL = 0x01;
 inline constexpr uint32_t MB_YESNO = 0x04;
+// No system box has these buttons: Save, Discard and Cancel, answered IDYES, IDNO, IDCANCEL.
+inline constexpr uint32_t MB_SAVEDISCARDCANCEL = 0x07;
 inline constexpr uint32_t MB_ICONERROR = 0x10;
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t MB_ICONWARNING = 0x30;
@@ -56,6 +58,11 @@ TMessageBoxHost* SetMessageBoxHost(TMessageBoxHost* host);
 // Yes, No (the default) and the information icon. Yes gives true; a Cancel answer raises
 // the silent abort; anything else gives false.
 bool AskYesNo(const std::string& text, const std::string& caption);
+
+// Whether unsaved edits are saved first: Save (the default), Discard or Cancel, under the
+// application title with the question icon. Cancel raises the silent abort.
+enum class TSaveChangesAnswer { Save, Discard };
+TSaveChangesAnswer AskSaveChanges(const std::string& text);
 
 // The flags of a message kind: 0 warning, 1 error, 2 information, 3 question with OK and
 // Cancel, any other a plain box.

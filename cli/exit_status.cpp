@@ -51,16 +51,10 @@ int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsRes
             status = kExitPassword;
             break;
         case TFactsFailure::NotFound:
-            reason = "file not found";
-            break;
         case TFactsFailure::CannotRead:
-            reason = "cannot be read: " + result.reason;
-            break;
         case TFactsFailure::Folder:
-            reason = "is a folder, not a file";
-            break;
         case TFactsFailure::NotPdf:
-            reason = "not a PDF file or damaged beyond repair";
+            reason = facts::UnreadableReason(result.failure, result.reason);
             break;
     }
     err += ErrorLine(fileArgument + ": " + reason);

@@ -15,6 +15,7 @@
 #include "facts/display_texts.h"
 #include "facts/save_choice.h"
 #include "facts/file_facts.h"
+#include "facts/paper_names.h"
 
 namespace tallowin::cli {
 
@@ -62,6 +63,10 @@ std::string JsonLine(const std::string& fileArgument, const TFileFacts& info) {
     json.Real("page_width", info.pageWidth);
     json.Real("page_height", info.pageHeight);
     json.String("paper_size", facts::PaperSizeText(info.pageWidth, info.pageHeight));
+    if (const auto paper = facts::PaperName(info.pageWidth, info.pageHeight))
+        json.String("paper_name", *paper);
+    else
+        json.Null("paper_name");
     json.Boolean("encrypted", info.encryptionState != 0);
     json.Integer("encryption_code", info.encryptionCode);
     json.String("encryption", EncryptionOf(info));
@@ -140,7 +145,9 @@ const char* const kInfoHelp =
     "                        file, title, subject, author, keywords, creator, producer,\n"
     "                        version, created, modified (PDF dates as stored), created_text,\n"
     "                        modified_text, file_size, file_size_text, pages, page_width,\n"
-    "                        page_height (points), paper_size, encrypted, encryption_code,\n"
+    "                        page_height (points), paper_size (\"595.28 x 841.89 pt (A4)\"),\n"
+    "                        paper_name (A4, Letter ...; null for other sizes), encrypted,\n"
+    "                        encryption_code,\n"
     "                        encryption, page_layout (0-6), page_layout_text, page_mode\n"
     "                        (0-5), page_mode_text and viewer_preferences (hide_toolbar,\n"
     "                        hide_menubar, hide_window_ui, fit_window, center_window,\n"

@@ -72,11 +72,6 @@ void TJsonObjectWriter::String(const std::string& name, const std::string& utf8)
     members_ += JsonQuoted(utf8);
 }
 
-void TJsonObjectWriter::Null(const std::string& name) {
-    Name(name);
-    members_ += "null";
-}
-
 void TJsonObjectWriter::Integer(const std::string& name, int64_t value) {
     Name(name);
     members_ += std::to_string(value);
@@ -96,6 +91,11 @@ void TJsonObjectWriter::Real(const std::string& name, double value) {
 void TJsonObjectWriter::Boolean(const std::string& name, bool value) {
     Name(name);
     members_ += value ? "true" : "false";
+}
+
+void TJsonObjectWriter::Null(const std::string& name) {
+    Name(name);
+    members_ += "null";
 }
 
 void TJsonObjectWriter::Object(const std::string& name, const TJsonObjectWriter& member) {

@@ -2,12 +2,12 @@
 
 #include "cli/exit_status.h"
 #include "engine/api/library_codes.h"
-#include "engine/api/text_codec.h"
+#include "facts/save_failure.h"
 
 namespace tallowin::cli {
 
 std::string SaveFailureLine(const std::string& target, const TPDFLibrary& library) {
-    std::string reason = UnicodeToUtf8(library.SaveFailureText());
+    std::string reason = facts::SaveFailureReason(library);
     if (library.SaveFailure() == SaveFailureReason::kReadOnly) reason += "; --force replaces it";
     return ErrorLine("cannot save " + target + ": " + reason);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "facts/paper_names.h"
+
 namespace tallowin::facts {
 
 namespace {
@@ -35,6 +37,41 @@ std::string FormatTwoDecimals(double value, const TNumberFormat& format, bool gr
 }
 
 template <typename Text>
+bool IsDigitAt(const Text& text, size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// The zone of a PDF date from its sign on: Z, or + or - with hours and optional minutes
+// (+01'00', -05'30, +01). Empty when there is none or it cannot be read.
+template <typename Text>
+Text ZoneText(const Text& pdfDate, size_t at) {
+    Text zone;
+    if (at >= pdfDate.size()) return zone;
+    const auto sign = pdfDate[at];
+    if (sign == 'Z') {
+        for (char c : std::string(" UTC")) zone += static_cast<typename Text::value_type>(c);
+        return zone;
+    }
+    if ((sign != '+' && sign != '-') || !IsDigitAt(pdfDate, at + 1) || !IsDigitAt(pdfDate, at + 2))
+        return zone;
+    size_t minutes = at + 3;
+    if (minutes < pdfDate.size() && pdfDate[minutes] == '\'') ++minutes;
+    zone += ' ';
+    zone += sign;
+    zone += pdfDate[at + 1];
+    zone += pdfDate[at + 2];
+    zone += ':';
+    if (IsDigitAt(pdfDate, minutes) && IsDigitAt(pdfDate, minutes + 1)) {
+        zone += pdfDate[minutes];
+        zone += pdfDate[minutes + 1];
+    } else {
+        zone += '0';
+        zone += '0';
+    }
+    return zone;
+}
+
+template <typename Text>
 Text DateText(const Text& pdfDate) {
     Text out;
     // Some producers write the date without its "D:" prefix: a text that begins with a digit
@@ -59,6 +96,7 @@ Text DateText(const Text& pdfDate) {
                 break;
         }
     }
+    if (end == first + 14) out += ZoneText(pdfDate, end);
     return out;
 }
 
@@ -123,7 +161,9 @@ std::string EncryptionText(int32_t encryptionState, int32_t methodCode, int32_t 
 }
 
 std::string PaperSizeText(double width, double height, const TNumberFormat& format) {
-    return FormatFixed(width, format) + " x " + FormatFixed(height, format) + " pixel";
+    std::string text = FormatFixed(width, format) + " x " + FormatFixed(height, format) + " pt";
+    if (const auto name = PaperName(width, height)) text += " (" + *name + ")";
+    return text;
 }
 
 std::string PageCountText(const std::string& pageCount) {

@@ -30,7 +30,8 @@ std::string FileSizeText(int64_t bytes, const TNumberFormat& format = {});
 // A PDF date as yyyy/mm/dd hh:mm:ss: the first two characters (the "D:" prefix) are skipped
 // whatever they are, unless the text begins with a digit (a date written without the
 // prefix); at most 14 characters follow; a short date stops early ("D:2023" gives "2023/");
-// an empty text stays empty.
+// an empty text stays empty. A full date is followed by the zone the file gives: "+01:00" for
+// +01'00', "UTC" for Z; nothing where it gives none.
 std::string PdfDateText(const std::string& pdfDate);
 std::u16string PdfDateText(const std::u16string& pdfDate);
 
@@ -41,7 +42,8 @@ std::string EncryptionMethodText(int32_t methodCode, int32_t keyLength = 0);
 // "Not encrypted" unless the encryption state (security fact 0) is 1.
 std::string EncryptionText(int32_t encryptionState, int32_t methodCode, int32_t keyLength = 0);
 
-// "595.28 x 841.89 pixel" (width first; the unit word is the window's historic one).
+// "595.28 x 841.89 pt (A4)": width first, in points, with the paper's name where the size is
+// a standard one (PaperName).
 std::string PaperSizeText(double width, double height, const TNumberFormat& format = {});
 
 // "12 pages" from the quick-open page count text.

@@ -30,6 +30,21 @@ TFactsFailure ClassifyUnreadable(const std::u16string& path, std::string& reason
     return TFactsFailure::NotPdf;
 }
 
+std::string UnreadableReason(TFactsFailure failure, const std::string& systemReason) {
+    switch (failure) {
+        case TFactsFailure::NotFound:
+            return "file not found";
+        case TFactsFailure::CannotRead:
+            return "cannot be read: " + systemReason;
+        case TFactsFailure::Folder:
+            return "is a folder, not a file";
+        case TFactsFailure::NotPdf:
+            return "not a PDF file or damaged beyond repair";
+        default:
+            return {};
+    }
+}
+
 bool OpensForReading(const std::u16string& path) {
     std::string reason;
     return ClassifyUnreadable(path, reason) == TFactsFailure::NotPdf;

@@ -7,10 +7,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libxml2-dev libssl-dev libicu-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libpoppler-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qpdf poppler-utils python3-pikepdf acl
+  qpdf poppler-utils python3-pikepdf acl libnss3-tools
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core
 )

@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/qt/click_label.h"
 #include "app/qt/qt_text.h"
@@ -17,23 +19,25 @@ using Texts = app::TfrmAboutTexts;
 
 namespace {
 
-QLabel* CentredLabel(QWidget* parent, const char* name, int y, int height) {
+// Lines wrap rather than lose their ends where the face is wider than the form's.
+QLabel* CentredLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(8, y, Texts::ClientWidth - 16, height);
+    label->setWordWrap(true);
     return label;
 }
 
-TClickLabel* LinkLabel(QWidget* parent, const char* name, const char* text, int x, int y) {
+TClickLabel* LinkLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = new TClickLabel(Utf8ToQString(text), parent);
     label->setObjectName(QLatin1String(name));
     label->setProperty("link", true);
     label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setAccessibleName(Utf8ToQString(text));
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
-    label->setGeometry(x, y, 70, 18);
     return label;
 }
 
@@ -45,48 +49,74 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent), logic_(*this) {
     setWindowTitle(Utf8ToQString(Texts::Caption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Texts::ClientWidth, Texts::ClientHeight);
     setFont(WindowFont());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(2);
+    auto* text = new QVBoxLayout;
+    text->setContentsMargins(8, 0, 8, 0);
+    text->setSpacing(2);
+    layout->addLayout(text);
 
     auto* logo = new QLabel(this);
     logo->setPixmap(QIcon(QStringLiteral(":/tallowin/images/tallowin.svg")).pixmap(40, 40));
-    logo->setGeometry((Texts::ClientWidth - 40) / 2, 10, 40, 40);
+    logo->setAlignment(Qt::AlignCenter);
+    text->addWidget(logo);
 
-    labTitle = CentredLabel(this, "labTitle", 52, 28);
+    labTitle = CentredLabel(this, "labTitle");
     QFont titleFont = font();
     titleFont.setPixelSize(20);
     titleFont.setBold(true);
     labTitle->setFont(titleFont);
-    labVer = CentredLabel(this, "labVer", 80, 18);
-    labCopy = CentredLabel(this, "labCopy", 102, 18);
-    Label1 = CentredLabel(this, "Label1", 120, 18);
+    labVer = CentredLabel(this, "labVer");
+    labCopy = CentredLabel(this, "labCopy");
+    Label1 = CentredLabel(this, "Label1");
     Label1->setText(Utf8ToQString(Texts::Notice));
+    for (QLabel* label : {labTitle, labVer, labCopy, Label1}) text->addWidget(label);
 
     auto* group = new QGroupBox(this);
-    group->setGeometry(16, 142, Texts::ClientWidth - 32, 34);
-    labStatus = new QLabel(group);
-    labStatus->setObjectName(QStringLiteral("labStatus"));
-    labStatus->setAlignment(Qt::AlignCenter);
-    labStatus->setGeometry(4, 8, group->width() - 8, 20);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(4, 6, 4, 6);
+    labStatus = CentredLabel(group, "labStatus");
+    groupLayout->addWidget(labStatus);
+    text->addSpacing(6);
+    text->addWidget(group);
 
-    IconLabel(this, QStringLiteral(":/tallowin/images/home.svg"))->move(40, 185);
-    Label2 = LinkLabel(this, "Label2", Texts::Home, 60, 184);
-    IconLabel(this, QStringLiteral(":/tallowin/images/mail.svg"))->move(128, 185);
-    Label3 = LinkLabel(this, "Label3", Texts::Feedback, 148, 184);
+    auto* links = new QHBoxLayout;
+    links->addStretch();
+    links->addWidget(IconLabel(this, QStringLiteral(":/tallowin/images/home.svg")));
+    Label2 = LinkLabel(this, "Label2", Texts::Home);
+    links->addWidget(Label2);
+    links->addSpacing(24);
+    links->addWidget(IconLabel(this, QStringLiteral(":/tallowin/images/mail.svg")));
+    Label3 = LinkLabel(this, "Label3", Texts::Feedback);
+    links->addWidget(Label3);
+    links->addStretch();
+    text->addSpacing(6);
+    text->addLayout(links);
     connect(Label2, &TClickLabel::clicked, this, [this] { logic_.Label2Click(); });
     connect(Label3, &TClickLabel::clicked, this, [this] { logic_.Label3Click(); });
+    layout->addStretch();
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setGeometry(0, Texts::ClientHeight - 42, Texts::ClientWidth, 42);
+    panel->setFixedHeight(42);
+    auto* panelLayout = new QHBoxLayout(panel);
     Button1 = new QPushButton(Utf8ToQString(Texts::Ok), panel);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button1->setGeometry((Texts::ClientWidth - 75) / 2, 8, 75, 25);
+    Button1->setFixedSize(75, 25);
+    panelLayout->addWidget(Button1, 0, Qt::AlignCenter);
+    layout->addWidget(panel);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
     logic_.FormCreate();
+    // The form's size, or more where the texts need it.
+    const int width = Texts::ClientWidth;
+    const int height = std::max(Texts::ClientHeight, layout->totalHeightForWidth(width));
+    setFixedSize(width, height);
 }
 
 void TAboutDialog::SetText(app::TAboutControl control, const std::string& text) {

@@ -1,4 +1,5 @@
-// A label that reports a left click, for the help link and the help icon.
+// A label that reports a left click, for the help link and the help icon, and, when it takes
+// the focus, Space and Enter.
 #pragma once
 
 #include <QLabel>
@@ -15,6 +16,7 @@ class TClickLabel : public QLabel {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tallowin::qt

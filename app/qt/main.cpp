@@ -1,7 +1,6 @@
 // Tallowin's window. `tallowin FILE.pdf` opens FILE at start as if it had been dropped.
 #include <QApplication>
 #include <QFileInfo>
-#include <QScreen>
 #include <QTimer>
 
 #include "app/qt/main_window.h"
@@ -13,9 +12,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(tallowin::app::kApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tallowin.Tallowin"));
 
+    // The window centres itself on its screen when first shown.
     tallowin::qt::TMainWindow window;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
 
     const QStringList arguments = QApplication::arguments();

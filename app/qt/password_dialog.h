@@ -5,6 +5,7 @@
 
 #include "app/frm_Password.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +22,8 @@ class TPasswordDialog : public QDialog, public app::TfrmPasswordView {
     void SetFileText(const std::u16string& path) override;
     std::u16string PasswordText() const override;
     void FocusPassword() override;
+    void SetPasswordMasked(bool masked) override;
+    void SetNoteText(const std::string& text) override;
 
     // Every way of closing goes through the prompt's close rule.
     void done(int result) override;
@@ -29,6 +32,8 @@ class TPasswordDialog : public QDialog, public app::TfrmPasswordView {
     QLineEdit* EFile = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* EPwd = nullptr;
+    QCheckBox* chkShow = nullptr;
+    QLabel* labNote = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 

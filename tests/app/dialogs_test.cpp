@@ -43,15 +43,31 @@ TEST(AskYesNo, YesNoAndCancel) {
     EXPECT_THROW(AskYesNo("Quit?", "Caption"), EAbortSilently);
 }
 
+TEST(AskSaveChanges, SaveDiscardAndCancel) {
+    TRecordingMessageHost host;
+    host.answers = {IDYES, IDNO, IDCANCEL};
+    EXPECT_EQ(AskSaveChanges("Save changes to a.pdf?"), TSaveChangesAnswer::Save);
+    EXPECT_EQ(AskSaveChanges("Save changes to a.pdf?"), TSaveChangesAnswer::Discard);
+    EXPECT_THROW(AskSaveChanges("Save changes to a.pdf?"), EAbortSilently);
+    ASSERT_EQ(host.boxes.size(), 3u);
+    EXPECT_EQ(host.boxes[0].caption, "Tallowin");
+    // Save, Discard and Cancel with the question icon; Save is the default (no DEFBUTTON2).
+    EXPECT_EQ(host.boxes[0].flags, MB_SAVEDISCARDCANCEL | MB_ICONQUESTION);
+}
+
 class TFakePasswordView : public TfrmPasswordView {
   public:
     void SetFileText(const std::u16string& path) override { fileText = path; }
     std::u16string PasswordText() const override { return password; }
     void FocusPassword() override { ++focusCount; }
+    void SetPasswordMasked(bool value) override { masked = value; }
+    void SetNoteText(const std::string& text) override { note = text; }
 
     std::u16string fileText;
     std::u16string password;
     int focusCount = 0;
+    bool masked = false;
+    std::string note = "unset";
 };
 
 TEST(TfrmPassword, OkNeedsAPassword) {
@@ -69,6 +85,23 @@ TEST(TfrmPassword, OkNeedsAPassword) {
     prompt.FormClose(TModalResult::OK, canClose);
     EXPECT_TRUE(canClose);
     EXPECT_EQ(prompt.Password(), u"pässwort");
+}
+
+TEST(TfrmPassword, MaskedUntilShownAndSaysWhenAPasswordFailed) {
+    TFakePasswordView view;
+    TfrmPassword prompt(view);
+    prompt.FormCreate();
+    EXPECT_TRUE(view.masked);
+    EXPECT_EQ(view.note, "");
+    prompt.chkShowClick(true);
+    EXPECT_FALSE(view.masked);
+    prompt.chkShowClick(false);
+    EXPECT_TRUE(view.masked);
+
+    prompt.SetRejected(true);
+    EXPECT_EQ(view.note, "The password was not accepted. Try again.");
+    prompt.SetRejected(false);
+    EXPECT_EQ(view.note, "");
 }
 
 TEST(TfrmPassword, CancelAndCloseBoxAlwaysClose) {

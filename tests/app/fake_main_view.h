@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,16 +41,25 @@ class TFakeMainView : public TfrmMainView {
         if (changed && attached[list] && form != nullptr) form->LayoutEdit(list);
     }
     void SetHandlerAttached(TControl control, bool value) override { attached[control] = value; }
-    std::optional<std::u16string> RunOpenDialog(const std::string& filter) override {
+    void SetVisible(TControl control, bool value) override { visible[control] = value; }
+    void FocusControl(TControl control) override { focused = control; }
+    std::optional<std::u16string> RunOpenDialog(const std::string& filter,
+                                                const std::u16string& folder) override {
         filters.push_back(filter);
+        dialogStarts.push_back(ToUtf8(folder));
         return Next(openAnswers);
     }
-    std::optional<std::u16string> RunSaveDialog(const std::string& filter) override {
+    std::optional<std::u16string> RunSaveDialog(const std::string& filter,
+                                                const std::u16string& suggestion) override {
         filters.push_back(filter);
+        dialogStarts.push_back(ToUtf8(suggestion));
         return Next(saveAnswers);
     }
-    std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName) override {
+    std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName,
+                                                    bool rejected) override {
         promptedFiles.push_back(ToUtf8(fileName));
+        promptRejected.push_back(rejected);
+        busyDuringPrompt = busyDuringPrompt || busy;
         return Next(passwordAnswers);
     }
     void ShowAboutBox() override { ++aboutBoxes; }
@@ -58,11 +68,34 @@ class TFakeMainView : public TfrmMainView {
     void AcceptDroppedFiles(bool accept) override { acceptsDrops = accept; }
     void FocusNextControl() override { ++focusMoves; }
     void CloseWindow() override { ++closeRequests; }
+    void SetBusy(bool value) override {
+        busy = value;
+        busyHistory.push_back(value);
+    }
+    void RunWhileRepainting(const std::function<void()>& work) override {
+        ++backgroundRuns;
+        busyDuringWork = busyDuringWork || busy;
+        if (duringWork) duringWork();
+        work();
+    }
+    void ShowPageThumbnail(const std::u16string& path, const std::u16string& password) override {
+        // The facts are on screen by then: the title field holds the file's title.
+        thumbnails.push_back({ToUtf8(path), ToUtf8(password), Text(TControl::Edit2)});
+    }
+    void ClearPageThumbnail() override { thumbnails.push_back({}); }
 
     std::string Text(TControl control) const { return ToUtf8(GetText(control)); }
 
     // The user typing into an edit.
-    void Type(TControl control, const std::string& text) { texts[control] = ToUtf16(text); }
+    void Type(TControl control, const std::string& text) {
+        texts[control] = ToUtf16(text);
+        if (form != nullptr) form->InfoEditChange(control);
+    }
+
+    struct TThumbnail {
+        std::string path, password, titleShown;
+        bool operator==(const TThumbnail&) const = default;
+    };
 
     TfrmMain* form = nullptr;
     TRecordingMessageHost messages;
@@ -71,6 +104,18 @@ class TFakeMainView : public TfrmMainView {
     std::map<TControl, bool> checked;
     std::map<TControl, int32_t> itemIndex;
     std::map<TControl, bool> attached;
+    std::map<TControl, bool> visible;
+    TControl focused = TControl::None;
+    std::vector<std::string> dialogStarts;
+    std::vector<bool> promptRejected;
+    bool busy = false;
+    std::vector<bool> busyHistory;
+    bool busyDuringPrompt = false;
+    bool busyDuringWork = false;
+    int backgroundRuns = 0;
+    // Runs inside RunWhileRepainting before the work: what happens while a save runs.
+    std::function<void()> duringWork;
+    std::vector<TThumbnail> thumbnails;
     std::vector<std::string> edit1History;
     std::vector<std::string> filters;
     std::deque<std::optional<std::u16string>> openAnswers;

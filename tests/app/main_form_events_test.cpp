@@ -41,7 +41,9 @@ TEST_F(MainFormTest, EnterMovesOnExceptOnButtons) {
     const Case cases[] = {{TControl::Edit2, true},      {TControl::ComboBox1, true},
                           {TControl::CheckBox3, true},  {TControl::None, true},
                           {TControl::btnOpen, false},   {TControl::btnSave, false},
-                          {TControl::btnSaveAs, false}, {TControl::btnExit, false}};
+                          {TControl::btnSaveAs, false}, {TControl::btnExit, false},
+                          // The help link follows Enter, as a button does.
+                          {TControl::labHelp, false}};
     for (const auto& c : cases) {
         const int movesBefore = view.focusMoves;
         char16_t key = 13;

@@ -92,7 +92,9 @@ TEST_F(MainFormTest, SaveOfAVanishedFileFailsAndKeepsTheEdits) {
     view.saveAnswers = {Path("elsewhere.pdf")};
     form.btnSaveAsClick();
 
-    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed .", "Save failed ."}));
+    // Both times the file on show is what failed: it no longer loads.
+    const std::string line = "Save failed .\n" + ToUtf8(Path("survey.pdf")) + ": file not found";
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{line, line}));
     EXPECT_EQ(view.Text(TControl::Edit2), "Unsaved");
     EXPECT_FALSE(std::filesystem::exists(folder / "survey.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere.pdf"));
@@ -105,7 +107,10 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     testing::WriteFileBytes(folder / "target.pdf" / "inside.txt", "kept");
     view.saveAnswers = {Path("target.pdf")};
     form.btnSaveAsClick();
-    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
+    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed .\n" +
+                                                               ToUtf8(Path("target.pdf")) +
+                                                               ": not a regular file (it is "
+                                                               "a folder)"}));
     EXPECT_EQ(testing::ReadFileBytes(folder / "target.pdf" / "inside.txt"), "kept");
 
     std::vector<std::string> names;
@@ -128,8 +133,75 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     view.saveAnswers = {ToUtf16((folder / "readonly" / "target.pdf").string())};
     form.btnSaveAsClick();
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
-    EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Save failed ."}));
+    EXPECT_EQ(view.messages.Texts(),
+              (std::vector<std::string>{"Save failed .\n" +
+                                        (folder / "readonly" / "target.pdf").string() +
+                                        ": folder " + (folder / "readonly").string() +
+                                        ": Permission denied"}));
     EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
+}
+
+TEST_F(MainFormTest, SavingOverAReadOnlyFileAsksFirst) {
+    namespace fs = std::filesystem;
+    const auto path = MakeFile("survey.pdf", SampleSpec());
+    MakeFile("locked-copy.pdf", SampleSpec());
+    Open(path);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(folder / "survey.pdf", readOnly);
+    fs::permissions(folder / "locked-copy.pdf", readOnly);
+    const std::string before = testing::ReadFileBytes(folder / "survey.pdf");
+    view.Type(TControl::Edit2, "Over a read-only file");
+
+    struct Case {
+        bool saveAs;
+        int32_t answer;
+        const char* name;
+    };
+    const Case cases[] = {{false, IDNO, "survey.pdf"},
+                          {true, IDNO, "locked-copy.pdf"},
+                          {true, IDCANCEL, "locked-copy.pdf"}};
+    for (const auto& c : cases) {
+        view.messages.boxes.clear();
+        view.messages.answers = {c.answer};
+        if (c.saveAs) {
+            view.saveAnswers = {Path(c.name)};
+            form.btnSaveAsClick();
+        } else {
+            form.btnSaveClick();
+        }
+        // Asked, and on No nothing is written and nothing more is said.
+        ASSERT_EQ(view.messages.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(view.messages.boxes[0].text,
+                  std::string("\"") + c.name + "\" is read-only. Save over it anyway?");
+        EXPECT_EQ(view.messages.boxes[0].flags, 0x144u);
+    }
+    EXPECT_EQ(testing::ReadFileBytes(folder / "survey.pdf"), before);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Over a read-only file");
+    EXPECT_EQ(view.backgroundRuns, 0);
+
+    // Yes saves; the file keeps its read-only mark.
+    view.messages.boxes.clear();
+    view.messages.answers = {IDYES};
+    form.btnSaveClick();
+    EXPECT_EQ(view.messages.Texts(),
+              (std::vector<std::string>{"\"survey.pdf\" is read-only. Save over it anyway?",
+                                        "Successfully saved."}));
+    EXPECT_EQ(fs::status(folder / "survey.pdf").permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(view.Text(TControl::Edit2), "Over a read-only file");
+    fs::permissions(folder / "survey.pdf", fs::perms::owner_all);
+    fs::permissions(folder / "locked-copy.pdf", fs::perms::owner_all);
+}
+
+TEST_F(MainFormTest, SaveRunsBusyAndLetsTheWindowRepaint) {
+    Open(MakeFile("survey.pdf", SampleSpec()));
+    view.Type(TControl::Edit2, "Busy");
+    view.busyHistory.clear();
+    form.btnSaveClick();
+    EXPECT_EQ(view.backgroundRuns, 1);
+    EXPECT_TRUE(view.busyDuringWork);
+    EXPECT_FALSE(view.busy);
+    ASSERT_FALSE(view.busyHistory.empty());
+    EXPECT_TRUE(view.busyHistory.front());
 }
 
 TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {

@@ -28,11 +28,11 @@ TEST_F(MainFormTest, ShowsTheFactsOfAnUnencryptedFile) {
     EXPECT_EQ(view.Text(TControl::Edit6), "Writer");
     EXPECT_EQ(view.Text(TControl::Edit7), "Press 2");
     EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
-    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56");
-    EXPECT_EQ(view.Text(TControl::Label22), "1999/12/31 23:59:59");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56 +01:00");
+    EXPECT_EQ(view.Text(TControl::Label22), "1999/12/31 23:59:59 UTC");
     EXPECT_EQ(view.Text(TControl::Label12), FileSizeText(static_cast<int64_t>(size)));
     EXPECT_EQ(view.Text(TControl::Label14), "3 pages");
-    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pixel");
+    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pt (A4)");
     EXPECT_EQ(view.Text(TControl::Label18), "Not encrypted");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 2);  // TwoColumnLeft
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // UseOutlines
@@ -42,6 +42,37 @@ TEST_F(MainFormTest, ShowsTheFactsOfAnUnencryptedFile) {
     EXPECT_TRUE(view.checked[TControl::CheckBox4]);  // DisplayDocTitle
     EXPECT_FALSE(view.checked[TControl::CheckBox5]);
     EXPECT_TRUE(view.checked[TControl::CheckBox6]);  // CenterWindow
+}
+
+TEST_F(MainFormTest, TitleHasTheFocusAndPageOneIsDrawnAfterTheFacts) {
+    MakeFile("plain.pdf", SampleSpec());
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
+                                         "owner pw", 128, true));
+    Open(Path("plain.pdf"));
+    EXPECT_EQ(view.focused, TControl::Edit2);
+    view.passwordAnswers = {u"user pw"};
+    Open(Path("locked.pdf"));
+
+    using TThumbnail = testing::TFakeMainView::TThumbnail;
+    // Cleared with the fields, asked for once the facts are on screen, with the password
+    // that opened the file.
+    EXPECT_EQ(view.thumbnails,
+              (std::vector<TThumbnail>{{},
+                                       {ToUtf8(Path("plain.pdf")), "", "Harbour Survey"},
+                                       {},
+                                       {ToUtf8(Path("locked.pdf")), "user pw", "Harbour Survey"}}));
+    EXPECT_FALSE(view.busy);
+}
+
+TEST_F(MainFormTest, DialogsStartAtTheFileOnShow) {
+    const auto path = MakeFile("survey.pdf", SampleSpec());
+    Open(path);
+    view.openAnswers = {std::nullopt};
+    form.btnOpenClick();
+    form.btnSaveAsClick();
+    // Before any file the toolkit chooses; then the file's folder, and Save As offers its name.
+    EXPECT_EQ(view.dialogStarts,
+              (std::vector<std::string>{"", folder.Path().string(), ToUtf8(path)}));
 }
 
 TEST_F(MainFormTest, LayoutNoticeOnlyAfterTheFieldsAreFilled) {
@@ -100,6 +131,21 @@ TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
     EXPECT_EQ(view.Text(TControl::Label18), "256-bit AES (Acrobat X)");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // the full load used the password
     EXPECT_TRUE(view.messages.boxes.empty());
+}
+
+TEST_F(MainFormTest, ThePromptSaysWhenAPasswordWasNotAccepted) {
+    MakeFile("plain.pdf", SampleSpec());
+    ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
+                                         "owner pw", 256));
+    view.passwordAnswers = {u"wrong", u"also wrong", u"user pw"};
+    Open(Path("locked.pdf"));
+    // The first prompt follows the silent try of the empty password: nothing was refused yet.
+    EXPECT_EQ(view.promptRejected, (std::vector<bool>{false, true, true}));
+    // No busy cursor over the prompt; busy while reading, and not after.
+    EXPECT_FALSE(view.busyDuringPrompt);
+    EXPECT_FALSE(view.busy);
+    ASSERT_FALSE(view.busyHistory.empty());
+    EXPECT_TRUE(view.busyHistory.front());
 }
 
 TEST_F(MainFormTest, OwnerPasswordOpensToo) {
@@ -192,7 +238,7 @@ TEST_F(MainFormTest, FileWithoutPageTreeShowsItsCatalogsSettings) {
     Open(MakeFile("nopages.pdf", spec));
     EXPECT_TRUE(view.messages.boxes.empty());
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
-    EXPECT_EQ(view.Text(TControl::Label16), "0.00 x 0.00 pixel");
+    EXPECT_EQ(view.Text(TControl::Label16), "0.00 x 0.00 pt");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox1], 2);  // /TwoColumnLeft
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);  // /UseOutlines
 }
@@ -208,14 +254,24 @@ TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
     EXPECT_EQ(view.Text(TControl::Edit4), "Ines Müller");
     EXPECT_EQ(view.Text(TControl::Edit8), "1.6");
-    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:34:56 +01:00");
     EXPECT_EQ(
         view.Text(TControl::Label12),
         FileSizeText(static_cast<int64_t>(std::filesystem::file_size(folder / "damaged.pdf"))));
     EXPECT_EQ(view.Text(TControl::Label14), "3 pages");
     EXPECT_EQ(view.Text(TControl::Label18), "Not encrypted");
-    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pixel");
+    EXPECT_EQ(view.Text(TControl::Label16), "595.28 x 841.89 pt (A4)");
     EXPECT_EQ(view.itemIndex[TControl::ComboBox2], 1);
+    // The line under the facts says what was mended, and that a save keeps it mended.
+    EXPECT_TRUE(view.visible[TControl::labRepairs]);
+    const std::string repairs = view.Text(TControl::labRepairs);
+    EXPECT_EQ(repairs.rfind("Repaired: cross-reference table rebuilt", 0), 0u) << repairs;
+    EXPECT_NE(repairs.find(". Saving writes the repaired file."), std::string::npos) << repairs;
+
+    // A sound file hides the line again.
+    Open(MakeFile("sound.pdf", SampleSpec()));
+    EXPECT_FALSE(view.visible[TControl::labRepairs]);
+    EXPECT_EQ(view.Text(TControl::labRepairs), "");
 }
 
 TEST_F(MainFormTest, FactsThatUsedToShowWrong) {
@@ -224,7 +280,7 @@ TEST_F(MainFormTest, FactsThatUsedToShowWrong) {
     spec.pageCount = 2;
     spec.count = "-3";
     Open(MakeFile("odd.pdf", spec));
-    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:30:00");
+    EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:30:00 +01:00");
     EXPECT_EQ(view.Text(TControl::Label14), "2 pages");  // the leaves of the tree
 
     // The same through the full loader, which alone reads a file whose chain is broken.

@@ -53,6 +53,7 @@ const char* const kMembers[] = {"file",
                                 "page_width",
                                 "page_height",
                                 "paper_size",
+                                "paper_name",
                                 "encrypted",
                                 "encryption_code",
                                 "encryption",
@@ -109,7 +110,7 @@ TEST_F(InfoCommand, JsonHasExactlyTheMembersWithTheWindowsTexts) {
     EXPECT_EQ(info.String("producer"), "P");
     EXPECT_EQ(info.String("version"), "1.4");
     EXPECT_EQ(info.String("created"), "D:20230115123456+01'00'");
-    EXPECT_EQ(info.String("created_text"), "2023/01/15 12:34:56");
+    EXPECT_EQ(info.String("created_text"), "2023/01/15 12:34:56 +01:00");
     EXPECT_EQ(info.String("modified"), "D:2023");
     EXPECT_EQ(info.String("modified_text"), "2023/");
     EXPECT_EQ(info.Member("file_size")->number,
@@ -117,7 +118,8 @@ TEST_F(InfoCommand, JsonHasExactlyTheMembersWithTheWindowsTexts) {
     EXPECT_EQ(info.Member("pages")->number, 1);
     EXPECT_DOUBLE_EQ(info.Member("page_width")->number, 595.276);
     EXPECT_DOUBLE_EQ(info.Member("page_height")->number, 841.89);
-    EXPECT_EQ(info.String("paper_size"), "595.28 x 841.89 pixel");
+    EXPECT_EQ(info.String("paper_size"), "595.28 x 841.89 pt (A4)");
+    EXPECT_EQ(info.String("paper_name"), "A4");
     EXPECT_FALSE(info.Member("encrypted")->boolean);
     EXPECT_EQ(info.Member("encryption_code")->number, 11);
     EXPECT_EQ(info.String("encryption"), "Not encrypted");
@@ -147,9 +149,9 @@ TEST_F(InfoCommand, TextShowsLabelledLinesOnePerFact) {
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char* line :
          {"Title:                            \"\\\\\\n\\x01Ok \xE6\x9D\xB1\n",
-          "CreateDate:                       2023/01/15 12:34:56\n",
+          "CreateDate:                       2023/01/15 12:34:56 +01:00\n",
           "Pages:                            1 pages\n",
-          "Paper Size:                       595.28 x 841.89 pixel\n",
+          "Paper Size:                       595.28 x 841.89 pt (A4)\n",
           "Page Layout:                      Two columns, odd on left\n",
           "Page Mode:                        Thumbnails\n",
           "Hide Toolbar:                     yes\n", "Center window:                    no\n"}) {
@@ -198,10 +200,11 @@ TEST_F(InfoCommand, AFileOnlyTheFullLoaderRepairsIsShownFromTheDocument) {
     EXPECT_EQ(info.String("version"), "1.5");
     // Dates come through GetInformation, normalised.
     EXPECT_EQ(info.String("created"), "D:20210101000000-00'00'");
-    EXPECT_EQ(info.String("created_text"), "2021/01/01 00:00:00");
+    EXPECT_EQ(info.String("created_text"), "2021/01/01 00:00:00 -00:00");
     EXPECT_EQ(info.Member("pages")->number, 2);
     EXPECT_EQ(info.Member("file_size")->number, static_cast<double>(bytes.size()));
     EXPECT_EQ(info.Member("page_width")->number, 200);
+    EXPECT_EQ(info.Member("paper_name")->kind, TJson::Kind::Null);  // no standard paper
     EXPECT_EQ(info.Member("page_mode")->number, 3);
     const TJson* repairs = info.Member("repairs");
     ASSERT_NE(repairs, nullptr);

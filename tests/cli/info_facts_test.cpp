@@ -81,8 +81,9 @@ TEST(InfoFacts, DatesWithoutPrefixAndPageModes) {
         const char* member;
         const char* expected;
     } cases[] = {
-        {"", "/CreationDate (20230115123000+01'00')", "created_text", "2023/01/15 12:30:00"},
-        {"", "/ModDate (D:20230115123000Z)", "modified_text", "2023/01/15 12:30:00"},
+        {"", "/CreationDate (20230115123000+01'00')", "created_text",
+         "2023/01/15 12:30:00 +01:00"},
+        {"", "/ModDate (D:20230115123000Z)", "modified_text", "2023/01/15 12:30:00 UTC"},
         {"", "/ModDate (D:2023)", "modified_text", "2023/"},
         {"/PageMode /UseOC", "", "page_mode_text", "Optional content"},
         {"/PageMode /UseAttachments", "", "page_mode_text", "Attachments"},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "facts/paper_names.h"
+
 namespace tallowin::facts {
 namespace {
 
@@ -30,7 +34,7 @@ TEST(FileSizeText, ThresholdsAndSeparators) {
 TEST(FileSizeText, UsesTheUsersSeparators) {
     const TNumberFormat german{",", "."};
     EXPECT_EQ(FileSizeText(1048575, german), "1.024,00 KB");
-    EXPECT_EQ(PaperSizeText(595.276, 841.89, german), "595,28 x 841,89 pixel");
+    EXPECT_EQ(PaperSizeText(595.276, 841.89, german), "595,28 x 841,89 pt (A4)");
 }
 
 TEST(PdfDateText, InsertsSeparatorsAfterTheDigitGroups) {
@@ -39,13 +43,20 @@ TEST(PdfDateText, InsertsSeparatorsAfterTheDigitGroups) {
         const char* text;
     };
     const Case cases[] = {
-        {"D:20230115123456+01'00'", "2023/01/15 12:34:56"},
-        {"D:19991231235959Z", "1999/12/31 23:59:59"},
+        // The zone as the file gives it.
+        {"D:20230115123456+01'00'", "2023/01/15 12:34:56 +01:00"},
+        {"D:20230115123456-05'30", "2023/01/15 12:34:56 -05:30"},
+        {"D:20230115123456+09", "2023/01/15 12:34:56 +09:00"},
+        {"D:19991231235959Z", "1999/12/31 23:59:59 UTC"},
+        {"D:19991231235959Z00'00'", "1999/12/31 23:59:59 UTC"},
+        {"D:19991231235959", "1999/12/31 23:59:59"},
+        {"D:19991231235959+1", "1999/12/31 23:59:59"},  // no zone that can be read
+        {"D:19991231235959 ", "1999/12/31 23:59:59"},
         {"D:2023", "2023/"},
         {"D:202301", "2023/01/"},
         {"D:20230115", "2023/01/15 "},
         // Without the prefix nothing is skipped.
-        {"20230115123000+01'00'", "2023/01/15 12:30:00"},
+        {"20230115123000+01'00'", "2023/01/15 12:30:00 +01:00"},
         {"2023", "2023/"},
         {"19", "19"},
         {"D:", ""},
@@ -100,10 +111,36 @@ TEST(PageItems, LayoutAndModeLists) {
 }
 
 TEST(DisplayTexts, PaperSizeAndPageCount) {
-    EXPECT_EQ(PaperSizeText(595.276, 841.89), "595.28 x 841.89 pixel");
-    EXPECT_EQ(PaperSizeText(612, 792), "612.00 x 792.00 pixel");
-    EXPECT_EQ(PaperSizeText(2000, 100), "2000.00 x 100.00 pixel");  // no thousands separator
+    EXPECT_EQ(PaperSizeText(595.276, 841.89), "595.28 x 841.89 pt (A4)");
+    EXPECT_EQ(PaperSizeText(612, 792), "612.00 x 792.00 pt (Letter)");
+    EXPECT_EQ(PaperSizeText(2000, 100), "2000.00 x 100.00 pt");  // no thousands separator
+    EXPECT_EQ(PaperSizeText(0, 0), "0.00 x 0.00 pt");
     EXPECT_EQ(PageCountText("12"), "12 pages");
+}
+
+TEST(PaperName, StandardSizesWithinAPoint) {
+    struct Case {
+        double width, height;  // points: millimetres x 72 / 25.4, inches x 72
+        const char* name;      // nullptr: none
+    };
+    const Case cases[] = {
+        {595.28, 841.89, "A4"},   {841.89, 595.28, "A4"},  // landscape too
+        {595, 842, "A4"},         {594, 841, nullptr},     // 1.28 points off
+        {841.89, 1190.55, "A3"},  {419.53, 595.28, "A5"},  {2383.94, 3370.39, "A0"},
+        {73.70, 104.88, "A10"},   {498.90, 708.66, "B5"},  {2834.65, 4008.19, "B0"},
+        {459.21, 649.13, "C5"},   {612, 792, "Letter"},    {612, 1008, "Legal"},
+        {792, 1224, "Tabloid"},   {1224, 792, "Ledger"},   {522, 756, "Executive"},
+        {396, 612, "Statement"},  {600, 800, nullptr},     {0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto name = PaperName(c.width, c.height);
+        if (c.name == nullptr) {
+            EXPECT_FALSE(name.has_value()) << c.width << " x " << c.height << ": " << *name;
+        } else {
+            EXPECT_EQ(name.value_or("none"), c.name) << c.width << " x " << c.height;
+        }
+    }
+    EXPECT_FALSE(PaperName(std::nan(""), 842).has_value());
 }
 
 TEST(ParseInteger, AcceptsOnlyWholeNumbers) {

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,10 +20,11 @@
 #include <QUrl>
 
 #include "app/qt/click_label.h"
-#include "app/qt/file_name_edit.h"
+#include "app/qt/file_drop.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/skin.h"
+#include "qt/message_box_answer.h"
 #include "qt/qt_application.h"
 
 namespace tallowin::qt {
@@ -50,14 +53,19 @@ QStringList Items(const QComboBox* list) {
 TEST_F(MainWindowTest, HasTheFormsControls) {
     TMainWindow window;
     EXPECT_EQ(window.windowTitle(), "Tallowin");
-    EXPECT_EQ(window.minimumSize(), QSize(569, 523));
-    EXPECT_EQ(window.maximumSize(), QSize(569, 523));
+    // The form's client area; the window around it is fixed, and smaller only on a screen
+    // too small for it.
+    EXPECT_EQ(window.form->size(), QSize(569, 523));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_LE(window.maximumSize().width(), 569);
+    EXPECT_LE(window.maximumSize().height(), 523);
     EXPECT_EQ(window.font().pixelSize(), 12);
     EXPECT_EQ(window.font().family(), "Tahoma");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
 
-    const QStringList labels = LabelTexts(window);
+    // Captions carry their mnemonic marks ("&Title" shows Title, with Alt+T).
+    const QStringList labels = LabelTexts(window).replaceInStrings(QStringLiteral("&"), QString());
     for (const char* caption :
          {"File Name", "Title", "Subject", "Author", "Keywords", "Creator", "Producer",
           "PDF Version", "CreateDate", "ModifyDate", "File Size", "Pages", "Paper Size",
@@ -67,13 +75,13 @@ TEST_F(MainWindowTest, HasTheFormsControls) {
                           window.Label16, window.Label18})
         EXPECT_EQ(value->text(), "n/a") << value->objectName().toStdString();
 
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(window.Edit1), window.Edit2, window.Edit3,
-                            window.Edit4, window.Edit5, window.Edit6, window.Edit7, window.Edit8})
+    for (QLineEdit* edit : {window.Edit1, window.Edit2, window.Edit3, window.Edit4, window.Edit5,
+                            window.Edit6, window.Edit7, window.Edit8})
         EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_TRUE(window.Edit1->isReadOnly());
     EXPECT_TRUE(window.Edit8->isReadOnly());
     EXPECT_FALSE(window.Edit2->isReadOnly());
-    EXPECT_TRUE(window.Edit1->acceptDrops());
+    EXPECT_TRUE(window.acceptDrops());
 
     EXPECT_EQ(Items(window.ComboBox1),
               QStringList({"Single page", "One column", "Two columns, odd on left",
@@ -126,29 +134,42 @@ TEST_F(MainWindowTest, ShowsARealFileThroughTheWindowLogic) {
     EXPECT_EQ(window.Edit5->text(), "Geometrie, Topologie");
     EXPECT_EQ(window.Edit6->text(), "LaTeX with hyperref package");
     EXPECT_EQ(window.Edit8->text(), "1.5");
-    EXPECT_EQ(window.Label21->text(), "2016/12/31 18:43:23");
-    EXPECT_EQ(window.Label22->text(), "2023/06/23 06:39:33");
+    EXPECT_EQ(window.Label21->text(), "2016/12/31 18:43:23 +01:00");
+    EXPECT_EQ(window.Label22->text(), "2023/06/23 06:39:33 UTC");
     EXPECT_EQ(window.Label12->text(), "1.71 MB");
     EXPECT_EQ(window.Label14->text(), "117 pages");
-    EXPECT_EQ(window.Label16->text(), "595.28 x 841.89 pixel");
+    EXPECT_EQ(window.Label16->text(), "595.28 x 841.89 pt (A4)");
     EXPECT_EQ(window.Label18->text(), "Not encrypted");
 }
 
-TEST_F(MainWindowTest, DroppedLocalFilesReachTheWindowLogic) {
-    const auto path = CorpusFile("pypdf/annotated_pdf.pdf");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing: " << path;
+TEST_F(MainWindowTest, FilesDroppedAnywhereReachTheWindowLogic) {
+    const QString files[] = {QString::fromStdString(CorpusFile("pypdf/annotated_pdf.pdf").string()),
+                             QString::fromStdString(CorpusFile("pypdf/GeoTopo-komprimiert.pdf").string())};
+    if (!QFileInfo::exists(files[0]) || !QFileInfo::exists(files[1]))
+        GTEST_SKIP() << "corpus missing";
     TMainWindow window;
-    QMimeData data;
-    data.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf")),
-                  QUrl::fromLocalFile(QString::fromStdString(path.string()))});
-    EXPECT_EQ(TFileNameEdit::LocalPaths(&data),
-              QStringList({QString::fromStdString(path.string())}));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf"))});
+    EXPECT_TRUE(TFileDrop::LocalPaths(&remote).isEmpty());
 
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    // Straight to the field, as the drag-and-drop machinery hands a drop over.
-    static_cast<QObject*>(window.Edit1)->event(&drop);
-    EXPECT_EQ(window.Edit2->text(), "Annotated PDF");
-    EXPECT_EQ(window.Label14->text(), "1 pages");
+    // A field that takes text, the read-only name field, a label, the window itself: each gets
+    // the drop as the drag-and-drop machinery hands it over.
+    QWidget* targets[] = {window.Edit5, window.Edit1, window.Label14, &window};
+    int n = 0;
+    for (QWidget* target : targets) {
+        const QString& file = files[n++ % 2];
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("https://tallowin.example.org/remote.pdf")),
+                      QUrl::fromLocalFile(file)});
+        EXPECT_EQ(TFileDrop::LocalPaths(&data), QStringList({file}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << target->objectName().toStdString();
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(window.Edit1->text(), file) << target->objectName().toStdString();
+    }
+    EXPECT_EQ(window.Edit5->text(), "Geometrie, Topologie");  // no path typed into the field
 }
 
 TEST_F(MainWindowTest, EnterMovesToTheNextField) {
@@ -165,11 +186,10 @@ TEST_F(MainWindowTest, EnterMovesToTheNextField) {
 TEST_F(MainWindowTest, TheSkinIsCompiledIn) {
     // The window finds its skin without any file beside the executable.
     TMainWindow window;
-    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
-    const QString sheet = qApp->styleSheet();
-    qApp->setStyleSheet(QString());
+    QFile compiledIn(QStringLiteral(":/tallowin/VeldmoorSkin.qss"));
+    ASSERT_TRUE(compiledIn.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(compiledIn.readAll()));
     EXPECT_TRUE(ApplySkin(*qApp, QStringLiteral("VeldmoorSkin"), QString::fromLatin1(kSkinFolder)));
-    EXPECT_EQ(qApp->styleSheet(), sheet);
 }
 
 TEST_F(MainWindowTest, EnterAndSpacePressAFocusedButton) {
@@ -185,25 +205,8 @@ TEST_F(MainWindowTest, EnterAndSpacePressAFocusedButton) {
     EXPECT_EQ(QApplication::focusWidget(), window.btnSave);
 }
 
-// Answers the next modal message box with `button` and records how it looked.
-struct TBoxAnswer {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    QString title;
-};
-
-void AnswerNextBox(QMessageBox::StandardButton button, TBoxAnswer& seen) {
-    QTimer::singleShot(0, [button, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seen.icon = box->icon();
-        seen.buttons = box->standardButtons();
-        seen.defaultButton = box->standardButton(box->defaultButton());
-        seen.title = box->windowTitle();
-        box->button(button)->click();
-    });
-}
+using testing::AnswerNextBox;
+using testing::TBoxAnswer;
 
 TEST_F(MainWindowTest, MessageBoxesHaveTheKindsIconsAndButtons) {
     TMainWindow window;

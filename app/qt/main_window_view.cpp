@@ -1,0 +1,161 @@
+// The view operations of the main window: what the window logic does to its controls and
+// the dialogs it runs.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "app/qt/about_dialog.h"
+#include "app/qt/file_drop.h"
+#include "app/qt/main_window.h"
+#include "app/qt/page_thumbnail.h"
+#include "app/qt/password_dialog.h"
+#include "app/qt/qt_text.h"
+
+namespace tallowin::qt {
+
+using app::TControl;
+
+void TMainWindow::SetCaption(const std::u16string& text) {
+    setWindowTitle(ToQString(text));
+}
+
+void TMainWindow::SetText(TControl control, const std::u16string& text) {
+    QWidget* widget = ControlWidget(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(ToQString(text));
+        edit->setCursorPosition(0);  // long texts show their beginning
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(ToQString(text));
+        if (label == labRepairs && !label->isHidden()) Relayout();
+    }
+}
+
+std::u16string TMainWindow::GetText(TControl control) const {
+    if (auto* edit = qobject_cast<QLineEdit*>(ControlWidget(control)))
+        return FromQString(edit->text());
+    if (auto* label = qobject_cast<QLabel*>(ControlWidget(control)))
+        return FromQString(label->text());
+    return {};
+}
+
+void TMainWindow::SetChecked(TControl checkBox, bool checked) {
+    if (auto* box = qobject_cast<QCheckBox*>(ControlWidget(checkBox))) box->setChecked(checked);
+}
+
+void TMainWindow::SetItemIndex(TControl list, int32_t index) {
+    auto* combo = qobject_cast<QComboBox*>(ControlWidget(list));
+    if (combo == nullptr) return;
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void TMainWindow::SetHandlerAttached(TControl control, bool attached) {
+    attached_[control] = attached;
+}
+
+void TMainWindow::SetVisible(TControl control, bool visible) {
+    QWidget* widget = ControlWidget(control);
+    if (widget == nullptr || widget->isHidden() != visible) return;
+    widget->setVisible(visible);
+    Relayout();
+}
+
+void TMainWindow::FocusControl(TControl control) {
+    if (QWidget* widget = ControlWidget(control)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<std::u16string> TMainWindow::RunOpenDialog(const std::string& filter,
+                                                         const std::u16string& folder) {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(ToNameFilters(filter));
+    if (!folder.empty()) dialog.setDirectory(ToQString(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FromQString(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::u16string> TMainWindow::RunSaveDialog(const std::string& filter,
+                                                         const std::u16string& suggestion) {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(ToNameFilters(filter));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!suggestion.empty()) {
+        const QFileInfo suggested(ToQString(suggestion));
+        dialog.setDirectory(suggested.absolutePath());
+        dialog.selectFile(suggested.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FromQString(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::u16string> TMainWindow::RunPasswordPrompt(const std::u16string& fileName,
+                                                             bool rejected) {
+    TPasswordDialog prompt(this);
+    prompt.Logic().SetFileName(fileName);
+    prompt.Logic().SetRejected(rejected);
+    if (prompt.exec() != QDialog::Accepted) return std::nullopt;
+    return prompt.Logic().Password();
+}
+
+void TMainWindow::ShowAboutBox() {
+    TAboutDialog about(this);
+    about.exec();
+}
+
+void TMainWindow::OpenWebAddress(const std::string& address) {
+    QDesktopServices::openUrl(QUrl(Utf8ToQString(address)));
+}
+
+void TMainWindow::PopupHelpMenu(app::TPoint screenPoint) {
+    pmHelp->popup(QPoint(screenPoint.x, screenPoint.y));
+}
+
+void TMainWindow::AcceptDroppedFiles(bool accept) {
+    drop_->SetAccepting(accept);
+}
+
+void TMainWindow::FocusNextControl() {
+    focusNextChild();
+}
+
+void TMainWindow::CloseWindow() {
+    close();
+}
+
+void TMainWindow::SetBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TMainWindow::RunWhileRepainting(const std::function<void()>& work) {
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(work));
+    // Paint and timer events go on; the user's clicks and keys wait for the end.
+    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watcher.waitForFinished();
+}
+
+void TMainWindow::ShowPageThumbnail(const std::u16string& path, const std::u16string& password) {
+    imgPage->Draw(ToQString(path), ToQString(password));
+}
+
+void TMainWindow::ClearPageThumbnail() {
+    imgPage->Clear();
+}
+}  // namespace tallowin::qt
