@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +16,14 @@
 #include "cli/batch_runner.h"
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
-#include "cli/json_reader.h"
 #include "cli/password_options.h"
 #include "cli/save_failure.h"
 #include "cli/text_conversion.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "engine/api/text_codec.h"
+#include "facts/file_name_json.h"
+#include "facts/json_line_reader.h"
 
 namespace tallowin::cli {
 
@@ -100,6 +100,22 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
     return outcome;
 }
 
+// The strings a line of --from-json gives, into job; false with error set when a member that
+// names a string holds something else (null counts as not given).
+bool TakeLineStrings(const facts::TJson& line, TSetJob& job, std::string& error) {
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        const auto found = line.find(kStringFields[k].member);
+        if (found == line.end() || found->is_null()) continue;
+        if (!found->is_string()) {
+            error = std::string(kStringFields[k].member) + " is not a string";
+            return false;
+        }
+        job.values[k] = found->get<std::string>();
+        job.given[k] = true;
+    }
+    return true;
+}
+
 // The jobs of --from-json: one per line that names a file; a line that cannot be used fails
 // as an item of its own ("m.jsonl:3: ...").
 bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJob>& jobs,
@@ -115,33 +131,28 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
     std::istream& in = source == "-" ? std::cin : file;
     const std::string name = source == "-" ? "standard input" : source;
     list.many = true;
+    facts::TJsonLineSource lines(in);
     std::string line;
-    for (size_t number = 1; std::getline(in, line); ++number) {
+    size_t number = 0;
+    bool tooLong = false;
+    while (lines.Next(line, number, tooLong)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = name + ":" + std::to_string(number);
-        std::map<std::string, std::string> members;
+        facts::TJson object;
         std::string lineError;
+        std::string fileName;
         TSetJob job;
-        if (!ReadJsonStringMembers(line, members, lineError)) {
-            list.items.push_back({where, lineError});
-        } else if (members.count("file") == 0 || members["file"].empty()) {
-            list.items.push_back({where, "the line names no file"});
-        } else {
-            for (size_t k = 0; k < kFieldCount; ++k) {
-                const auto found = members.find(kStringFields[k].member);
-                if (found == members.end()) continue;
-                if (!IsUtf8(found->second)) {
-                    lineError = std::string(kStringFields[k].member) + " is not valid UTF-8 text";
-                    break;
-                }
-                job.values[k] = found->second;
-                job.given[k] = true;
-            }
-            list.items.push_back({lineError.empty() ? members["file"] : where, lineError});
+        if (tooLong) {
+            lineError = "the line is longer than " + std::to_string(facts::kMaxJsonLineBytes) +
+                        " bytes";
+        } else if (facts::ReadJsonObjectLine(line, object, lineError) &&
+                   facts::FileNameOf(object, fileName, lineError)) {
+            TakeLineStrings(object, job, lineError);
         }
+        list.items.push_back({lineError.empty() ? fileName : where, lineError});
         jobs.push_back(std::move(job));
     }
-    if (in.bad()) {
+    if (lines.Failed()) {
         error = "cannot read " + name;
         return false;
     }
@@ -168,9 +179,13 @@ const char* const kSetHelp =
     "  --creator C           the Creator\n"
     "  --producer P          the Producer\n"
     "  --from-json FILE      read JSON lines as 'info --json' writes them (FILE = -: standard\n"
-    "                        input) and set, in the file named by each line's \"file\", the\n"
-    "                        members title, subject, author, keywords, creator and producer\n"
-    "                        that the line has; other members are ignored\n"
+    "                        input) and set, in the file named by each line's \"file\" (or\n"
+    "                        \"file_bytes\", the name's bytes in hexadecimal, written for a\n"
+    "                        name that is not UTF-8), the members title, subject, author,\n"
+    "                        keywords, creator and producer that the line has; other members\n"
+    "                        are ignored. A line that is no JSON object (or longer than 1 MiB,\n"
+    "                        nested deeper than 64, with a member given twice or text that is\n"
+    "                        not UTF-8) fails on its own\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"

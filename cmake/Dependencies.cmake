@@ -11,6 +11,8 @@ option(TALLOWIN_STATIC_CLI "Link the command-line tool's libraries from their st
 find_package(ZLIB REQUIRED)
 find_package(LibXml2 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+# JSON in and out of the facts layer (header-only).
+find_package(nlohmann_json 3 REQUIRED)
 
 # Archives in link order: a library before those it uses.
 set(_tallowin_archive_names libxml2.a libicuuc.a libicudata.a liblzma.a libcrypto.a libz.a)

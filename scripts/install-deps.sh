@@ -9,7 +9,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qpdf poppler-utils python3-pikepdf acl
+  nlohmann-json3-dev pybind11-dev python3-dev
+  python3-pytest python3-distributed python3-pandas
+  qpdf poppler-utils python3-pikepdf python3-pypdf acl
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core
 )
