@@ -114,7 +114,8 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
     TFileOutcome outcome;
     const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
     if (result.failure != facts::TFactsFailure::None) {
-        outcome.status = DescribeFactsFailure(file, result, passwordGiven, outcome.err);
+        outcome.status =
+            DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
         return outcome;
     }
     outcome.out = json ? facts::JsonLine(facts::InfoJson(file, result.facts)) + '\n'

@@ -17,11 +17,9 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
-#include "cli/save_failure.h"
 #include "cli/text_conversion.h"
-#include "engine/api/library_codes.h"
-#include "engine/api/pdf_library.h"
 #include "engine/api/text_codec.h"
+#include "facts/file_edits.h"
 #include "facts/file_name_json.h"
 #include "facts/json_line_reader.h"
 
@@ -29,22 +27,8 @@ namespace tallowin::cli {
 
 namespace {
 
-// The strings in the order the window sets its fields: option, JSON member of 'info --json',
-// SetInformation key.
-struct TStringField {
-    const char* option;
-    const char* member;
-    int32_t key;
-};
-constexpr TStringField kStringFields[] = {
-    {"--title", "title", InformationKey::kTitle},
-    {"--subject", "subject", InformationKey::kSubject},
-    {"--author", "author", InformationKey::kAuthor},
-    {"--keywords", "keywords", InformationKey::kKeywords},
-    {"--creator", "creator", InformationKey::kCreator},
-    {"--producer", "producer", InformationKey::kProducer},
-};
-constexpr size_t kFieldCount = std::size(kStringFields);
+constexpr size_t kFieldCount = facts::kStringFieldCount;
+using facts::kStringFields;
 
 using TValues = std::optional<std::string>[kFieldCount];
 
@@ -79,41 +63,39 @@ struct TSetJob {
 TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16string& password,
                     bool passwordGiven) {
     TFileOutcome outcome;
-    TPDFLibrary library;
-    // A file that does not load is never replaced: the engine's blank document is not saved.
-    if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
-        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
-        return outcome;
-    }
+    facts::TStringEdits edits;
     for (size_t k = 0; k < kFieldCount; ++k) {
-        if (job.given[k])
-            library.SetInformation(kStringFields[k].key, Utf8ToUnicode(job.values[k]));
+        if (job.given[k]) edits.values[k] = Utf8ToUnicode(job.values[k]);
     }
     const std::string target = job.output.empty() ? file : job.output;
-    if (library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+    const facts::TEditResult result = facts::SetStrings(
+        PathArgumentToUtf16(file), PathArgumentToUtf16(job.output), password, edits);
+    if (result.failure != facts::TFactsFailure::None) {
+        outcome.status =
+            DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
+    } else if (result.saveFailed) {
+        outcome.err = ErrorLine("cannot save " + target + ": " + result.saveReason);
         outcome.status = kExitSave;
-    } else if (library.XMPMetadataKept()) {
+    } else if (result.xmpKept) {
         outcome.err = ErrorLine("warning: " + file +
                                 ": the XMP metadata could not be read and was left unchanged");
     }
     return outcome;
 }
 
-// The strings a line of --from-json gives, into job; false with error set when a member that
-// names a string holds something else (null counts as not given).
-bool TakeLineStrings(const facts::TJson& line, TSetJob& job, std::string& error) {
+// The strings a line of --from-json gives, into job; error set when a member that names a
+// string holds something else (null counts as not given).
+void TakeLineStrings(const facts::TJson& line, TSetJob& job, std::string& error) {
     for (size_t k = 0; k < kFieldCount; ++k) {
-        const auto found = line.find(kStringFields[k].member);
+        const auto found = line.find(kStringFields[k].name);
         if (found == line.end() || found->is_null()) continue;
         if (!found->is_string()) {
-            error = std::string(kStringFields[k].member) + " is not a string";
-            return false;
+            error = std::string(kStringFields[k].name) + " is not a string";
+            return;
         }
         job.values[k] = found->get<std::string>();
         job.given[k] = true;
     }
-    return true;
 }
 
 // The jobs of --from-json: one per line that names a file; a line that cannot be used fails
@@ -219,7 +201,7 @@ int RunSet(const std::vector<std::string>& args) {
                      TakeValue(args, i, "--output", output, error) ||
                      TakeValue(args, i, "--from-json", fromJson, error);
         for (size_t k = 0; !taken && k < kFieldCount; ++k)
-            taken = TakeValue(args, i, kStringFields[k].option, values[k], error);
+            taken = TakeValue(args, i, std::string("--") + kStringFields[k].name, values[k], error);
         if (!error.empty()) return UsageError("set", error);
         if (taken) continue;
         const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
@@ -232,8 +214,8 @@ int RunSet(const std::vector<std::string>& args) {
     for (size_t k = 0; k < kFieldCount; ++k) {
         if (!values[k]) continue;
         if (!IsUtf8(*values[k])) {
-            return UsageError("set",
-                              std::string(kStringFields[k].option) + " is not valid UTF-8 text");
+            return UsageError("set", std::string("--") + kStringFields[k].name +
+                                         " is not valid UTF-8 text");
         }
         common.values[k] = *values[k];
         common.given[k] = true;

@@ -11,9 +11,8 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
-#include "cli/save_failure.h"
 #include "cli/text_conversion.h"
-#include "engine/api/pdf_library.h"
+#include "facts/file_edits.h"
 
 namespace tallowin::cli {
 
@@ -22,15 +21,14 @@ namespace {
 TFileOutcome StripOne(const std::string& file, const std::string& output,
                       const std::u16string& password, bool passwordGiven) {
     TFileOutcome outcome;
-    TPDFLibrary library;
-    // A file that does not load is never replaced: the engine's blank document is not saved.
-    if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
-        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
-        return outcome;
-    }
-    const std::string target = output.empty() ? file : output;
-    if (library.StripMetadata() != 1 || library.SaveToFile(PathArgumentToUtf16(target)) != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + SaveFailureReason(target));
+    const facts::TEditResult result = facts::StripMetadata(
+        PathArgumentToUtf16(file), PathArgumentToUtf16(output), password);
+    if (result.failure != facts::TFactsFailure::None) {
+        outcome.status =
+            DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
+    } else if (result.saveFailed) {
+        const std::string target = output.empty() ? file : output;
+        outcome.err = ErrorLine("cannot save " + target + ": " + result.saveReason);
         outcome.status = kExitSave;
     }
     return outcome;

@@ -220,11 +220,12 @@ TEST(Batch, SetFromJsonFindsANameThatIsNotUtf8ByItsBytes) {
     EXPECT_EQ(after[0].String("title"), "New");
     EXPECT_EQ(after[1].String("title"), "Other");
 
-    // Names that cannot be read back fail their line and nothing else.
+    // Lines that cannot be used fail on their own and nothing else.
     const auto bad = RunCli({"set", "--from-json", "-"}, {},
                             "{\"file_bytes\":\"6g\",\"title\":\"x\"}\n"
                             "{\"file\":\"\",\"title\":\"x\"}\n"
-                            "{\"file\":\"a\",\"file\":\"b\"}\n" +
+                            "{\"file\":\"a\",\"file\":\"b\"}\n"
+                            "{\"file\":\"a.pdf\",\"title\":5}\n" +
                                 edited);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("standard input:1: file_bytes is not"), std::string::npos) << bad.err;
@@ -233,7 +234,9 @@ TEST(Batch, SetFromJsonFindsANameThatIsNotUtf8ByItsBytes) {
     EXPECT_NE(bad.err.find("standard input:3: the member \"file\" is given twice"),
               std::string::npos)
         << bad.err;
-    EXPECT_NE(bad.err.find("4 files, 1 done, 3 failed"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("standard input:4: title is not a string"), std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("5 files, 1 done, 4 failed"), std::string::npos) << bad.err;
 }
 
 TEST(Batch, SetAndStripOnManyFiles) {

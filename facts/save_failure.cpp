@@ -1,4 +1,4 @@
-#include "cli/save_failure.h"
+#include "facts/save_failure.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace tallowin::cli {
+namespace tallowin::facts {
 
 std::string SaveFailureReason(const std::string& target) {
     const std::filesystem::path path(target);
@@ -26,4 +26,4 @@ std::string SaveFailureReason(const std::string& target) {
            "format)";
 }
 
-}  // namespace tallowin::cli
+}  // namespace tallowin::facts
