@@ -46,6 +46,8 @@ def _cli_environment(password):
         pytest.skip("TALLOWIN_CLI is not set")
     env = dict(os.environ)
     env.pop("TALLOWIN_PASSWORD", None)
+    # The sanitizer runtime preloaded for the interpreter; the tool carries its own.
+    env.pop("LD_PRELOAD", None)
     if password:
         env["TALLOWIN_PASSWORD"] = password
     return env

@@ -172,6 +172,10 @@ def test_threads_share_nothing(tmp_path):
     assert [tallowin.info(p)["title"] for p in paths] == titles
 
 
+@pytest.mark.skipif(
+    "asan" in os.environ.get("LD_PRELOAD", ""),
+    reason="the address sanitizer holds freed memory back, so the process only grows",
+)
 def test_failing_calls_keep_memory_flat(tmp_path):
     missing = tmp_path / "missing.pdf"
     junk = b"\0" + b"x" * 100
