@@ -3,8 +3,6 @@
 #include <iostream>
 
 #include "cli/text_conversion.h"
-#include "engine/api/library_codes.h"
-#include "engine/api/security_handler_name.h"
 #include "facts/unreadable_file.h"
 
 namespace tallowin::cli {
@@ -30,12 +28,12 @@ std::string OptionName(const std::string& arg) {
     return arg.substr(0, 2);
 }
 
-int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsResult& result,
-                         bool passwordGiven, std::string& err) {
+int DescribeFactsFailure(const std::string& fileArgument, facts::TFactsFailure failure,
+                         const std::string& failureReason, bool passwordGiven, std::string& err) {
     using facts::TFactsFailure;
     std::string reason;
     int status = kExitFile;
-    switch (result.failure) {
+    switch (failure) {
         case TFactsFailure::None:
             return kExitOk;
         case TFactsFailure::Cancelled:
@@ -44,9 +42,9 @@ int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsRes
             status = kExitPassword;
             break;
         case TFactsFailure::OtherSecurityHandler:
-            reason = result.reason == facts::kCertificateSecurityHandler
+            reason = failureReason == facts::kCertificateSecurityHandler
                          ? "encrypted for certificates, which this tool cannot open"
-                         : "encrypted with the security handler " + EscapeForLine(result.reason) +
+                         : "encrypted with the security handler " + EscapeForLine(failureReason) +
                                ", which this tool cannot open";
             status = kExitPassword;
             break;
@@ -54,40 +52,11 @@ int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsRes
         case TFactsFailure::CannotRead:
         case TFactsFailure::Folder:
         case TFactsFailure::NotPdf:
-            reason = facts::UnreadableReason(result.failure, result.reason);
+            reason = facts::UnreadableReason(failure, failureReason);
             break;
     }
     err += ErrorLine(fileArgument + ": " + reason);
     return status;
-}
-
-int DescribeOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven,
-                        std::string& err) {
-    const std::u16string path = PathArgumentToUtf16(fileArgument);
-    facts::TFactsResult result;
-    switch (errorCode) {
-        case kErrorPassword: {
-            std::string handler = SecurityHandlerName(path);
-            if (!handler.empty() && handler != "Standard") {
-                result.failure = facts::TFactsFailure::OtherSecurityHandler;
-                result.reason = std::move(handler);
-            } else {
-                result.failure = facts::TFactsFailure::Password;
-            }
-            break;
-        }
-        case kErrorNoStructure:
-            result.failure = facts::TFactsFailure::NotPdf;
-            break;
-        case kErrorNotLoadable:
-            result.failure = facts::ClassifyUnreadable(path, result.reason);
-            break;
-        default:
-            err += ErrorLine(fileArgument + ": cannot be opened (engine error " +
-                             std::to_string(errorCode) + ")");
-            return kExitFile;
-    }
-    return DescribeFactsFailure(fileArgument, result, passwordGiven, err);
 }
 
 }  // namespace tallowin::cli

@@ -2,7 +2,6 @@
 // be opened. Reports are returned as text so that files worked on at once report in order.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "facts/file_facts.h"
@@ -30,12 +29,10 @@ int UsageError(const std::string& command, const std::string& message);
 // never shown, so only the option's name is.
 std::string OptionName(const std::string& arg);
 
-// Explains why the file (as the user wrote it) could not be shown: appends the line to err and
-// returns the exit status. passwordGiven says whether a non-empty password was tried.
-int DescribeFactsFailure(const std::string& fileArgument, const facts::TFactsResult& result,
-                         bool passwordGiven, std::string& err);
-// The same for an engine error code of a load or quick open.
-int DescribeOpenFailure(const std::string& fileArgument, int32_t errorCode, bool passwordGiven,
-                        std::string& err);
+// Explains why the file (as the user wrote it) could not be opened: appends the line to err
+// and returns the exit status. reason: as in facts::TFactsResult. passwordGiven says whether a
+// non-empty password was tried.
+int DescribeFactsFailure(const std::string& fileArgument, facts::TFactsFailure failure,
+                         const std::string& reason, bool passwordGiven, std::string& err);
 
 }  // namespace tallowin::cli

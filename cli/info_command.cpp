@@ -1,5 +1,6 @@
-// tallowin-cli info PATH...: what the window shows for each file, gathered on the window's
-// own path (app/file_facts.h) and written as labelled text or as one JSON object per line.
+// tallowin-cli info PATH...: what the window shows for each file, gathered on the facts path
+// every face shares (facts/file_facts.h) and written as labelled text or as one JSON object
+// per line (facts/info_json.h).
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -9,13 +10,12 @@
 #include "cli/batch_runner.h"
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
-#include "cli/json_writer.h"
 #include "cli/password_options.h"
 #include "cli/text_conversion.h"
 #include "facts/display_texts.h"
-#include "facts/save_choice.h"
 #include "facts/file_facts.h"
-#include "facts/paper_names.h"
+#include "facts/info_json.h"
+#include "facts/save_choice.h"
 
 namespace tallowin::cli {
 
@@ -23,71 +23,18 @@ namespace {
 
 using facts::TFileFacts;
 
-// The six viewer preferences in option order (1 to 6): JSON name and the window's caption.
-struct TPreferenceName {
-    const char* json;
-    const char* caption;
-};
-constexpr TPreferenceName kPreferences[facts::kViewerPreferenceCount] = {
-    {"hide_toolbar", "Hide Toolbar"},
-    {"hide_menubar", "Hide Menubar"},
-    {"hide_window_ui", "Hide window user interface"},
-    {"fit_window", "Resize window to first page size"},
-    {"center_window", "Center window"},
-    {"display_doc_title", "Display document title"},
+// The six viewer preferences in option order (1 to 6): the window's captions.
+constexpr const char* kPreferenceCaptions[facts::kViewerPreferenceCount] = {
+    "Hide Toolbar",
+    "Hide Menubar",
+    "Hide window user interface",
+    "Resize window to first page size",
+    "Center window",
+    "Display document title",
 };
 
 std::string EncryptionOf(const TFileFacts& info) {
     return facts::EncryptionText(info.encryptionState, info.encryptionCode, info.keyLength);
-}
-
-std::string JsonLine(const std::string& fileArgument, const TFileFacts& info) {
-    const std::string path = Utf16ToUtf8(PathArgumentToUtf16(fileArgument));
-    TJsonObjectWriter json;
-    json.String("file", path);
-    json.String("title", Utf16ToUtf8(info.title));
-    json.String("subject", Utf16ToUtf8(info.subject));
-    json.String("author", Utf16ToUtf8(info.author));
-    json.String("keywords", Utf16ToUtf8(info.keywords));
-    json.String("creator", Utf16ToUtf8(info.creator));
-    json.String("producer", Utf16ToUtf8(info.producer));
-    json.String("version", Utf16ToUtf8(info.version));
-    json.String("created", Utf16ToUtf8(info.created));
-    json.String("modified", Utf16ToUtf8(info.modified));
-    json.String("created_text", Utf16ToUtf8(facts::PdfDateText(info.created)));
-    json.String("modified_text", Utf16ToUtf8(facts::PdfDateText(info.modified)));
-    json.Integer("file_size", info.fileSize.value_or(0));
-    json.String("file_size_text",
-                info.fileSize ? facts::FileSizeText(*info.fileSize) : facts::kNotAvailable);
-    json.Integer("pages", info.pages.value_or(0));
-    json.Real("page_width", info.pageWidth);
-    json.Real("page_height", info.pageHeight);
-    json.String("paper_size", facts::PaperSizeText(info.pageWidth, info.pageHeight));
-    if (const auto paper = facts::PaperName(info.pageWidth, info.pageHeight))
-        json.String("paper_name", *paper);
-    else
-        json.Null("paper_name");
-    json.Boolean("encrypted", info.encryptionState != 0);
-    json.Integer("encryption_code", info.encryptionCode);
-    json.String("encryption", EncryptionOf(info));
-    json.Integer("page_layout", info.pageLayout);
-    json.String("page_layout_text", facts::PageLayoutText(info.pageLayout));
-    json.Integer("page_mode", info.pageMode);
-    json.String("page_mode_text", facts::PageModeText(info.pageMode));
-    TJsonObjectWriter preferences;
-    for (int32_t i = 0; i < facts::kViewerPreferenceCount; ++i)
-        preferences.Boolean(kPreferences[i].json, info.preferences[i]);
-    json.Object("viewer_preferences", preferences);
-    std::vector<std::string> repairs;
-    for (const std::u16string& repair : info.repairs) repairs.push_back(Utf16ToUtf8(repair));
-    json.StringArray("repairs", repairs);
-    json.Integer("signatures", info.signatures);
-    if (info.certification > 0) {
-        json.Integer("certified", info.certification);
-    } else {
-        json.Null("certified");
-    }
-    return json.Text() + '\n';
 }
 
 std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
@@ -117,7 +64,7 @@ std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
     line("Page Layout", facts::PageLayoutText(info.pageLayout));
     line("Page Mode", facts::PageModeText(info.pageMode));
     for (int32_t i = 0; i < facts::kViewerPreferenceCount; ++i)
-        line(kPreferences[i].caption, info.preferences[i] ? "yes" : "no");
+        line(kPreferenceCaptions[i], info.preferences[i] ? "yes" : "no");
     // Shown only for a file that needed them, one line each.
     for (size_t i = 0; i < info.repairs.size(); ++i) {
         const std::string repair = Utf16ToUtf8(info.repairs[i]);
@@ -147,15 +94,17 @@ const char* const kInfoHelp =
     "                        modified_text, file_size, file_size_text, pages, page_width,\n"
     "                        page_height (points), paper_size (\"595.28 x 841.89 pt (A4)\"),\n"
     "                        paper_name (A4, Letter ...; null for other sizes), encrypted,\n"
-    "                        encryption_code,\n"
-    "                        encryption, page_layout (0-6), page_layout_text, page_mode\n"
+    "                        encryption_code, encryption, page_layout (0-6),\n"
+    "                        page_layout_text, page_mode\n"
     "                        (0-5), page_mode_text and viewer_preferences (hide_toolbar,\n"
     "                        hide_menubar, hide_window_ui, fit_window, center_window,\n"
     "                        display_doc_title), and repairs (what was repaired in a\n"
     "                        damaged file, one sentence each; [] for a sound file),\n"
     "                        signatures (signature fields that hold a signature) and\n"
     "                        certified (null, or the certification's level: 1 no\n"
-    "                        changes, 2 form filling and signing, 3 also annotations);\n"
+    "                        changes, 2 form filling and signing, 3 also annotations); a file\n"
+    "                        name that is not UTF-8 shows U+FFFD in file and is given whole\n"
+    "                        in file_bytes (its bytes in hexadecimal);\n"
     "                        'set --from-json' reads these lines back\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
@@ -173,10 +122,12 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
     TFileOutcome outcome;
     const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
     if (result.failure != facts::TFactsFailure::None) {
-        outcome.status = DescribeFactsFailure(file, result, passwordGiven, outcome.err);
+        outcome.status =
+            DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
         return outcome;
     }
-    outcome.out = json ? JsonLine(file, result.facts) : TextBlock(file, result.facts);
+    outcome.out = json ? facts::JsonLine(facts::InfoJson(file, result.facts)) + '\n'
+                       : TextBlock(file, result.facts);
     if (result.facts.fullLoadFailed) {
         outcome.err = ErrorLine(file +
                                 ": the whole document could not be loaded; page size and "

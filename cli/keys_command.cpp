@@ -10,8 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
 #include "cli/text_conversion.h"
-#include "engine/api/library_codes.h"
-#include "engine/api/pdf_library.h"
+#include "facts/quick_keys.h"
 
 namespace tallowin::cli {
 
@@ -45,23 +44,21 @@ std::string KeysHelp() {
 TFileOutcome KeysOfOne(const std::string& file, const std::u16string& password,
                        bool passwordGiven) {
     TFileOutcome outcome;
-    TPDFLibrary library;
-    const int32_t handle = library.QuickOpenFile(PathArgumentToUtf16(file), password);
-    if (handle == 0) {
-        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
+    const facts::TQuickKeys result = facts::ReadQuickKeys(PathArgumentToUtf16(file), password);
+    if (result.failure != facts::TFactsFailure::None) {
+        outcome.status =
+            DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
         return outcome;
     }
-    // A failure after the handle was made leaves the keys read so far; say so, but the file
-    // did open.
-    const int32_t lateError = library.ErrorCode();
-    for (int32_t key = 0; key < QuickKey::kCount; ++key) {
+    for (size_t key = 0; key < result.keys.size(); ++key) {
         outcome.out += std::to_string(key);
         outcome.out += '\t';
-        outcome.out += EscapeForLine(Utf16ToUtf8(library.QuickGetInformation(handle, key)));
+        outcome.out += EscapeForLine(Utf16ToUtf8(result.keys[key]));
         outcome.out += '\n';
     }
-    library.QuickCloseFile(handle);
-    if (lateError != kErrorNone) outcome.err = ErrorLine(file + ": some facts could not be read");
+    // A failure after the file opened leaves the keys read so far; say so, but the file did
+    // open.
+    if (result.incomplete) outcome.err = ErrorLine(file + ": some facts could not be read");
     return outcome;
 }
 

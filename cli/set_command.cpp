@@ -2,13 +2,13 @@
 // Save and Save As do. Each file is loaded with the password, the given strings are set and
 // the document is saved with a fresh modification date, in place unless -o names another
 // file. The engine writes a temporary file beside the target and renames it over the target,
-// so a failed save leaves every file as it was; read-only files are kept unless --force.
+// so a failed save leaves every file as it was; read-only files are kept unless --force, and
+// signed files are appended to.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,38 +16,23 @@
 #include "cli/batch_options.h"
 #include "cli/batch_runner.h"
 #include "cli/command_registry.h"
+#include "cli/edit_outcome.h"
 #include "cli/exit_status.h"
-#include "cli/json_reader.h"
 #include "cli/password_options.h"
-#include "cli/save_options.h"
 #include "cli/same_file_turns.h"
-#include "cli/save_failure.h"
+#include "cli/save_options.h"
 #include "cli/text_conversion.h"
-#include "engine/api/library_codes.h"
-#include "engine/api/pdf_library.h"
 #include "engine/api/text_codec.h"
-#include "facts/save_choice.h"
+#include "facts/file_edits.h"
+#include "facts/file_name_json.h"
+#include "facts/json_line_reader.h"
 
 namespace tallowin::cli {
 
 namespace {
 
-// The strings in the order the window sets its fields: option, JSON member of 'info --json',
-// SetInformation key.
-struct TStringField {
-    const char* option;
-    const char* member;
-    int32_t key;
-};
-constexpr TStringField kStringFields[] = {
-    {"--title", "title", InformationKey::kTitle},
-    {"--subject", "subject", InformationKey::kSubject},
-    {"--author", "author", InformationKey::kAuthor},
-    {"--keywords", "keywords", InformationKey::kKeywords},
-    {"--creator", "creator", InformationKey::kCreator},
-    {"--producer", "producer", InformationKey::kProducer},
-};
-constexpr size_t kFieldCount = std::size(kStringFields);
+constexpr size_t kFieldCount = facts::kStringFieldCount;
+using facts::kStringFields;
 
 using TValues = std::optional<std::string>[kFieldCount];
 
@@ -81,36 +66,28 @@ struct TSetJob {
 
 TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16string& password,
                     bool passwordGiven, const facts::TSaveRequest& request) {
-    TFileOutcome outcome;
-    TPDFLibrary library;
-    library.SetOverwriteReadOnly(request.force);
-    // A file that does not load is never replaced: the engine's blank document is not saved.
-    if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
-        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
-        return outcome;
-    }
-    const std::string target = job.output.empty() ? file : job.output;
-    const facts::TSaveChoice choice = facts::ChooseSave(library, request);
-    if (choice.refused) {
-        outcome.err = ErrorLine("cannot save " + target + ": " + choice.refusal);
-        outcome.status = kExitSave;
-        return outcome;
-    }
+    facts::TStringEdits edits;
     for (size_t k = 0; k < kFieldCount; ++k) {
-        if (job.given[k])
-            library.SetInformation(kStringFields[k].key, Utf8ToUnicode(job.values[k]));
+        if (job.given[k]) edits.values[k] = Utf8ToUnicode(job.values[k]);
     }
-    if (facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
-        outcome.err = SaveFailureLine(target, library);
-        outcome.status = kExitSave;
-        return outcome;
+    const facts::TEditResult result = facts::SetStrings(
+        PathArgumentToUtf16(file), PathArgumentToUtf16(job.output), password, edits, request);
+    return EditOutcome(file, job.output.empty() ? file : job.output, result, passwordGiven);
+}
+
+// The strings a line of --from-json gives, into job; error set when a member that names a
+// string holds something else (null counts as not given).
+void TakeLineStrings(const facts::TJson& line, TSetJob& job, std::string& error) {
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        const auto found = line.find(kStringFields[k].name);
+        if (found == line.end() || found->is_null()) continue;
+        if (!found->is_string()) {
+            error = std::string(kStringFields[k].name) + " is not a string";
+            return;
+        }
+        job.values[k] = found->get<std::string>();
+        job.given[k] = true;
     }
-    if (!choice.note.empty()) outcome.err = ErrorLine("warning: " + file + ": " + choice.note);
-    if (library.XMPMetadataKept()) {
-        outcome.err += ErrorLine("warning: " + file +
-                                 ": the XMP metadata could not be read and was left unchanged");
-    }
-    return outcome;
 }
 
 // The jobs of --from-json: one per line that names a file; a line that cannot be used fails
@@ -128,33 +105,28 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
     std::istream& in = source == "-" ? std::cin : file;
     const std::string name = source == "-" ? "standard input" : source;
     list.many = true;
+    facts::TJsonLineSource lines(in);
     std::string line;
-    for (size_t number = 1; std::getline(in, line); ++number) {
+    size_t number = 0;
+    bool tooLong = false;
+    while (lines.Next(line, number, tooLong)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = name + ":" + std::to_string(number);
-        std::map<std::string, std::string> members;
+        facts::TJson object;
         std::string lineError;
+        std::string fileName;
         TSetJob job;
-        if (!ReadJsonStringMembers(line, members, lineError)) {
-            list.items.push_back({where, lineError});
-        } else if (members.count("file") == 0 || members["file"].empty()) {
-            list.items.push_back({where, "the line names no file"});
-        } else {
-            for (size_t k = 0; k < kFieldCount; ++k) {
-                const auto found = members.find(kStringFields[k].member);
-                if (found == members.end()) continue;
-                if (!IsUtf8(found->second)) {
-                    lineError = std::string(kStringFields[k].member) + " is not valid UTF-8 text";
-                    break;
-                }
-                job.values[k] = found->second;
-                job.given[k] = true;
-            }
-            list.items.push_back({lineError.empty() ? members["file"] : where, lineError});
+        if (tooLong) {
+            lineError = "the line is longer than " + std::to_string(facts::kMaxJsonLineBytes) +
+                        " bytes";
+        } else if (facts::ReadJsonObjectLine(line, object, lineError) &&
+                   facts::FileNameOf(object, fileName, lineError)) {
+            TakeLineStrings(object, job, lineError);
         }
+        list.items.push_back({lineError.empty() ? fileName : where, lineError});
         jobs.push_back(std::move(job));
     }
-    if (in.bad()) {
+    if (lines.Failed()) {
         error = "cannot read " + name;
         return false;
     }
@@ -188,13 +160,17 @@ const char* const kSetHelp =
     "  --creator C           the Creator\n"
     "  --producer P          the Producer\n"
     "  --from-json FILE      read JSON lines as 'info --json' writes them (FILE = -: standard\n"
-    "                        input) and set, in the file named by each line's \"file\", the\n"
-    "                        members title, subject, author, keywords, creator and producer\n"
-    "                        that the line has; other members are ignored\n"
+    "                        input) and set, in the file named by each line's \"file\" (or\n"
+    "                        \"file_bytes\", the name's bytes in hexadecimal, written for a\n"
+    "                        name that is not UTF-8), the members title, subject, author,\n"
+    "                        keywords, creator and producer that the line has; other members\n"
+    "                        are ignored. A line that is no JSON object (or longer than 1 MiB,\n"
+    "                        nested deeper than 64, with a member given twice or text that is\n"
+    "                        not UTF-8) fails on its own\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
     "  --incremental         append the change to the file instead of writing it anew, for\n"
-    "                        any file: fast on large files; the earlier values stay in the\n"
-    "                        earlier revision of the file\n"
+    "                        any file (also every line of --from-json): fast on large files;\n"
+    "                        the earlier values stay in the earlier revision of the file\n"
     "  --break-signatures    write a signed file anew: its signatures are no longer valid\n"
     "  -f, --force           also replace files without write permission (read-only), and\n"
     "                        append to files certified with no changes allowed\n"
@@ -218,6 +194,7 @@ int RunSet(const std::vector<std::string>& args) {
     std::optional<std::string> output;
     std::optional<std::string> fromJson;
     facts::TSaveRequest request;
+    request.keepReadOnly = true;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -232,7 +209,7 @@ int RunSet(const std::vector<std::string>& args) {
                      TakeValue(args, i, "--output", output, error) ||
                      TakeValue(args, i, "--from-json", fromJson, error);
         for (size_t k = 0; !taken && k < kFieldCount; ++k)
-            taken = TakeValue(args, i, kStringFields[k].option, values[k], error);
+            taken = TakeValue(args, i, std::string("--") + kStringFields[k].name, values[k], error);
         if (!error.empty()) return UsageError("set", error);
         if (taken) continue;
         const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
@@ -245,8 +222,8 @@ int RunSet(const std::vector<std::string>& args) {
     for (size_t k = 0; k < kFieldCount; ++k) {
         if (!values[k]) continue;
         if (!IsUtf8(*values[k])) {
-            return UsageError("set",
-                              std::string(kStringFields[k].option) + " is not valid UTF-8 text");
+            return UsageError("set", std::string("--") + kStringFields[k].name +
+                                         " is not valid UTF-8 text");
         }
         common.values[k] = *values[k];
         common.given[k] = true;

@@ -9,14 +9,13 @@
 #include "cli/batch_options.h"
 #include "cli/batch_runner.h"
 #include "cli/command_registry.h"
+#include "cli/edit_outcome.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
-#include "cli/save_options.h"
 #include "cli/same_file_turns.h"
-#include "cli/save_failure.h"
+#include "cli/save_options.h"
 #include "cli/text_conversion.h"
-#include "engine/api/pdf_library.h"
-#include "facts/save_choice.h"
+#include "facts/file_edits.h"
 
 namespace tallowin::cli {
 
@@ -25,29 +24,9 @@ namespace {
 TFileOutcome StripOne(const std::string& file, const std::string& output,
                       const std::u16string& password, bool passwordGiven,
                       const facts::TSaveRequest& request) {
-    TFileOutcome outcome;
-    TPDFLibrary library;
-    library.SetOverwriteReadOnly(request.force);
-    // A file that does not load is never replaced: the engine's blank document is not saved.
-    if (library.LoadFromFile(PathArgumentToUtf16(file), password) != 1) {
-        outcome.status = DescribeOpenFailure(file, library.ErrorCode(), passwordGiven, outcome.err);
-        return outcome;
-    }
-    const std::string target = output.empty() ? file : output;
-    const facts::TSaveChoice choice = facts::ChooseSave(library, request);
-    if (choice.refused) {
-        outcome.err = ErrorLine("cannot strip " + target + ": " + choice.refusal);
-        outcome.status = kExitSave;
-    } else if (library.StripMetadata() != 1) {
-        outcome.err = ErrorLine("cannot save " + target + ": the metadata could not be removed");
-        outcome.status = kExitSave;
-    } else if (facts::SaveAsChosen(library, choice, PathArgumentToUtf16(target)) != 1) {
-        outcome.err = SaveFailureLine(target, library);
-        outcome.status = kExitSave;
-    } else if (!choice.note.empty()) {
-        outcome.err = ErrorLine("warning: " + file + ": " + choice.note);
-    }
-    return outcome;
+    const facts::TEditResult result = facts::StripMetadata(
+        PathArgumentToUtf16(file), PathArgumentToUtf16(output), password, request);
+    return EditOutcome(file, output.empty() ? file : output, result, passwordGiven);
 }
 
 const char* const kStripHelp =
@@ -92,7 +71,7 @@ int RunStrip(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     std::optional<std::string> output;
     facts::TSaveRequest request;
-    request.strip = true;
+    request.keepReadOnly = true;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -13,6 +13,15 @@ find_package(LibXml2 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 # ICU: SASLprep of AES-256 passwords (libxml2 is built with it as well).
 find_package(ICU REQUIRED COMPONENTS uc data)
+# JSON in and out of the facts layer (header-only).
+find_package(nlohmann_json 3 REQUIRED)
+# The Python module is built for the Python 3 that Debian's packages serve (pytest, Dask and
+# pandas live beside it), not for another interpreter that comes first on the PATH.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
+find_package(pybind11 CONFIG REQUIRED)
 
 # Archives in link order: a library before those it uses.
 set(_tallowin_archive_names libxml2.a libicuuc.a libicudata.a liblzma.a libcrypto.a libz.a)

@@ -21,8 +21,12 @@ struct TSaveRequest {
     bool incremental = false;
     // --break-signatures: rewrite a signed file in full.
     bool breakSignatures = false;
-    // --force: append to a file certified with no changes allowed.
+    // --force: append to a file certified with no changes allowed, and replace a file without
+    // write permission.
     bool force = false;
+    // A file without write permission is kept unless forced (the command line, the module);
+    // the window asks first and then replaces it.
+    bool keepReadOnly = false;
 };
 
 // What the save must keep: the facts of the loaded document.

@@ -13,4 +13,12 @@ std::u16string ToUtf16(const std::string& utf8);
 std::string ToUtf8(const std::u16string& utf16);
 std::filesystem::path ToPath(const std::u16string& utf16);
 
+// A file name given as bytes (a command-line argument, a Python path) as the engine takes it:
+// UTF-8 decoded, and every byte that is not part of a valid UTF-8 sequence carried as the lone
+// surrogate U+DC80 + (byte - 0x80), which the engine turns back into the same byte.
+std::u16string PathArgumentToUtf16(const std::string& bytes);
+// A password: UTF-8 decoded; a byte that is not valid UTF-8 (typed in a Latin-1 terminal) is
+// taken as the Latin-1 character of the same value.
+std::u16string PasswordToUtf16(const std::string& bytes);
+
 }  // namespace tallowin::facts

@@ -1,31 +1,37 @@
 // The JSON line reader of set --from-json over arbitrary bytes: nothing may crash, and what
-// the tool's own writer produces must read back member for member.
+// the facts' own writer produces must read back member for member, file names included.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 
-#include "cli/json_reader.h"
-#include "cli/json_writer.h"
+#include "facts/file_name_json.h"
+#include "facts/json_line_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using tallowin::facts::TJson;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::map<std::string, std::string> members;
+    TJson object;
     std::string error;
-    tallowin::cli::ReadJsonStringMembers(text, members, error);
+    tallowin::facts::ReadJsonObjectLine(text, object, error);
 
-    // The input as a member value and name: the writer keeps valid UTF-8 as it is.
-    tallowin::cli::TJsonObjectWriter writer;
-    writer.String("file", text);
-    writer.Integer("pages", static_cast<int64_t>(size));
-    if (!tallowin::cli::ReadJsonStringMembers(writer.Text(), members, error)) std::abort();
-    const std::string written = members["file"];
-    tallowin::cli::TJsonObjectWriter again;
-    again.String("file", written);
-    // What the writer made of the text (invalid bytes replaced) is stable.
-    if (!tallowin::cli::ReadJsonStringMembers(again.Text(), members, error) ||
-        members["file"] != written)
+    // The input as a file name and as a member value: the name reads back as the same bytes,
+    // the value as what the writer made of it (invalid bytes replaced), and that is stable.
+    TJson written = TJson::object();
+    tallowin::facts::PutFileName(written, text);
+    written["title"] = text;
+    written["pages"] = static_cast<int64_t>(size);
+    std::string name;
+    if (!tallowin::facts::ReadJsonObjectLine(tallowin::facts::JsonLine(written), object, error))
+        std::abort();
+    if (text.find('\0') == std::string::npos && !text.empty() &&
+        (!tallowin::facts::FileNameOf(object, name, error) || name != text))
+        std::abort();
+    const std::string title = object["title"].get<std::string>();
+    TJson again = TJson::object();
+    again["title"] = title;
+    if (!tallowin::facts::ReadJsonObjectLine(tallowin::facts::JsonLine(again), object, error) ||
+        object["title"].get<std::string>() != title)
         std::abort();
     return 0;
 }

@@ -10,7 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libpoppler-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qpdf poppler-utils python3-pikepdf acl libnss3-tools
+  nlohmann-json3-dev pybind11-dev python3-dev
+  python3-pytest python3-distributed python3-pandas
+  qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core
 )

@@ -193,6 +193,52 @@ TEST(Batch, SetFromJsonRoundTrip) {
               "New \xC3\xA9 b");
 }
 
+TEST(Batch, SetFromJsonFindsANameThatIsNotUtf8ByItsBytes) {
+    ScratchFolder folder;
+    // Latin-1 "café.pdf", and the name its U+FFFD display form would give.
+    const auto latin1 = folder / "caf\xE9.pdf";
+    const auto lookalike = folder / "caf\xEF\xBF\xBD.pdf";
+    WriteFileBytes(latin1, OnePageFile("", "/Title (Old)"));
+    WriteFileBytes(lookalike, OnePageFile("", "/Title (Other)"));
+    const auto info = RunCli({"info", "--json", latin1.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto lines = JsonLines(info.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].String("file"), lookalike.string());
+    // The whole name in hexadecimal; its last part is "caf\xE9.pdf".
+    const std::string hex = lines[0].String("file_bytes");
+    EXPECT_EQ(hex.size(), 2 * latin1.string().size());
+    EXPECT_EQ(hex.substr(hex.size() - 16), "636166e92e706466");
+
+    std::string edited = info.out;
+    edited.replace(edited.find("\"title\":\"Old\""), 13, "\"title\":\"New\"");
+    const auto set = RunCli({"set", "--from-json", "-"}, {}, edited);
+    EXPECT_EQ(set.status, 0) << set.err;
+    const auto after =
+        JsonLines(RunCli({"info", "--json", latin1.string(), lookalike.string()}).out);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].String("title"), "New");
+    EXPECT_EQ(after[1].String("title"), "Other");
+
+    // Lines that cannot be used fail on their own and nothing else.
+    const auto bad = RunCli({"set", "--from-json", "-"}, {},
+                            "{\"file_bytes\":\"6g\",\"title\":\"x\"}\n"
+                            "{\"file\":\"\",\"title\":\"x\"}\n"
+                            "{\"file\":\"a\",\"file\":\"b\"}\n"
+                            "{\"file\":\"a.pdf\",\"title\":5}\n" +
+                                edited);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("standard input:1: file_bytes is not"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("standard input:2: the line names no file"), std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("standard input:3: the member \"file\" is given twice"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("standard input:4: title is not a string"), std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("5 files, 1 done, 4 failed"), std::string::npos) << bad.err;
+}
+
 TEST(Batch, SetAndStripOnManyFiles) {
     ScratchFolder folder;
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) WritePdf(folder / name, "Old");

@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Files per second for tallowin.info beside pikepdf (open, docinfo, open_metadata) and pypdf
+(PdfReader(...).metadata), on the corpus and on generated small files, single-threaded and
+with a thread pool, in one run.
+
+Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--seconds S]
+The small files go to /tmp/tallowin-bench-small (kept between runs). Each figure is the best
+of three passes of at least S seconds (default 3)."""
+
+import argparse
+import os
+import pathlib
+import sys
+import time
+import warnings
+from concurrent.futures import ThreadPoolExecutor
+
+import tallowin
+
+CORPUS = pathlib.Path(__file__).resolve().parent.parent.parent / "shared" / "corpus"
+SMALL = pathlib.Path("/tmp/tallowin-bench-small")
+
+
+def small_pdf(i):
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+        b"<< /Title (Small file %d) /Author (Bench) /Producer (bench) >>" % i,
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 5\n0000000000 65535 f \n"
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size 5 /Root 1 0 R /Info 3 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref
+    return bytes(out)
+
+
+def small_files(count):
+    SMALL.mkdir(exist_ok=True)
+    paths = []
+    for i in range(count):
+        path = SMALL / f"s{i:05d}.pdf"
+        if not path.exists():
+            path.write_bytes(small_pdf(i))
+        paths.append(str(path))
+    return paths
+
+
+def corpus_files():
+    # The files that open without a password and that every reader here reads.
+    return sorted(str(p) for p in CORPUS.rglob("*.pdf"))
+
+
+def readers():
+    found = {"tallowin": lambda p: tallowin.info(p)}
+    try:
+        import pikepdf
+
+        def with_pikepdf(path):
+            with pikepdf.open(path) as pdf:
+                dict(pdf.docinfo)
+                with pdf.open_metadata() as meta:
+                    dict(meta)
+
+        found["pikepdf"] = with_pikepdf
+    except ImportError:
+        print("pikepdf is not installed (python3-pikepdf): left out", file=sys.stderr)
+    try:
+        import pypdf
+
+        def with_pypdf(path):
+            pypdf.PdfReader(path).metadata
+
+        found["pypdf"] = with_pypdf
+    except ImportError:
+        print("pypdf is not installed (python3-pypdf): left out", file=sys.stderr)
+    return found
+
+
+def readable(read, paths):
+    """The paths the reader reads without an error (each reader is timed on the files all
+    of them read)."""
+    ok = []
+    for path in paths:
+        try:
+            read(path)
+            ok.append(path)
+        except Exception:
+            pass
+    return ok
+
+
+def rate(read, paths, threads, seconds):
+    best = 0.0
+    for _ in range(3):
+        done = 0
+        start = time.perf_counter()
+        while True:
+            if threads == 1:
+                for path in paths:
+                    read(path)
+            else:
+                with ThreadPoolExecutor(threads) as pool:
+                    for _ in pool.map(read, paths, chunksize=16):
+                        pass
+            done += len(paths)
+            elapsed = time.perf_counter() - start
+            if elapsed >= seconds:
+                break
+        best = max(best, done / elapsed)
+    return best
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--small", type=int, default=10000)
+    parser.add_argument("--threads", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--seconds", type=float, default=3.0)
+    args = parser.parse_args()
+    warnings.simplefilter("ignore")
+    found = readers()
+    sets = {"small": small_files(args.small)}
+    if CORPUS.is_dir():
+        sets["corpus"] = corpus_files()
+    else:
+        print(f"THE CORPUS IS MISSING at {CORPUS}: small files only", file=sys.stderr)
+    print(f"{'files':8} {'reader':9} {'threads':>7} {'files/s':>10} {'x pikepdf':>10}")
+    for name, paths in sets.items():
+        common = paths
+        for read in found.values():
+            common = readable(read, common)
+        single = {}
+        for reader, read in found.items():
+            for threads in (1, args.threads):
+                figure = rate(read, common, threads, args.seconds)
+                if threads == 1:
+                    single[reader] = figure
+                base = single.get("pikepdf")
+                ratio = f"{figure / base:10.1f}" if base else f"{'':10}"
+                print(f"{name:8} {reader:9} {threads:7d} {figure:10.0f} {ratio}", flush=True)
+        print(f"{name}: {len(common)} of {len(paths)} files read by every reader", flush=True)
+
+
+if __name__ == "__main__":
+    main()

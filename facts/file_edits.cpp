@@ -1,0 +1,100 @@
+#include "facts/file_edits.h"
+
+#include <functional>
+
+#include "engine/api/library_codes.h"
+#include "engine/api/pdf_library.h"
+#include "engine/api/security_handler_name.h"
+#include "engine/api/text_codec.h"
+#include "facts/save_failure.h"
+#include "facts/unreadable_file.h"
+#include "facts/utf_text.h"
+
+namespace tallowin::facts {
+
+const TStringField kStringFields[kStringFieldCount] = {
+    {"title", InformationKey::kTitle},       {"subject", InformationKey::kSubject},
+    {"author", InformationKey::kAuthor},     {"keywords", InformationKey::kKeywords},
+    {"creator", InformationKey::kCreator},   {"producer", InformationKey::kProducer},
+};
+
+namespace {
+
+// Loads the file, applies the edit (false: it could not be made) and saves to the target.
+TEditResult Edit(const std::u16string& path, const std::u16string& target,
+                 const std::u16string& password, const TSaveRequest& request,
+                 const std::function<bool(TPDFLibrary&)>& edit) {
+    TEditResult result;
+    TPDFLibrary library;
+    library.SetOverwriteReadOnly(!request.keepReadOnly || request.force);
+    if (library.LoadFromFile(path, password) != 1) {
+        result.failure = ClassifyOpenFailure(path, library.ErrorCode(), result.reason);
+        return result;
+    }
+    // A signed file is appended to, or refused, before anything changes.
+    const TSaveChoice choice = ChooseSave(library, request);
+    if (choice.refused) {
+        result.saveFailed = true;
+        result.saveReason = choice.refusal;
+        return result;
+    }
+    const std::u16string& written = target.empty() ? path : target;
+    if (!edit(library)) {
+        result.saveFailed = true;
+        result.saveReason = "the metadata could not be removed";
+        return result;
+    }
+    if (SaveAsChosen(library, choice, written) != 1) {
+        result.saveFailed = true;
+        result.saveReason = facts::SaveFailureReason(library);
+        result.readOnly = library.SaveFailure() == tallowin::SaveFailureReason::kReadOnly;
+        return result;
+    }
+    result.note = choice.note;
+    result.xmpKept = library.XMPMetadataKept();
+    return result;
+}
+
+}  // namespace
+
+TEditResult SetStrings(const std::u16string& path, const std::u16string& target,
+                       const std::u16string& password, const TStringEdits& edits,
+                       const TSaveRequest& request) {
+    return Edit(path, target, password, request, [&](TPDFLibrary& library) {
+        for (size_t k = 0; k < kStringFieldCount; ++k) {
+            if (edits.values[k]) library.SetInformation(kStringFields[k].key, *edits.values[k]);
+        }
+        return true;
+    });
+}
+
+TEditResult StripMetadata(const std::u16string& path, const std::u16string& target,
+                          const std::u16string& password, TSaveRequest request) {
+    request.strip = true;
+    return Edit(path, target, password, request,
+                [](TPDFLibrary& library) { return library.StripMetadata() == 1; });
+}
+
+TFactsFailure ClassifyOpenFailure(const std::u16string& path, int32_t errorCode,
+                                  std::string& reason) {
+    reason.clear();
+    switch (errorCode) {
+        case kErrorPassword: {
+            std::string handler = SecurityHandlerName(path);
+            if (!handler.empty() && handler != "Standard") {
+                reason = std::move(handler);
+                return TFactsFailure::OtherSecurityHandler;
+            }
+            return TFactsFailure::Password;
+        }
+        case kErrorNoStructure:
+            return TFactsFailure::NotPdf;
+        case kErrorNotLoadable:
+            return ClassifyUnreadable(path, reason);
+        default:
+            reason = "engine error " + std::to_string(errorCode);
+            return TFactsFailure::NotPdf;
+    }
+}
+
+}  // namespace tallowin::facts

@@ -1,0 +1,198 @@
+"""tallowin.info, keys, set and strip: every kind of source, the errors a caller can meet,
+edits read back by an independent reader (pikepdf), and threads over many files."""
+
+import gc
+import io
+import os
+import pathlib
+import resource
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import pytest
+
+import tallowin
+from conftest import CORPUS, corpus_manifest, pdf_bytes
+
+pikepdf = pytest.importorskip("pikepdf")
+
+
+def sources_of(path):
+    data = pathlib.Path(path).read_bytes()
+    return {
+        "str": str(path),
+        "bytes path": os.fsencode(path),
+        "PathLike": pathlib.Path(path),
+        "bytes": data,
+        "bytearray": bytearray(data),
+        "memoryview": memoryview(data),
+        "strided memoryview": memoryview(bytes(b for pair in zip(data, data) for b in pair))[::2],
+        "file object": io.BytesIO(data),
+    }
+
+
+def test_every_kind_of_source_gives_the_same_facts(small_pdf):
+    expected = tallowin.info(small_pdf)
+    assert expected["title"] == "Old" and expected["author"] == "Someone"
+    assert expected["pages"] == 1 and expected["page_width"] == 595
+    for kind, source in sources_of(small_pdf).items():
+        facts = tallowin.info(source)
+        from_path = kind in ("str", "bytes path", "PathLike")
+        assert facts["file"] == (str(small_pdf) if from_path else None), kind
+        assert {**facts, "file": None} == {**expected, "file": None}, kind
+        keys = tallowin.keys(source if kind != "file object" else io.BytesIO(small_pdf.read_bytes()))
+        assert keys["title"] == "Old" and keys["page_count"] == "1", kind
+        assert len(keys) == 44
+
+
+def test_bad_inputs_raise_the_right_exception(tmp_path, small_pdf):
+    truncated = tmp_path / "truncated.pdf"
+    truncated.write_bytes(small_pdf.read_bytes()[:20])
+    text = tmp_path / "text.pdf"
+    text.write_text("no PDF here")
+    cases = [
+        (tmp_path / "missing.pdf", tallowin.MissingFileError, FileNotFoundError),
+        (tmp_path, tallowin.FolderError, IsADirectoryError),
+        (truncated, tallowin.NotAPdfError, tallowin.Error),
+        (text, tallowin.NotAPdfError, tallowin.Error),
+        (b"\0no PDF at all", tallowin.NotAPdfError, tallowin.Error),
+        (memoryview(b"no PDF"), tallowin.NotAPdfError, tallowin.Error),
+    ]
+    for source, error, also in cases:
+        for call in (tallowin.info, tallowin.keys):
+            with pytest.raises(error) as raised:
+                call(source)
+            assert isinstance(raised.value, also)
+            assert raised.value.reason
+            if isinstance(source, pathlib.Path):
+                assert raised.value.path == str(source)
+
+
+def test_bad_arguments_raise_type_or_value_errors(small_pdf):
+    cases = [
+        (lambda: tallowin.info(12), TypeError, "source must be"),
+        (lambda: tallowin.info(None), TypeError, "source must be"),
+        (lambda: tallowin.info(io.StringIO("x")), TypeError, "binary mode"),
+        (lambda: tallowin.info(small_pdf, password=3), TypeError, "password"),
+        (lambda: tallowin.info(small_pdf, password="\udc80"), ValueError, "password"),
+        (lambda: tallowin.info("a\0b"), ValueError, "NUL"),
+        (lambda: tallowin.info(""), ValueError, "empty"),
+        (lambda: tallowin.info(small_pdf, all=True), NotImplementedError, "all=True"),
+        (lambda: tallowin.set(small_pdf, colour="red"), TypeError, "colour"),
+        (lambda: tallowin.set(small_pdf, title=5), TypeError, "title"),
+        (lambda: tallowin.set(small_pdf, title="\ud800"), ValueError, "title"),
+        (lambda: tallowin.set(small_pdf.read_bytes(), title="x"), TypeError, "contents"),
+        (lambda: tallowin.strip(memoryview(b"x")), TypeError, "path"),
+    ]
+    before = small_pdf.read_bytes()
+    for call, error, words in cases:
+        with pytest.raises(error, match=words):
+            call()
+    assert small_pdf.read_bytes() == before
+
+
+def test_encrypted_files_need_their_password():
+    entries = [e for e in corpus_manifest() if e.get("user_password")]
+    if not entries:
+        pytest.skip("no corpus file with a user password")
+    entry = entries[0]
+    path = CORPUS / entry["file"]
+    with pytest.raises(tallowin.PasswordError, match="password required"):
+        tallowin.info(path)
+    with pytest.raises(tallowin.PasswordError, match="wrong password"):
+        tallowin.info(path, password="not " + entry["user_password"])
+    facts = tallowin.info(path, password=entry["user_password"])
+    assert facts["encrypted"] is True
+    assert tallowin.keys(path.read_bytes(), password=entry["user_password"])["encrypted"] == "1"
+
+
+def test_set_and_strip_read_back_with_pikepdf(tmp_path, small_pdf):
+    out = tmp_path / "out.pdf"
+    tallowin.set(small_pdf, out=out, title="Tí\u2713tulo", author="", keywords="a, b")
+    assert small_pdf.read_bytes() == pdf_bytes()
+    with pikepdf.open(out) as pdf:
+        assert str(pdf.docinfo["/Title"]) == "Tí\u2713tulo"
+        assert str(pdf.docinfo["/Author"]) == ""
+        assert str(pdf.docinfo["/Keywords"]) == "a, b"
+        assert "/ModDate" in pdf.docinfo
+
+    tallowin.set(os.fsencode(small_pdf), subject="In place", title=None)
+    with pikepdf.open(small_pdf) as pdf:
+        assert str(pdf.docinfo["/Subject"]) == "In place"
+        assert str(pdf.docinfo["/Title"]) == "Old"
+
+    tallowin.strip(small_pdf, out=out)
+    with pikepdf.open(out) as pdf:
+        assert len(pdf.docinfo.keys()) == 0
+        assert "/Metadata" not in pdf.Root
+    assert b"Someone" not in out.read_bytes()
+
+
+def test_edits_that_fail_leave_every_file_as_it_was(tmp_path, small_pdf):
+    before = small_pdf.read_bytes()
+    (tmp_path / "folder").mkdir()
+    cases = [
+        (lambda: tallowin.set(small_pdf, out=tmp_path / "no" / "o.pdf", title="x"),
+         tallowin.SaveError, "No such file"),
+        (lambda: tallowin.strip(small_pdf, out=tmp_path / "folder"), tallowin.SaveError, "folder"),
+        (lambda: tallowin.set(tmp_path / "missing.pdf", title="x"), tallowin.MissingFileError,
+         "not found"),
+    ]
+    for call, error, words in cases:
+        with pytest.raises(error, match=words):
+            call()
+    assert small_pdf.read_bytes() == before
+    assert list((tmp_path / "folder").iterdir()) == []
+
+
+def test_errors_survive_pickling():
+    import pickle
+
+    for error in (
+        tallowin.NotAPdfError("a.pdf", "not a PDF"),
+        tallowin.MissingFileError("a.pdf", "file not found"),
+        tallowin.OtherSecurityHandlerError("a.pdf", "Adobe.PubSec"),
+    ):
+        again = pickle.loads(pickle.dumps(error))
+        assert type(again) is type(error)
+        assert (again.path, again.reason, str(again)) == (error.path, error.reason, str(error))
+
+
+def test_threads_share_nothing(tmp_path):
+    paths = []
+    for i in range(40):
+        path = tmp_path / f"f{i}.pdf"
+        path.write_bytes(pdf_bytes(info=b"/Title (T%d)" % i, pages=1 + i % 3))
+        paths.append(path)
+    expected = [tallowin.info(p) for p in paths]
+    with ThreadPoolExecutor(4) as pool:
+        assert list(pool.map(tallowin.info, paths * 3)) == expected * 3
+        titles = [f"N{i}" for i in range(len(paths))]
+        list(pool.map(lambda pt: tallowin.set(pt[0], title=pt[1]), zip(paths, titles)))
+    assert [tallowin.info(p)["title"] for p in paths] == titles
+
+
+@pytest.mark.skipif(
+    "asan" in os.environ.get("LD_PRELOAD", ""),
+    reason="the address sanitizer holds freed memory back, so the process only grows",
+)
+def test_failing_calls_keep_memory_flat(tmp_path):
+    missing = tmp_path / "missing.pdf"
+    junk = b"\0" + b"x" * 100
+
+    def fail_many(count):
+        for _ in range(count):
+            for source in (missing, junk):
+                try:
+                    tallowin.info(source)
+                except tallowin.Error:
+                    pass
+
+    fail_many(2000)
+    gc.collect()
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    fail_many(10000)
+    gc.collect()
+    grown_kib = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
+    # 20 000 failures; a leak of even one small allocation each would pass a megabyte.
+    assert grown_kib < 1024
