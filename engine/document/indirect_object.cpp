@@ -448,6 +448,14 @@ void TPDFIndObj::LoadFromFile() {
                                (Damaged ? ": value cannot be read, its bytes kept as they are"
                                         : ": value cannot be read, read as null"));
         Value = value;
+        // What parses of it is read, as it is read inside an object stream: the value then
+        // reads the same before and after a save, wherever the object stands.
+        if (Damaged) {
+            bool repaired = false;
+            int64_t kept = 0;
+            TPDFObject* lenient = Document->Objects.ParseLenient(RawBody, 1, kept, repaired);
+            if (kept > 0) Value = lenient;
+        }
         return;
     }
     ValueStart = valueStart;

@@ -113,12 +113,12 @@ TEST(FaithfulSave, AValueTheEndOfTheFileCutReadsTheSameWhenSaved) {
 
 TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
     // Object 3 does not parse (a broken hex string), and "endobj" stands inside it: every
-    // byte up to its own "endobj" is kept, and it reads as it read before, as null.
+    // byte up to its own "endobj" is kept, and it reads as it read before.
     const std::string body =
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 8<?x a=\"b\" endobj <y> >> tail";
+        "<< /Type /Annot /P 2 0 R /Rect [0 0 612 8<?x a=\"b\" endobj <y> >> tail";
     PdfBuilder pdf("%PDF-1.4\n");
-    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /X 3 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
     pdf.AddObject(3, body);
     pdf.AddObject(4, "(four)");
     PdfBuilder::TableOptions options;
@@ -126,12 +126,16 @@ TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
     pdf.WriteStartXRef(pdf.WriteXRefTable(options));
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
-    EXPECT_EQ(document.FindObject(3)->FetchValue()->ToText(), "null");
+    // It reads as far as it parses: the annotation's dictionary.
+    TPDFObject* read = document.FindObject(3)->FetchValue();
+    ASSERT_NE(PDFCast<TPDFDictionary>(read), nullptr);
+    EXPECT_EQ(PDFCast<TPDFDictionary>(read)->TypeName(), "Annot");
+    const std::string before = read->ToText();
     const std::string saved = Save(document);
     EXPECT_NE(saved.find("3 0 obj\n" + body + "\nendobj\n"), std::string::npos);
     TPDFDocument again;
     ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
-    EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), "null");
+    EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), before);
     EXPECT_EQ(again.FindObject(4)->FetchValue()->ToText(), "(four)");
 }
 
