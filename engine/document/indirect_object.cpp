@@ -219,19 +219,13 @@ void TPDFIndObj::LoadFromText(const std::string& text) {
         return;
     }
     // A damaged object of an object stream keeps what parses of it, as other readers keep
-    // it, rather than reading as null and taking the keys that refer to it along. Its bytes
-    // are written back as they stand (in a file without encryption, whose object streams
-    // hold them as they are), unless the value is changed.
+    // it, rather than reading as null and taking the keys that refer to it along. A save
+    // writes that value: its bytes, written as an object of the file, would read otherwise.
     bool repaired = false;
     value = Document->Objects.ParseLenient(text, start, consumed, repaired);
     if (consumed == 0) return;
     Value = value;
     Span = consumed;
-    Damaged = true;
-    if (Document->EncryptionState() == kEncryptionNone) {
-        RawBody = text.substr(header.valueStart);
-        RawBody += '\n';
-    }
     Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
                            ": damaged in its object stream, read as far as it parses");
 }
@@ -448,14 +442,6 @@ void TPDFIndObj::LoadFromFile() {
                                (Damaged ? ": value cannot be read, its bytes kept as they are"
                                         : ": value cannot be read, read as null"));
         Value = value;
-        // What parses of it is read, as it is read inside an object stream: the value then
-        // reads the same before and after a save, wherever the object stands.
-        if (Damaged) {
-            bool repaired = false;
-            int64_t kept = 0;
-            TPDFObject* lenient = Document->Objects.ParseLenient(RawBody, 1, kept, repaired);
-            if (kept > 0) Value = lenient;
-        }
         return;
     }
     ValueStart = valueStart;

@@ -113,12 +113,12 @@ TEST(FaithfulSave, AValueTheEndOfTheFileCutReadsTheSameWhenSaved) {
 
 TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
     // Object 3 does not parse (a broken hex string), and "endobj" stands inside it: every
-    // byte up to its own "endobj" is kept, and it reads as it read before.
+    // byte up to its own "endobj" is kept, and it reads as it read before, as null.
     const std::string body =
-        "<< /Type /Annot /P 2 0 R /Rect [0 0 612 8<?x a=\"b\" endobj <y> >> tail";
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 8<?x a=\"b\" endobj <y> >> tail";
     PdfBuilder pdf("%PDF-1.4\n");
-    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /X 3 0 R >>");
-    pdf.AddObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.AddObject(3, body);
     pdf.AddObject(4, "(four)");
     PdfBuilder::TableOptions options;
@@ -126,16 +126,12 @@ TEST(FaithfulSave, ADamagedValueHoldingEndobjIsKeptWhole) {
     pdf.WriteStartXRef(pdf.WriteXRefTable(options));
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
-    // It reads as far as it parses: the annotation's dictionary.
-    TPDFObject* read = document.FindObject(3)->FetchValue();
-    ASSERT_NE(PDFCast<TPDFDictionary>(read), nullptr);
-    EXPECT_EQ(PDFCast<TPDFDictionary>(read)->TypeName(), "Annot");
-    const std::string before = read->ToText();
+    EXPECT_EQ(document.FindObject(3)->FetchValue()->ToText(), "null");
     const std::string saved = Save(document);
     EXPECT_NE(saved.find("3 0 obj\n" + body + "\nendobj\n"), std::string::npos);
     TPDFDocument again;
     ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
-    EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), before);
+    EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), "null");
     EXPECT_EQ(again.FindObject(4)->FetchValue()->ToText(), "(four)");
 }
 
@@ -259,9 +255,10 @@ TEST(FaithfulSave, AnEntryLeadingToAnotherObjectGivesTheObjectItsNumberNames) {
 }
 
 TEST(FaithfulSave, ADamagedObjectOfAnObjectStreamKeepsWhatParses) {
-    // Object 3 holds a token that is no value ("0R"); it still reads as the dictionary it
-    // is, the catalog's key that refers to it stays, the repair is named, and the saved file
-    // holds it as the source did, as the peer reads both.
+    // Object 3 holds a token that is no value ("0R"), object 4 a number that is none; they
+    // still read as the dictionaries they are, the catalog's key that refers to object 3
+    // stays, the repair is named, and the saved file holds what was read. The peer reads the
+    // saved widths as it reads the source's, and finds the structure tree root there.
     const std::string three = "<< /Type /StructTreeRoot /IDTree 123 0R /K [] >>";
     PdfBuilder pdf("%PDF-1.5\n");
     pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 3 0 R >>");
@@ -284,7 +281,13 @@ TEST(FaithfulSave, ADamagedObjectOfAnObjectStreamKeepsWhatParses) {
                         "object 3 0: damaged in its object stream, read as far as it parses"),
               repairs.end());
     const std::string saved = Save(document);
-    EXPECT_NE(saved.find("3 0 obj\n" + three + "\n"), std::string::npos);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
+    for (const int32_t number : {3, 4}) {
+        EXPECT_EQ(again.FindObject(number)->FetchValue()->ToText(),
+                  document.FindObject(number)->FetchValue()->ToText())
+            << number;
+    }
 
     const std::string python = testing::PikepdfPython();
     if (python.empty()) GTEST_SKIP() << "pikepdf missing: the peer's reading NOT compared";
@@ -297,14 +300,14 @@ TEST(FaithfulSave, ADamagedObjectOfAnObjectStreamKeepsWhatParses) {
         "import pikepdf, sys\n"
         "for path in sys.argv[1:]:\n"
         "    with pikepdf.open(path) as pdf:\n"
-        "        seen = repr(pdf.Root.get('/StructTreeRoot')) + repr(pdf.get_object(4, 0))\n"
-        "        print(seen.replace('\\n', ' '))\n";
+        "        root = pdf.Root.get('/StructTreeRoot')\n"
+        "        print(root.get('/Type'), repr(pdf.get_object(4, 0).Widths).replace('\\n', ' '))\n";
     const testing::RunResult peer =
         testing::Run({python, "-c", script, source.string(), target.string()});
     ASSERT_EQ(peer.status, 0) << peer.output;
     const size_t half = peer.output.find("\n") + 1;
     EXPECT_EQ(peer.output.substr(half), peer.output.substr(0, half));
-    EXPECT_NE(peer.output.find("StructTreeRoot"), std::string::npos) << peer.output;
+    EXPECT_EQ(peer.output.rfind("/StructTreeRoot ", 0), 0u) << peer.output;
 }
 
 TEST(FaithfulSave, AnEditChangesNoObjectSomethingElseRefersTo) {
