@@ -1,7 +1,7 @@
 #!/bin/sh
 # The cost table: wall time (hyperfine, mean ± σ of a few runs) and peak memory (GNU time,
 # one run) of tallowin-cli beside pdfinfo, exiftool, qpdf, cp and cp with a flush to disk,
-# for start-up alone and for `info`, `set --title` and `keys` on three generated files
+# for start-up alone and for `info`, `set --title`, `strip` and `keys` on three generated files
 # (bench/generate.py): 100 000 pages with a classic cross-reference table, the same pages in
 # object streams with a cross-reference stream, and 524 MB of images on 50 pages.
 #
@@ -76,6 +76,7 @@ for file in pages-100000 pages-100000-objstm images-500MB; do
     measure set "$file" tallowin-cli "$cli" set "$in" --title T -o "$out"
     measure set "$file" exiftool exiftool -q -Title=T -o "$out" "$in"
     measure set "$file" qpdf qpdf "$in" "$out"
+    measure strip "$file" tallowin-cli "$cli" strip -o "$out" "$in"
     measure set "$file" cp cp "$in" "$out"
     measure set "$file" cp+sync "$dir/cp-sync" "$in" "$out"
     measure_append "$file"
@@ -96,7 +97,7 @@ import json, os, sys
 folder = sys.argv[1]
 tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp', 'cp+sync']
 works = [('start', 'start-up (`--help`, `pdfinfo -v`)'), ('info', '`info`'),
-         ('set', '`set --title T -o OUT`'),
+         ('set', '`set --title T -o OUT`'), ('strip', '`strip -o OUT`'),
          ('append', '`set --incremental --title T` (in place)'), ('keys', '`keys`')]
 files = ['pages-100000', 'pages-100000-objstm', 'images-500MB']
 

@@ -2,14 +2,19 @@
 // hang or leak, and what was written must parse again to exactly the same value (numbers to
 // the same double and the same decimal), which writes the same text again. Measuring the
 // bytes must end where the parse ends, and find a dictionary's /Length as the parse does.
+// A lenient parse of the same bytes ends too and keeps a sound value; the references a measure
+// lists are the value's, and a scan of damaged bytes for references ends.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
 #include "engine/objects/value_measure.h"
+#include "engine/objects/value_references.h"
 
 namespace {
 
@@ -68,8 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (value == nullptr || consumed < 0 || static_cast<size_t>(consumed) > size) std::abort();
     // A failed parse is a null value with nothing consumed.
     if (consumed == 0 && value->Kind() != TPDFKind::Null) std::abort();
-    const TValueMeasure measure = MeasureValue(text, 0);
+    std::vector<int32_t> measured;
+    const TValueMeasure measure = MeasureValue(text, 0, &measured);
     if (static_cast<int64_t>(measure.consumed) != consumed) std::abort();
+    // The references a measure lists hold every one of the value it measures (a key given
+    // twice keeps its last value only).
+    if (consumed > 0) {
+        std::vector<int32_t> walked;
+        CollectReferences(value, walked);
+        std::sort(measured.begin(), measured.end());
+        std::sort(walked.begin(), walked.end());
+        if (!std::includes(measured.begin(), measured.end(), walked.begin(), walked.end()))
+            std::abort();
+    }
+    std::vector<int32_t> scanned;
+    ScanReferences(text, scanned);
     if (auto* dict = PDFCast<TPDFDictionary>(value); dict != nullptr && !measure.keysUncertain) {
         const auto* length = PDFCast<TPDFNumeric>(dict->GetValue("Length", false));
         if (measure.lengthIsNumber != (length != nullptr) ||
@@ -83,6 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The written text is that one value, up to a line end.
     if (written.find_first_not_of('\n', static_cast<size_t>(againConsumed)) != std::string::npos)
         std::abort();
+    // A lenient parse ends, agrees with the strict one where that succeeds, and keeps a value
+    // that, written, reads back strictly as itself.
+    bool repaired = false;
+    int64_t keptConsumed = 0;
+    TPDFObject* kept = pool.ParseLenient(text, 1, keptConsumed, repaired);
+    if (kept == nullptr || keptConsumed < 0 || static_cast<size_t>(keptConsumed) > size)
+        std::abort();
+    if (consumed > 0 && (keptConsumed != consumed || !Same(value, kept, 0))) std::abort();
+    const std::string keptText = kept->ToText();
+    int64_t keptAgainConsumed = 0;
+    if (!Same(kept, pool.ParseAt(keptText, 1, keptAgainConsumed), 0)) std::abort();
     if (auto* dict = PDFCast<TPDFDictionary>(value)) {
         TPDFStructure other;
         other.NewDictionary()->Assign(dict);

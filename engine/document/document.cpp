@@ -74,6 +74,8 @@ void TPDFDocument::Reset() {
     baselineHighest_ = 0;
     baselineChanged_.clear();
     loadDepth_ = 0;
+    detached_.clear();
+    ownInfo_ = 0;
     Repairs.Clear();
 }
 
@@ -114,15 +116,25 @@ bool TPDFDocument::BeginNestedLoad() {
     return true;
 }
 
-TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {
+int64_t TPDFDocument::PositionOf(int32_t objectNumber) const {
     // Of several slots with one number (a rebuilt table of a file with incremental updates)
     // the one latest in the file wins, as an update replaces what came before it.
     auto it =
         std::upper_bound(index_.begin(), index_.end(), std::make_pair(objectNumber, INT32_MAX));
-    if (it == index_.begin()) return nullptr;
+    if (it == index_.begin()) return -1;
     --it;
-    if (it->first != objectNumber) return nullptr;
-    return SlotAt(static_cast<size_t>(it->second));
+    if (it->first != objectNumber) return -1;
+    return it->second;
+}
+
+TPDFIndObj* TPDFDocument::FindObject(int32_t objectNumber) const {
+    const int64_t position = PositionOf(objectNumber);
+    return position < 0 ? nullptr : SlotAt(static_cast<size_t>(position));
+}
+
+void TPDFDocument::DetachObject(int32_t objectNumber) {
+    if (std::find(detached_.begin(), detached_.end(), objectNumber) == detached_.end())
+        detached_.push_back(objectNumber);
 }
 
 TPDFObject* TPDFDocument::ResolveObject(TPDFIndRef* /*reference*/, int32_t objectNumber,

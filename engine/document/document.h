@@ -120,6 +120,10 @@ class TPDFDocument : public TPDFStreamDataLoader {
 
     // Document information and XMP metadata (document_information.cpp).
     TPDFDictionary* GetInfo();
+    // The /Info dictionary that edits change: an /Info that is an object of the file (which
+    // something else may share: a page tree node, a form field) is given a copy of its own
+    // on the first edit, and the original is detached.
+    TPDFDictionary* EditableInfo();
     std::u16string GetInfoText(const std::string& key);
     void SetInfoText(const std::string& key, const std::u16string& text);
     std::string GetMetadataText();
@@ -128,6 +132,13 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // table every slot the trailer no longer reaches, so that the writer lists those numbers
     // as free and no removed value is written (document_strip.cpp).
     void StripMetadata();
+
+    // Objects an edit stopped referring to (the old value of an information entry, the
+    // /Info dictionary an edit copied): a save writes one only when something else still
+    // refers to it, so that an edit changes no object another one shares and leaves no old
+    // value behind.
+    const std::vector<int32_t>& DetachedObjects() const { return detached_; }
+    void DetachObject(int32_t objectNumber);
 
     // What an update appended to the file must hold (document_changes.cpp): the slots edited
     // or added since loading finished. Loading changes a few objects by rule (page 1's
@@ -229,6 +240,10 @@ class TPDFDocument : public TPDFStreamDataLoader {
     mutable std::vector<std::unique_ptr<TPDFIndObj>> slots_;
     mutable std::vector<TPendingSlot> pending_;
     int32_t SlotNumber(size_t position) const;
+    // The position in slots_ of the slot FindObject gives; -1 when there is none.
+    int64_t PositionOf(int32_t objectNumber) const;
+    // For every slot position, the object numbers its value refers to (StripMetadata).
+    void ReferencesBySlot(std::vector<size_t>& rowStart, std::vector<int32_t>& numbers) const;
     void MakeAllSlots() const;
 
     int32_t ParseDocument(const std::u16string& password);
@@ -263,6 +278,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int32_t baselineHighest_ = 0;
     std::unordered_map<const TPDFIndObj*, std::string> baselineChanged_;
     std::shared_ptr<TPDFRebuildFindings> rebuild_;  // between the two steps of a rebuild
+    std::vector<int32_t> detached_;
+    // The /Info dictionary made by this document (new, or the copy EditableInfo made).
+    int32_t ownInfo_ = 0;
 };
 
 }  // namespace tallowin

@@ -30,8 +30,25 @@ TPDFDictionary* TPDFDocument::GetInfo() {
     if (auto* information = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Info", false))))
         return information;
     TPDFDictionary* information = Objects.NewDictionary();
-    Trailer->SetValue("Info", AddIndirect(information));
+    TPDFIndRef* reference = AddIndirect(information);
+    ownInfo_ = reference->RefObjectNumber;
+    Trailer->SetValue("Info", reference);
     return information;
+}
+
+TPDFDictionary* TPDFDocument::EditableInfo() {
+    TPDFDictionary* information = GetInfo();
+    const auto* reference = PDFCast<TPDFIndRef>(Trailer->GetValue("Info", false));
+    if (reference == nullptr || reference->RefObjectNumber == ownInfo_) return information;
+    // A copy through the written form shares no value with the original, so an entry edited
+    // in place changes the copy alone.
+    auto* copy = PDFCast<TPDFDictionary>(Objects.ParseText(information->ToText()));
+    if (copy == nullptr) return information;
+    DetachObject(reference->RefObjectNumber);
+    TPDFIndRef* own = AddIndirect(copy);
+    ownInfo_ = own->RefObjectNumber;
+    Trailer->SetValue("Info", own);
+    return copy;
 }
 
 std::u16string TPDFDocument::GetInfoText(const std::string& key) {
@@ -42,13 +59,18 @@ std::u16string TPDFDocument::GetInfoText(const std::string& key) {
 }
 
 void SetInfoEntry(TPDFDocument& document, const std::string& key, const std::string& bytes) {
-    TPDFDictionary* information = document.GetInfo();
-    TPDFObject* value = document.Resolve(information->GetValue(key, false));
+    TPDFDictionary* information = document.EditableInfo();
+    TPDFObject* value = information->GetValue(key, false);
+    // A string of the entry's own changes in place (keeping its form). A value that is an
+    // object of its own may be shared (one date string for both dates, a title that is also
+    // an outline's): the entry gets a string of its own instead, and the object is left to
+    // whoever else refers to it.
     if (auto* text = PDFCast<TPDFString>(value)) {
         text->SetValue(bytes);
         return;
     }
-    if (auto* stream = PDFCast<TPDFStream>(value)) StorePlain(*stream, std::string());
+    if (const auto* reference = PDFCast<TPDFIndRef>(value))
+        document.DetachObject(reference->RefObjectNumber);
     information->SetValue(key, document.Objects.NewString(bytes, false));
 }
 
@@ -109,6 +131,11 @@ void TPDFDocument::SetMetadataText(const std::string& bytes) {
     TPDFDictionary* catalog = GetCatalog();
     auto* stream = PDFCast<TPDFStream>(Resolve(catalog->GetValue("Metadata", false)));
     if (stream == nullptr) {
+        // A catalog that is also a page tree node gains no key: its other role would see it.
+        const bool pageTreeNode = catalog->IndexOf("Kids") >= 0 ||
+                                  catalog->IndexOf("Parent") >= 0 ||
+                                  Resolve(catalog->GetValue("Pages", false)) == catalog;
+        if (pageTreeNode) return;
         stream = Objects.NewStream(std::string());
         catalog->SetValue("Metadata", AddIndirect(stream));
     }

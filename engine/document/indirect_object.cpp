@@ -11,6 +11,7 @@
 #include "engine/document/document.h"
 #include "engine/objects/object.h"
 #include "engine/objects/value_measure.h"
+#include "engine/objects/value_references.h"
 #include "engine/structure/byte_scan.h"
 
 namespace tallowin {
@@ -54,24 +55,33 @@ struct THeaderAt {
     size_t valueStart = 0;
 };
 
-// "N G obj" read forward from start: the numbers are the first runs of digits (and dots)
-// after any other bytes, the keyword follows white space. False when the bytes there do not
-// read as (number, generation, "obj").
+// "N G obj" read forward from start: the object number is the first whole number after any
+// other bytes, the generation follows white space, the keyword follows white space. False
+// when the bytes there do not read as (number, generation, "obj"). A run of digits that goes
+// on a number standing before it ("5 0 obj" inside "15 0 obj") is that other number's tail,
+// not a header: taking it would give another object's value under this number.
 bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t generation,
                 bool anyGeneration, THeaderAt& found) {
     const size_t n = bytes.size();
     size_t p = start;
     auto readRun = [&](int32_t expected, bool any, size_t& runStart, int32_t& value) {
-        const size_t skipLimit = p + kMaxHeaderSkip;
-        while (p < n && p < skipLimit && !IsNumberByte(bytes[p])) ++p;
         runStart = p;
         while (p < n && IsNumberByte(bytes[p]) && p - runStart < 12) ++p;
         return p > runStart && ParseDigitsInt32(bytes.substr(runStart, p - runStart), value) &&
                (any || value == expected);
     };
+    const size_t skipLimit = p + kMaxHeaderSkip;
+    while (p < n && p < skipLimit && !IsNumberByte(bytes[p])) ++p;
+    if (p > 0) {
+        const char before = bytes[p - 1];
+        if (IsNumberByte(before) || before == '+' || before == '-') return false;
+    }
     size_t generationStart = 0;
     int32_t numberFound = 0;
     if (!readRun(number, false, found.numberStart, numberFound)) return false;
+    const size_t numberEnd = p;
+    while (p < n && IsPdfWhiteSpace(bytes[p])) ++p;
+    if (p == numberEnd) return false;
     if (!readRun(generation, anyGeneration, generationStart, found.generation)) return false;
     while (p < n && IsPdfWhiteSpace(bytes[p])) ++p;
     if (bytes.substr(p, 3) != "obj") return false;
@@ -200,10 +210,24 @@ void TPDFIndObj::LoadFromText(const std::string& text) {
     THeaderAt header;
     if (text.empty() || !ReadHeader(text, 0, ObjectNumber, Generation, false, header)) return;
     int64_t consumed = 0;
-    TPDFObject* value =
-        Document->Objects.ParseAt(text, static_cast<int64_t>(header.valueStart) + 1, consumed);
+    const auto start = static_cast<int64_t>(header.valueStart) + 1;
+    TPDFObject* value = Document->Objects.ParseAt(text, start, consumed);
     Span = consumed;
     Value = value;
+    if (!ParseFailed(static_cast<size_t>(consumed), PDFCast<TPDFNull>(value) != nullptr,
+                     text.substr(header.valueStart, 4))) {
+        return;
+    }
+    // A damaged object of an object stream keeps what parses of it, as other readers keep
+    // it, rather than reading as null and taking the keys that refer to it along. A save
+    // writes that value: its bytes, written as an object of the file, would read otherwise.
+    bool repaired = false;
+    value = Document->Objects.ParseLenient(text, start, consumed, repaired);
+    if (consumed == 0) return;
+    Value = value;
+    Span = consumed;
+    Document->Repairs.Note(ObjectName(ObjectNumber, Generation) +
+                           ": damaged in its object stream, read as far as it parses");
 }
 
 // The header is looked for around the stated offset, as offsets a few bytes off are common
@@ -276,15 +300,18 @@ TPDFObject* TPDFIndObj::ParseFromFile(int64_t valueStart, int64_t& consumed, boo
     return value;
 }
 
-TSourceExtent TPDFIndObj::LocateInFile() {
+TSourceExtent TPDFIndObj::LocateInFile(std::vector<int32_t>* references) {
     TSourceExtent extent;
     if (Loaded || Compressed || Offset <= 0) return extent;
     int64_t valueStart = 0;
     if (!FindHeader(valueStart)) return extent;
     TValueMeasure measure;
     bool failed = false;
+    const size_t listed = references != nullptr ? references->size() : 0;
     ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
-        measure = MeasureValue(window, 0);
+        // A window that grows measures again: only the last measure's references count.
+        if (references != nullptr) references->resize(listed);
+        measure = MeasureValue(window, 0, references);
         failed = ParseFailed(measure.consumed, measure.isNull, window);
         return last || !(failed || measure.consumed >= window.size());
     });
@@ -316,14 +343,14 @@ TSourceExtent TPDFIndObj::LocateInFile() {
     return extent;
 }
 
-bool TPDFIndObj::CompressedValueText(std::string& text) {
+bool TPDFIndObj::CompressedValueText(std::string& text, std::vector<int32_t>* references) {
     if (Loaded || !Compressed) return false;
     const std::string object = Document->CompressedObjectText(*this);
     THeaderAt header;
     if (object.empty() || !ReadHeader(object, 0, ObjectNumber, Generation, false, header)) {
         return false;
     }
-    const TValueMeasure measure = MeasureValue(object, header.valueStart);
+    const TValueMeasure measure = MeasureValue(object, header.valueStart, references);
     // A value that runs to the end of its bytes may be cut there (an unclosed dictionary
     // reads as closed): written from its parsed form instead, like one cut by the file's end.
     if (measure.consumed == 0 || header.valueStart + measure.consumed >= object.size()) {
@@ -332,6 +359,36 @@ bool TPDFIndObj::CompressedValueText(std::string& text) {
     Span = static_cast<int64_t>(measure.consumed);
     text.assign(object, header.valueStart, measure.consumed);
     return true;
+}
+
+void TPDFIndObj::CollectReferences(std::vector<int32_t>& numbers) {
+    if (!Loaded) {
+        std::string text;
+        if (Compressed) {
+            if (CompressedValueText(text, &numbers)) return;
+        } else if (Offset > 0) {
+            // A value measured whole lists every reference, also when its stream's length
+            // needs a repair before a copy.
+            int64_t valueStart = 0;
+            if (!FindHeader(valueStart)) return;
+            const size_t listed = numbers.size();
+            bool failed = false;
+            ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
+                numbers.resize(listed);
+                const TValueMeasure measure = MeasureValue(window, 0, &numbers);
+                failed = ParseFailed(measure.consumed, measure.isNull, window);
+                return last || !(failed || measure.consumed >= window.size());
+            });
+            if (!failed) return;
+            numbers.resize(listed);
+        }
+        LoadValue();
+    }
+    if (!RawBody.empty()) {
+        ScanReferences(RawBody, numbers);
+    } else {
+        tallowin::CollectReferences(Value, numbers);
+    }
 }
 
 std::string TPDFIndObj::DamagedBody(int64_t valueStart, int64_t regionEnd) const {
@@ -369,8 +426,10 @@ void TPDFIndObj::LoadFromFile() {
         return;
     }
 
-    // Where the next object listed in the table begins: this object's bytes end before it.
-    const int64_t regionEnd = Span > 0 ? Offset + Span : -1;
+    // Where the next object listed in the table begins: this object's bytes end before it
+    // (unknown for a header found away from the offset).
+    const bool atOffset = valueStart >= Offset - 8 && valueStart < Offset + Span;
+    const int64_t regionEnd = Span > 0 && atOffset ? Offset + Span : -1;
     int64_t consumed = 0;
     bool failed = false;
     TPDFObject* value = ParseFromFile(valueStart, consumed, failed);

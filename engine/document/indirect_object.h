@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tallowin {
 
@@ -35,10 +36,15 @@ class TPDFIndObj {
     // For a slot not loaded: where its value lies in the file, found by measuring it rather
     // than building it. Not found when the value needs a load to be read or repaired
     // (damaged, moved by the end of the file, a stream whose /Length is not exact or direct).
-    TSourceExtent LocateInFile();
+    // With references, the object numbers the value refers to are appended there.
+    TSourceExtent LocateInFile(std::vector<int32_t>* references = nullptr);
     // For a compressed slot not loaded: the value's bytes in its object stream, when they
     // parse. The slot stays unloaded.
-    bool CompressedValueText(std::string& text);
+    bool CompressedValueText(std::string& text, std::vector<int32_t>* references = nullptr);
+    // Appends the object numbers the value refers to: measured where it lies when it is not
+    // loaded (the slot stays so unless its value must be read to be understood), else
+    // walked; for a damaged object, every reference among its bytes.
+    void CollectReferences(std::vector<int32_t>& numbers);
     // Replaces the value (used by the writer's fall-back and by tests); marks the slot loaded.
     void SetValue(TPDFObject* value);
 

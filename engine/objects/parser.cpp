@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/objects/number_token.h"
 #include "engine/objects/object.h"
@@ -96,6 +97,12 @@ class Parser {
 
     size_t Position() const { return p_; }
 
+    // A lenient parse keeps what parses: a token that is no value reads as a string of its
+    // bytes, a stray delimiter is passed over, and a dictionary entry without a name for its
+    // key or a value is left out. Skipped counts what it passed over or read so.
+    bool lenient = false;
+    int64_t skipped = 0;
+
     void Skip() {
         while (p_ < n_) {
             char c = s_[p_];
@@ -118,10 +125,10 @@ class Parser {
         if (c == '(') return LiteralString();
         if (c == '<') return HexString();
         if (c == '/') return Name();
-        if (IsBlank(c) || IsDelimiter(c)) return None();
+        if (IsBlank(c) || IsDelimiter(c)) return Stray(1);
         std::string_view token = Token(p_);
         // Numbers, the most common tokens, are no keyword.
-        if (IsDigit(c) || c == '-' || c == '+' || c == '.') return NumberOrReference(token);
+        if (IsDigit(c) || c == '-' || c == '+' || c == '.') return NumberOrToken(token);
         if (token == "true" || token == "false") {
             p_ += token.size();
             if constexpr (Build) {
@@ -138,11 +145,13 @@ class Parser {
                 return Shape(TShape::Kind::Null);
             }
         }
-        return NumberOrReference(token);
+        return NumberOrToken(token);
     }
 
     // What a measuring parse found of the top-level dictionary's keys.
     TValueMeasure measure;
+    // Where a measuring parse lists the object numbers of the references it passes.
+    std::vector<int32_t>* references = nullptr;
 
   private:
     static Value_t None() {
@@ -159,6 +168,39 @@ class Parser {
             return value.kind == TShape::Kind::None;
         }
     }
+    // A number or reference; a token that is no number is none, or in a lenient parse a
+    // string of its bytes.
+    Value_t NumberOrToken(std::string_view token) {
+        const Value_t number = NumberOrReference(token);
+        if constexpr (Build) {
+            if (IsNone(number) && lenient) {
+                ++skipped;
+                p_ += token.size();
+                return Finish(pool_->NewString(std::string(token), false));
+            }
+        }
+        return number;
+    }
+
+    // A delimiter that starts no value: none, or in a lenient parse passed over (still none,
+    // so the container goes on after it).
+    Value_t Stray(size_t length) {
+        if (lenient) {
+            ++skipped;
+            p_ = std::min(n_, p_ + length);
+        }
+        return None();
+    }
+
+    // After a value that could not be read from position at: a lenient parse goes on at least
+    // one byte further (an unterminated string reads nothing), so that it always ends.
+    void PassOver(size_t at) {
+        if (p_ == at && p_ < n_) {
+            ++p_;
+            ++skipped;
+        }
+    }
+
     static TShape Shape(TShape::Kind kind) {
         TShape shape;
         shape.kind = kind;
@@ -189,14 +231,30 @@ class Parser {
                 p_ += 2;
                 break;
             }
+            const size_t keyAt = p_;
             const Value_t key = Value(depth + 1);
             if constexpr (Build) {
                 auto* name = PDFCast<TPDFName>(key);
-                if (name == nullptr) throw Malformed{};
+                if (name == nullptr) {
+                    if (!lenient) throw Malformed{};
+                    if (key != nullptr) key->Release();
+                    ++skipped;
+                    PassOver(keyAt);
+                    continue;
+                }
                 Skip();
                 if (p_ >= n_) break;
+                if (lenient && n_ - p_ >= 2 && s_[p_] == '>' && s_[p_ + 1] == '>') {
+                    ++skipped;
+                    continue;
+                }
+                const size_t valueAt = p_;
                 TPDFObject* value = Value(depth + 1);
-                if (value == nullptr) throw Malformed{};
+                if (value == nullptr) {
+                    if (!lenient) throw Malformed{};
+                    PassOver(valueAt);
+                    continue;
+                }
                 dict->AddPair(name, value);
             } else {
                 if (key.kind != TShape::Kind::Name) throw Malformed{};
@@ -234,8 +292,13 @@ class Parser {
                 ++p_;
                 break;
             }
+            const size_t itemAt = p_;
             const Value_t item = Value(depth + 1);
-            if (IsNone(item)) throw Malformed{};
+            if (IsNone(item)) {
+                if (!lenient) throw Malformed{};
+                PassOver(itemAt);
+                continue;
+            }
             if constexpr (Build) {
                 array->Add(item);
                 if (array->Count() == 1 && item->Kind() == TPDFKind::IndRef &&
@@ -294,6 +357,8 @@ class Parser {
                         return Finish(pool_->NewReference(TruncateToInt32(number.value),
                                                           TruncateToInt32(generation.value)));
                     } else {
+                        if (references != nullptr)
+                            references->push_back(TruncateToInt32(number.value));
                         return Shape(TShape::Kind::Other);
                     }
                 }
@@ -499,11 +564,33 @@ TPDFObject* TPDFStructure::ParseAt(const std::string& text, int64_t start, int64
     }
 }
 
-TValueMeasure MeasureValue(std::string_view text, size_t start) {
+TPDFObject* TPDFStructure::ParseLenient(const std::string& text, int64_t start, int64_t& consumed,
+                                        bool& repaired) {
+    consumed = 0;
+    repaired = false;
+    if (start < 1 || static_cast<uint64_t>(start) > text.size()) return NewNull();
+    auto begin = static_cast<size_t>(start - 1);
+    try {
+        Parser<true> parser(this, text, begin);
+        parser.lenient = true;
+        parser.Skip();
+        TPDFObject* value = parser.Value(0);
+        repaired = parser.skipped > 0;
+        if (value == nullptr) return NewNull();
+        consumed = static_cast<int64_t>(parser.Position() - begin);
+        return value;
+    } catch (const Malformed&) {
+        return NewNull();
+    }
+}
+
+TValueMeasure MeasureValue(std::string_view text, size_t start,
+                           std::vector<int32_t>* references) {
     TValueMeasure none;
     if (start >= text.size()) return none;
     try {
         Parser<false> parser(nullptr, text, start);
+        parser.references = references;
         parser.Skip();
         const TShape shape = parser.Value(0);
         if (shape.kind == TShape::Kind::None) return none;

@@ -64,6 +64,12 @@ public:
     // start is 1-based; consumed is the end position minus start, 0 exactly when the parse
     // failed (a "null" that is there consumes at least its 4 bytes).
     TPDFObject* ParseAt(const std::string& text, int64_t start, int64_t& consumed);
+    // ParseAt keeping what parses of a damaged value, as other readers recover it: a token
+    // that is no value reads as a string of its bytes, a stray delimiter is passed over, a
+    // dictionary entry whose key is no name or that has no value is left out. repaired says
+    // whether any of that happened.
+    TPDFObject* ParseLenient(const std::string& text, int64_t start, int64_t& consumed,
+                             bool& repaired);
 
     ResolveHook OnResolve;
     LocateHook OnLocate;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tallowin {
 
@@ -25,6 +26,9 @@ struct TValueMeasure {
 };
 
 // Measures the value at text[start] (after white space and comments), as the parser reads it.
-TValueMeasure MeasureValue(std::string_view text, size_t start);
+// With references, the object numbers of the references inside it are appended there (also
+// those passed before a failure).
+TValueMeasure MeasureValue(std::string_view text, size_t start,
+                           std::vector<int32_t>* references = nullptr);
 
 }  // namespace tallowin

@@ -8,6 +8,7 @@
 #include "engine/objects/file_stream.h"
 #include "engine/quick/reference_array_scan.h"
 #include "engine/structure/byte_scan.h"
+#include "engine/structure/byte_source.h"
 #include "engine/structure/damaged_dictionary.h"
 #include "engine/structure/header_version.h"
 #include "engine/structure/object_stream.h"
@@ -285,11 +286,47 @@ std::string TSmartPDFReader::ObjectText(int32_t n, bool withoutKids) {
     }
 
     size_t found = text.find("obj");
+    bool afterEndobj = false;
     // The read began inside the previous object: skip up to the end of its "endobj".
     if (found != std::string::npos && found >= 3 && text.compare(found - 3, 6, "endobj") == 0) {
         text.erase(0, found + 3);
         found = text.find("obj");
+        afterEndobj = true;
     }
+    // The entry leads to another object's header, or to none: the object is where a scan of
+    // the file finds its header, or missing. A header whose number goes on digits before the
+    // offset ("5 0 obj" inside "15 0 obj") is the other object's.
+    int32_t named = 0;
+    const size_t header =
+        found == std::string::npos ? found : HeaderStartBefore(text, found, named);
+    const bool cutNumber =
+        header == 0 && !afterEndobj && offset > 0 && IsDigit(ReadByteBefore(offset));
+    if (header == std::string::npos || named != n || cutNumber) {
+        return ScannedObjectText(n, entry.third, withoutKids);
+    }
+    text.erase(0, found + 3);
+    return text;
+}
+
+unsigned char TSmartPDFReader::ReadByteBefore(int64_t offset) {
+    char byte = 0;
+    ReadInto(offset - 1, &byte, 1);
+    return static_cast<unsigned char>(byte);
+}
+
+std::string TSmartPDFReader::ScannedObjectText(int32_t n, int32_t generation, bool withoutKids) {
+    TPDFStreamSource source(*stream_);
+    headers_.Scan(source);
+    int64_t start = 0;
+    int64_t end = 0;
+    if (!headers_.Find(n, generation, start, end)) return {};
+    // The scan counts from the start of the file, reads from the header on.
+    if (UseHeaderOffset) {
+        start -= HeaderOffset;
+        end -= HeaderOffset;
+    }
+    std::string text = ReadObjectBytes(start, end - start, withoutKids).text;
+    const size_t found = text.find("obj");
     if (found == std::string::npos) return {};
     text.erase(0, found + 3);
     return text;

@@ -17,6 +17,7 @@
 #include "engine/objects/sorted_int64_list.h"
 #include "engine/objects/structure.h"
 #include "engine/quick/reference_array_scan.h"
+#include "engine/quick/scanned_headers.h"
 #include "engine/structure/object_stream.h"
 
 namespace tallowin {
@@ -112,6 +113,9 @@ class TSmartPDFReader {
     TTextWithoutKids NeighbourBoundedText(int32_t n, int64_t offset, bool withoutKids);
     // GetObjectText, optionally with a reference-only /Kids array read as empty.
     std::string ObjectText(int32_t n, bool withoutKids);
+    // The text after the header a scan of the file finds for the object; empty without one.
+    std::string ScannedObjectText(int32_t n, int32_t generation, bool withoutKids);
+    unsigned char ReadByteBefore(int64_t offset);
     // count bytes at the position (HeaderOffset added when UseHeaderOffset); the result has
     // count bytes, zeros where the file ended.
     std::string ReadBytes(int64_t position, int64_t count);
@@ -132,6 +136,8 @@ class TSmartPDFReader {
     std::vector<int64_t> indexedOffsets_;
     bool indexedOffsetsRead_ = false;
     TPDFStructure pool_;
+    // Object headers found by scanning the file, for entries that lead elsewhere.
+    TScannedHeaders headers_;
     // Oldest first.
     std::vector<std::pair<int32_t, TPDFObject*>> objectCache_;
     // The last node read by GetNodeWithoutKids.

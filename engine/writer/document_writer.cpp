@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/document/document.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
 #include "engine/objects/structure.h"
+#include "engine/objects/value_references.h"
 #include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
 #include "engine/writer/save_stage.h"
@@ -209,18 +211,20 @@ bool CopiesAsWritten(const TPDFIndObj& slot) {
 // An object nothing loaded is copied without building its value: from the file where it
 // lies there, or (in a file without encryption, whose strings stay as they are) as the bytes
 // its object stream holds. False when only loading it tells how to write it.
-bool PutUnloaded(TOutput& out, TPDFDocument& document, TPDFIndObj& slot) {
+bool PutUnloaded(TOutput& out, TPDFDocument& document, TPDFIndObj& slot,
+                 std::vector<int32_t>* references) {
     if (slot.Loaded) return false;
     if (slot.Compressed) {
         std::string text;
-        if (document.EncryptionState() != kEncryptionNone || !slot.CompressedValueText(text)) {
+        if (document.EncryptionState() != kEncryptionNone ||
+            !slot.CompressedValueText(text, references)) {
             return false;
         }
         out.Put(text);
         out.Put("\n", 1);
         return true;
     }
-    const TSourceExtent extent = slot.LocateInFile();
+    const TSourceExtent extent = slot.LocateInFile(references);
     if (!extent.Found()) return false;
     PutSource(out, document, extent.start, extent.end);
     if (extent.stream) {
@@ -231,20 +235,30 @@ bool PutUnloaded(TOutput& out, TPDFDocument& document, TPDFIndObj& slot) {
     return true;
 }
 
-void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation) {
+// Writes the object; with references, the object numbers what was written refers to are
+// appended there.
+void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation,
+               std::vector<int32_t>* references) {
     out.Put(std::to_string(slot.ObjectNumber) + " " + std::to_string(generation) + " obj\n");
-    if (PutUnloaded(out, document, slot)) {
+    const size_t listed = references != nullptr ? references->size() : 0;
+    if (PutUnloaded(out, document, slot, references)) {
         out.Put("endobj\n", 7);
         return;
     }
+    if (references != nullptr) references->resize(listed);
     // Loaded, not yet decrypted: a copy needs only where the value lies.
     slot.LoadValue();
-    if (slot.Damaged && !slot.RawBody.empty()) {
+    if (slot.Damaged && !slot.RawBody.empty() && !slot.Value->IsChanged()) {
         // Bytes that did not parse are kept as they were rather than lost, with "endobj"
         // right after them as in the source: a line end put between would end a token there
         // ("7endobj" is no number) and the value would read otherwise.
         out.Put(slot.RawBody);
-    } else if (CopiesAsWritten(slot)) {
+        if (references != nullptr) ScanReferences(slot.RawBody, *references);
+        out.Put("endobj\n", 7);
+        return;
+    }
+    if (references != nullptr) CollectReferences(slot.Value, *references);
+    if (CopiesAsWritten(slot)) {
         if (auto* stream = PDFCast<TPDFStream>(slot.Value)) {
             PutSource(out, document, slot.ValueStart,
                       stream->SourceOffset() + stream->SourceLength());
@@ -298,6 +312,56 @@ void Unload(TPDFDocument& document, TPDFIndObj& slot, bool securityApplied) {
     slot.Loaded = false;
     slot.SecurityApplied = securityApplied;
 }
+
+// The detached objects of a save: held back from the pass over the table, and written after
+// it only when something written refers to them.
+class TDetached {
+  public:
+    explicit TDetached(const TPDFDocument& document) {
+        for (const int32_t number : document.DetachedObjects()) waiting_.insert(number);
+    }
+    // Whether the slot at the position is held back.
+    bool Defers(int32_t number, size_t position) {
+        if (waiting_.count(number) == 0) return false;
+        held_.push_back({number, position});
+        return true;
+    }
+    // Where PutObject lists references: nowhere when nothing is detached.
+    std::vector<int32_t>* Sink() {
+        if (waiting_.empty()) return nullptr;
+        listed_.clear();
+        return &listed_;
+    }
+    // Takes in the references PutObject listed.
+    void Note() {
+        for (const int32_t number : listed_) {
+            if (waiting_.count(number) != 0) referred_.insert(number);
+        }
+        listed_.clear();
+    }
+    void NoteValue(const TPDFObject* value) {
+        if (waiting_.empty()) return;
+        CollectReferences(value, listed_);
+        Note();
+    }
+    // The position of a held-back slot something written refers to (it is then written,
+    // and its own references count); SIZE_MAX when none is left.
+    size_t NextReferred() {
+        for (auto it = held_.begin(); it != held_.end(); ++it) {
+            if (referred_.count(it->first) == 0) continue;
+            const size_t position = it->second;
+            held_.erase(it);
+            return position;
+        }
+        return SIZE_MAX;
+    }
+
+  private:
+    std::unordered_set<int32_t> waiting_;
+    std::unordered_set<int32_t> referred_;
+    std::vector<std::pair<int32_t, size_t>> held_;  // (number, slot position)
+    std::vector<int32_t> listed_;
+};
 
 void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
     // Keep the last object written for each number: its entry points there.
@@ -374,6 +438,22 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
 
     std::vector<TWritten> written;
     written.reserve(count);
+    // Detached objects wait until the end: each is written when another object written, or
+    // the trailer, refers to it (the references of what is written are listed only then).
+    TDetached detached(document);
+    auto put = [&](size_t i, TPDFIndObj& slot) {
+        const int32_t generation = std::clamp(slot.Generation, 0, 65535);
+        const int64_t offset = out.Position();
+        if (offset > kMaxTableOffset) {
+            out.Fail();
+            return;
+        }
+        const bool securityApplied = slot.SecurityApplied;
+        PutObject(out, document, slot, generation, detached.Sink());
+        detached.Note();
+        if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
+        written.push_back({slot.ObjectNumber, generation, offset});
+    };
     // Objects may be appended while writing (never by the writer itself, but a repair
     // during a load of a compressed object could); walk by position.
     for (size_t i = 0; i < document.SlotCount() && out.Ok(); ++i) {
@@ -381,16 +461,8 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         TPDFIndObj& slot = *document.SlotAt(i);
         if (slot.ObjectNumber <= 0) continue;
         if (membersLeft.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
-        const int32_t generation = std::clamp(slot.Generation, 0, 65535);
-        const int64_t offset = out.Position();
-        if (offset > kMaxTableOffset) {
-            out.Fail();
-            break;
-        }
-        const bool securityApplied = slot.SecurityApplied;
-        PutObject(out, document, slot, generation);
-        if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
-        written.push_back({slot.ObjectNumber, generation, offset});
+        if (detached.Defers(slot.ObjectNumber, i)) continue;
+        put(i, slot);
         if (slot.Compressed) {
             const auto left = membersLeft.find(slot.ObjectStream);
             if (left != membersLeft.end() && --left->second == 0) {
@@ -399,6 +471,11 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         }
         // Last: the slot may be gone after this.
         if (!madeBefore) document.ForgetUnloadedSlot(i);
+    }
+    if (document.Trailer != nullptr) detached.NoteValue(document.Trailer);
+    for (size_t i = detached.NextReferred(); i < document.SlotCount() && out.Ok();
+         i = detached.NextReferred()) {
+        put(i, *document.SlotAt(i));
     }
     if (!out.Ok()) return false;
 
@@ -424,7 +501,7 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
 
 bool WriteObject(TPDFDocument& document, TPDFIndObj& slot, TPDFByteStream& target) {
     TOutput out(target, std::max<int64_t>(target.Position(), 0));
-    PutObject(out, document, slot, std::clamp(slot.Generation, 0, 65535));
+    PutObject(out, document, slot, std::clamp(slot.Generation, 0, 65535), nullptr);
     out.Flush();
     return out.Ok();
 }

@@ -261,16 +261,23 @@ TEST(Batch, SetAndStripOnManyFiles) {
 TEST(Strip, AnInformationLinkToADocumentDictionaryIsAllThatGoes) {
     if (!testing::HaveQpdf()) GTEST_SKIP() << "qpdf is not installed";
     ScratchFolder folder;
-    // /Info names the page tree root and, in the second file, the catalog.
+    // /Info names the page tree root and, in the second file, the catalog: that object
+    // loses its information entries and keeps the keys of its other role.
     for (const char* info : {"2", "1"}) {
         SCOPED_TRACE(info);
         const auto path = folder / "shared.pdf";
-        WriteFileBytes(path, testing::FileWith(
-                                 {{1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>"},
-                                  {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                                  {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"}},
-                                 std::string(" /Info ") + info + " 0 R"));
+        const std::string title = std::string(info) == "1" ? " /Title (Secret)" : "";
+        WriteFileBytes(path,
+                       testing::FileWith(
+                           {{1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines" + title +
+                                    " >>"},
+                            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1" +
+                                    (title.empty() ? std::string(" /Author (Secret)") : "") +
+                                    " >>"},
+                            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"}},
+                           std::string(" /Info ") + info + " 0 R"));
         ASSERT_EQ(RunCli({"strip", path.string()}).status, 0);
+        EXPECT_EQ(ReadFileBytes(path).find("Secret"), std::string::npos);
         const auto shown = testing::Run({"qpdf", "--show-object=2", path.string()});
         EXPECT_NE(shown.output.find("/Count 1"), std::string::npos) << shown.output;
         EXPECT_NE(testing::Run({"qpdf", "--show-object=1", path.string()})

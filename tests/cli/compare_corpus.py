@@ -33,8 +33,7 @@ EXCEPTIONS = {
     "no-space-compressed-object.pdf": "object stream offsets overlap; the peer reads past the next object's offset",
     # Sources whose form one classic table cannot keep, or that share one object in two roles.
     "gen1.pdf": "two live objects with one number and two generations; one table entry per number holds one",
-    "reportlab-overlay.pdf": "the information dictionary is also the form dictionary: editing one edits the other",
-    "cmyk-image.pdf": "the information dictionary is the page tree: page 1's added stream shows under /Info",
+    "cmyk-image.pdf": "the information dictionary is page 1: the /MediaBox its selection gives shows in /Info's copy",
     "duplicate-page-inherited.pdf": "page 1 appears twice in the tree: its added stream shows at its second place",
     "page_api_2.pdf": "page 1 appears twice in the tree: its added stream shows at its second place",
     # Encryption setups outside the standard security handler's supported set.

@@ -1,6 +1,7 @@
 // Information entries of a loaded document and the /Metadata stream kept in step with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,7 +84,11 @@ TEST(DocumentInformation, TitleOnABareDocumentCreatesInfoAndMetadata) {
     EXPECT_EQ(document.GetInfoText("Title"), u"Report");
 }
 
-TEST(DocumentInformation, StringsKeepTheirObjectAndForm) {
+// A string of the entry's own changes in place and keeps its form; a value that is an
+// object of its own (which something else may share) is left as it is, the entry gets a
+// string of its own, and the object is detached: a save writes it only when something else
+// refers to it.
+TEST(DocumentInformation, OwnStringsKeepTheirFormObjectsOfTheirOwnAreLeftAlone) {
     TPDFDocument document;
     ASSERT_EQ(
         document.LoadFromBytes(File("",
@@ -102,11 +107,16 @@ TEST(DocumentInformation, StringsKeepTheirObjectAndForm) {
     document.SetInfoText("Subject", u"Sub");
 
     TPDFDictionary* info = Info(document);
-    auto* reference = PDFCast<TPDFIndRef>(info->GetValue("Title", false));
-    ASSERT_NE(reference, nullptr);
-    EXPECT_EQ(reference->RefObjectNumber, 5);
-    EXPECT_EQ(PDFCast<TPDFString>(document.FindObject(5)->FetchValue())->Value(), "New title");
-    EXPECT_EQ(PDFCast<TPDFString>(document.FindObject(7)->FetchValue())->Value(), "Sub");
+    for (const auto& [key, text] : {std::pair{"Title", "New title"}, {"Subject", "Sub"}}) {
+        auto* own = PDFCast<TPDFString>(info->GetValue(key, false));
+        ASSERT_NE(own, nullptr) << key;
+        EXPECT_EQ(own->Value(), text);
+    }
+    EXPECT_EQ(PDFCast<TPDFString>(document.FindObject(5)->FetchValue())->Value(), "Old title");
+    EXPECT_EQ(PDFCast<TPDFString>(document.FindObject(7)->FetchValue())->Value(), "Chained");
+    const std::vector<int32_t>& detached = document.DetachedObjects();
+    EXPECT_NE(std::find(detached.begin(), detached.end(), 5), detached.end());
+    EXPECT_NE(std::find(detached.begin(), detached.end(), 6), detached.end());
     auto* author = PDFCast<TPDFString>(info->GetValue("Author", false));
     ASSERT_NE(author, nullptr);
     EXPECT_TRUE(author->HexForm);
@@ -128,11 +138,10 @@ TEST(DocumentInformation, EntriesHeldAsStreamsOrOtherValues) {
 
     document.SetInfoText("Keywords", u"new");
     document.SetInfoText("Creator", u"tool");
+    // The stream is left to whatever else may refer to it.
     auto* stream = PDFCast<TPDFStream>(document.FindObject(5)->FetchValue());
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->RawData(), "");
-    EXPECT_EQ(stream->Dictionary()->GetValue("Filter", false), nullptr);
-    EXPECT_EQ(stream->Dictionary()->GetValue("DecodeParms", false), nullptr);
+    EXPECT_NE(stream->Dictionary()->GetValue("Filter", false), nullptr);
     TPDFDictionary* info = Info(document);
     auto* keywords = PDFCast<TPDFString>(info->GetValue("Keywords", false));
     ASSERT_NE(keywords, nullptr);

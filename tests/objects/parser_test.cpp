@@ -248,6 +248,38 @@ TEST(Parser, ABadTokenInsideAContainerFailsTheWholeParse) {
     }
 }
 
+TEST(Parser, ALenientParseKeepsWhatParses) {
+    // As other readers recover a damaged object: a token that is no value reads as a string
+    // of its bytes, stray delimiters are passed over, an entry whose key is no name or that
+    // has no value is left out; the rest of the container stays.
+    const struct {
+        const char* text;
+        const char* kept;
+        bool repaired;
+    } cases[] = {
+        {"<< /IDTree 123 0R /K [] >>", "<< /IDTree 123 /K [] >>", true},
+        {"[500 1.2.3 600]", "[500 (1.2.3) 600]", true},
+        {"<< /A 1 2 /B 3 >>", "<< /A 1 /B 3 >>", true},
+        {"<< /A 1 /B >>", "<< /A 1 >>", true},
+        {"[1 ) 2 } 3]", "[1 2 3]", true},
+        {"[1 0 Rx]", "[1 0 (Rx)]", true},
+        {"<< /A [ 1 (x ] /B 2 >>", "<< /A [1 (x)] /B 2 >>", true},
+        {"abc", "(abc)", true},
+        {"<< /A [1 1E3 R] /B (ok) >>", "<< /A [1 (1E3) (R)] /B (ok) >>", true},
+        {"<< /Sound 1 0 R >>", "<< /Sound 1 0 R >>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPDFStructure pool;
+        int64_t consumed = 0;
+        bool repaired = false;
+        TPDFObject* value = pool.ParseLenient(c.text, 1, consumed, repaired);
+        EXPECT_EQ(value->ToText(), pool.ParseText(c.kept)->ToText());
+        EXPECT_EQ(consumed, static_cast<int64_t>(std::string(c.text).size()));
+        EXPECT_EQ(repaired, c.repaired);
+    }
+}
+
 TEST(Parser, NestedContainersAndReferences) {
     TPDFStructure pool;
     auto* d = PDFCast<TPDFDictionary>(

@@ -111,28 +111,41 @@ TEST(SmartPDFReader, AnEntryPointingIntoAnotherObjectDoesNotCutItShort) {
     EXPECT_EQ(value->Value(), "three");
 }
 
-TEST(SmartPDFReader, OffsetsThatAreOffAreToleratedOrGiveNone) {
+TEST(SmartPDFReader, AnEntryLeadingElsewhereReadsTheObjectWhereItsHeaderStands) {
+    // Object 3's entry is changed; an entry that leads to another object's header (or a
+    // number's tail inside one), or to no header at all, does not give that object: the
+    // object is read where its own header stands, or is missing.
     struct Case {
         const char* name;
-        int64_t shift;  // added to object 3's offset
+        int32_t at;     // object whose offset the entry takes (3: its own)
+        int64_t shift;  // added to that offset
+        bool writeThree;
         bool found;
     } cases[] = {
-        {"exact", 0, true},
-        {"8 bytes early: inside the previous endobj", -8, true},
-        {"beyond the end of the file", 1000000, false},
+        {"exact", 3, 0, true, true},
+        {"8 bytes early: inside the previous endobj", 3, -8, true, true},
+        {"beyond the end of the file", 3, 1000000, true, true},
+        {"another object's header", 4, 0, true, true},
+        {"the tail of another number: 3 0 obj inside 13 0 obj", 13, 1, true, true},
+        {"another object's header, no header of its own", 4, 0, false, false},
     };
     for (const Case& c : cases) {
         PdfBuilder pdf(PdfFile().header);
-        for (const auto& [number, body] : FiveObjects().objects) pdf.AddObject(number, body);
-        pdf.AddEntry(3, pdf.Offset(3) + c.shift);
+        for (const auto& [number, body] : FiveObjects().objects) {
+            if (number != 3 || c.writeThree) pdf.AddObject(number, body);
+        }
+        pdf.AddObject(13, "(thirteen)");
+        pdf.AddEntry(3, pdf.Offset(c.at) + c.shift);
         PdfBuilder::TableOptions table;
         table.trailerEntries = "/Root 1 0 R";
         pdf.WriteStartXRef(pdf.WriteXRefTable(table));
         TOpenedReader opened(pdf.Bytes());
-        auto* value = PDFCast<TPDFString>(opened.reader.GetObject(3));
+        TPDFObject* value = opened.reader.GetObject(3);
         EXPECT_EQ(value != nullptr, c.found) << c.name;
-        if (value != nullptr) {
-            EXPECT_EQ(value->Value(), "three") << c.name;
+        if (c.found) {
+            auto* text = PDFCast<TPDFString>(value);
+            ASSERT_NE(text, nullptr) << c.name;
+            EXPECT_EQ(text->Value(), "three") << c.name;
         }
     }
 }

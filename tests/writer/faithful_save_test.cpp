@@ -2,8 +2,12 @@
 // must, and refuses to copy from a source that changed since it was loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "engine/api/pdf_library.h"
@@ -195,6 +199,199 @@ TEST(FaithfulSave, ObjectsOfObjectStreamsReadTheSameWhenSaved) {
         EXPECT_EQ(after->ToText(), before->ToText()) << number;
     }
     EXPECT_NE(PDFCast<TPDFDictionary>(again.FindObject(4)->FetchValue()), nullptr);
+}
+
+TEST(FaithfulSave, AnEntryLeadingToAnotherObjectGivesTheObjectItsNumberNames) {
+    // Some tables give several entries the offset of one object, or offsets that lead to no
+    // header at all. An object is the one whose header names its number: read where a scan
+    // finds that header (and named as a repair), never the object that stands at the offset.
+    const std::map<int32_t, std::string> bodies = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] "
+            "/Contents 4 0 R >>"},
+        {4, "<< /Length 11 >>\nstream\n0 0 m 1 1 l\nendstream"},
+        {5, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] >>"},
+        {15, "<< /Type /Annot /Subtype /Link /Rect [1 1 2 2] >>"},
+    };
+    struct Case {
+        const char* name;
+        std::function<int64_t(int32_t, const PdfBuilder&)> offset;
+    } cases[] = {
+        {"entries 3 to 5 at object 15's offset",
+         [](int32_t n, const PdfBuilder& pdf) { return pdf.Offset(n >= 3 && n <= 5 ? 15 : n); }},
+        {"every offset wrong: 1, 2, 3 ...", [](int32_t n, const PdfBuilder&) { return n; }},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf("%PDF-1.4\n");
+        for (const auto& [number, body] : bodies) pdf.AddObject(number, body);
+        for (const auto& [number, body] : bodies) pdf.AddEntry(number, c.offset(number, pdf));
+        PdfBuilder::TableOptions options;
+        options.trailerEntries = "/Root 1 0 R";
+        pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << c.name;
+        EXPECT_EQ(document.PageCount(), 1) << c.name;
+        const std::string saved = Save(document);
+        const std::vector<std::string> repairs = document.Repairs.Sentences();
+        EXPECT_NE(std::find_if(repairs.begin(), repairs.end(),
+                               [](const std::string& r) {
+                                   return r.rfind("object 5 0: found at", 0) == 0;
+                               }),
+                  repairs.end())
+            << c.name;
+        TPDFDocument again;
+        ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk) << c.name;
+        EXPECT_EQ(again.PageCount(), 1) << c.name;
+        EXPECT_NE(PDFCast<TPDFStream>(again.FindObject(4)->FetchValue()), nullptr) << c.name;
+        // Page 3 gains the marker stream every load gives page 1.
+        for (const int32_t number : {2, 5, 15}) {
+            TPDFStructure pool;
+            EXPECT_EQ(again.FindObject(number)->FetchValue()->ToText(),
+                      pool.ParseText(bodies.at(number))->ToText())
+                << c.name << ": object " << number;
+        }
+    }
+}
+
+TEST(FaithfulSave, ADamagedObjectOfAnObjectStreamKeepsWhatParses) {
+    // Object 3 holds a token that is no value ("0R"), object 4 a number that is none; they
+    // still read as the dictionaries they are, the catalog's key that refers to object 3
+    // stays, the repair is named, and the saved file holds what was read. The peer reads the
+    // saved widths as it reads the source's, and finds the structure tree root there.
+    const std::string three = "<< /Type /StructTreeRoot /IDTree 123 0R /K [] >>";
+    PdfBuilder pdf("%PDF-1.5\n");
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 3 0 R >>");
+    pdf.AddObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.AddObjectStream(5, {{3, three}, {4, "<< /Widths [500 1.2.3 600] /Type /Font >>"}});
+    PdfBuilder::StreamOptions options;
+    options.entries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefStream(6, options));
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
+    auto* root = PDFCast<TPDFDictionary>(
+        document.Resolve(document.GetCatalog()->GetValue("StructTreeRoot", false)));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->TypeName(), "StructTreeRoot");
+    auto* font = PDFCast<TPDFDictionary>(document.FindObject(4)->FetchValue());
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(PDFCast<TPDFArray>(font->GetValue("Widths", false)), nullptr);
+    const std::vector<std::string> repairs = document.Repairs.Sentences();
+    EXPECT_NE(std::find(repairs.begin(), repairs.end(),
+                        "object 3 0: damaged in its object stream, read as far as it parses"),
+              repairs.end());
+    const std::string saved = Save(document);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
+    for (const int32_t number : {3, 4}) {
+        EXPECT_EQ(again.FindObject(number)->FetchValue()->ToText(),
+                  document.FindObject(number)->FetchValue()->ToText())
+            << number;
+    }
+
+    const std::string python = testing::PikepdfPython();
+    if (python.empty()) GTEST_SKIP() << "pikepdf missing: the peer's reading NOT compared";
+    const testing::ScratchFolder scratch;
+    const std::filesystem::path source = scratch.Path() / "source.pdf";
+    const std::filesystem::path target = scratch.Path() / "saved.pdf";
+    testing::WriteFileBytes(source, pdf.Bytes());
+    testing::WriteFileBytes(target, saved);
+    const std::string script =
+        "import pikepdf, sys\n"
+        "for path in sys.argv[1:]:\n"
+        "    with pikepdf.open(path) as pdf:\n"
+        "        root = pdf.Root.get('/StructTreeRoot')\n"
+        "        print(root.get('/Type'), repr(pdf.get_object(4, 0).Widths).replace('\\n', ' '))\n";
+    const testing::RunResult peer =
+        testing::Run({python, "-c", script, source.string(), target.string()});
+    ASSERT_EQ(peer.status, 0) << peer.output;
+    const size_t half = peer.output.find("\n") + 1;
+    EXPECT_EQ(peer.output.substr(half), peer.output.substr(0, half));
+    EXPECT_EQ(peer.output.rfind("/StructTreeRoot ", 0), 0u) << peer.output;
+}
+
+TEST(FaithfulSave, AnEditChangesNoObjectSomethingElseRefersTo) {
+    // Information entries whose values are objects of their own, shared or not, and an /Info
+    // that is also the page tree root. After setting Title and ModDate, the peer must read
+    // the new entries, every other reader of a shared object its old value, and the old
+    // values nothing else refers to must be gone from the file.
+    struct Case {
+        const char* name;
+        std::string info;  // object 6, /Info
+        std::string pages;  // object 2
+        std::string expected;  // what the peer prints
+        std::vector<std::string> gone;
+    } cases[] = {
+        {"one date string for both dates",
+         "<< /CreationDate 18 0 R /ModDate 18 0 R /Title 19 0 R >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "T|D:20240101000000Z|D:20200101000000Z|Outline|None", {"(Private)"}},
+        {"a title shared with an outline and the author",
+         "<< /Title 21 0 R /Author 21 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "T|D:20240101000000Z|None|Outline|None", {}},
+        {"an information dictionary that is the page tree root", "",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 /Title (Old) >>",
+         "T|D:20240101000000Z|None|Outline|Old", {}},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf("%PDF-1.4\n");
+        pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R >>");
+        pdf.AddObject(2, c.pages);
+        pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        if (!c.info.empty()) pdf.AddObject(6, c.info);
+        pdf.AddObject(7, "<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>");
+        pdf.AddObject(8, "<< /Title 21 0 R /Parent 7 0 R /Dest [3 0 R /Fit] >>");
+        pdf.AddObject(18, "(D:20200101000000Z)");
+        pdf.AddObject(19, "(Private)");
+        pdf.AddObject(21, "(Outline)");
+        PdfBuilder::TableOptions options;
+        options.trailerEntries = c.info.empty() ? "/Root 1 0 R /Info 2 0 R" : "/Root 1 0 R /Info 6 0 R";
+        pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+        TPDFDocument document;
+        ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk) << c.name;
+        document.SetInfoText("Title", u"T");
+        document.SetInfoText("ModDate", u"D:20240101000000Z");
+        const std::string saved = Save(document);
+        for (const std::string& text : c.gone) {
+            EXPECT_EQ(saved.find(text), std::string::npos) << c.name << ": " << text;
+        }
+        const std::string python = testing::PikepdfPython();
+        if (python.empty()) GTEST_SKIP() << "pikepdf missing: saved values NOT read";
+        const testing::ScratchFolder scratch;
+        const std::filesystem::path target = scratch.Path() / "saved.pdf";
+        testing::WriteFileBytes(target, saved);
+        const std::string script =
+            "import pikepdf, sys\n"
+            "with pikepdf.open(sys.argv[1]) as pdf:\n"
+            "    info = pdf.trailer.Info\n"
+            "    get = lambda d, k: str(d[k]) if k in d else 'None'\n"
+            "    print('|'.join([get(info, '/Title'), get(info, '/ModDate'),\n"
+            "        get(info, '/CreationDate'), get(pdf.Root.Outlines.First, '/Title'),\n"
+            "        get(pdf.Root.Pages, '/Title')]))\n";
+        const testing::RunResult peer = testing::Run({python, "-c", script, target.string()});
+        EXPECT_EQ(peer.output, c.expected + "\n") << c.name;
+    }
+}
+
+TEST(FaithfulSave, ACatalogThatIsAlsoAPageTreeNodeGainsNoKey) {
+    // The catalog is the page tree root: a set writes no /Metadata into it, which the page
+    // tree would carry too; the edit goes to /Info alone.
+    const std::string catalog = "<< /Type /Catalog /Pages 1 0 R /Kids [2 0 R] /Count 1 >>";
+    PdfBuilder pdf("%PDF-1.4\n");
+    pdf.AddObject(1, catalog);
+    pdf.AddObject(2, "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
+    pdf.AddObject(3, "<< /Length 0 >>\nstream\n\nendstream");
+    PdfBuilder::TableOptions options;
+    options.trailerEntries = "/Root 1 0 R";
+    pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
+    document.SetInfoText("Title", u"T");
+    const std::string saved = Save(document);
+    EXPECT_NE(saved.find("1 0 obj\n" + catalog + "\n"), std::string::npos);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
+    EXPECT_EQ(again.GetInfoText("Title"), u"T");
 }
 
 TEST(FaithfulSave, ASourceChangedSinceLoadingIsNotCopied) {
