@@ -10,6 +10,7 @@ of three passes of at least S seconds (default 3)."""
 import argparse
 import os
 import pathlib
+import signal
 import sys
 import time
 import warnings
@@ -82,16 +83,31 @@ def readers():
     return found
 
 
+class _TooSlow(Exception):
+    pass
+
+
+def _too_slow(signum, frame):
+    raise _TooSlow()
+
+
 def readable(read, paths):
-    """The paths the reader reads without an error (each reader is timed on the files all
-    of them read)."""
+    """The paths the reader reads without an error within a second (each reader is timed on
+    the files all of them read; a peer may take minutes on a damaged file)."""
     ok = []
-    for path in paths:
-        try:
-            read(path)
-            ok.append(path)
-        except Exception:
-            pass
+    previous = signal.signal(signal.SIGALRM, _too_slow)
+    try:
+        for path in paths:
+            try:
+                signal.setitimer(signal.ITIMER_REAL, 1.0)
+                read(path)
+                ok.append(path)
+            except Exception:
+                pass
+            finally:
+                signal.setitimer(signal.ITIMER_REAL, 0)
+    finally:
+        signal.signal(signal.SIGALRM, previous)
     return ok
 
 
