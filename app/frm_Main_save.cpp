@@ -5,21 +5,14 @@
 #include "app/frm_Main.h"
 #include "app/read_only_file.h"
 #include "app/untCommon.h"
-#include "engine/api/library_codes.h"
-#include "engine/api/pdf_library.h"
-#include "engine/api/text_codec.h"
+#include "facts/file_edits.h"
 #include "facts/save_choice.h"
-#include "facts/save_failure.h"
 #include "facts/unreadable_file.h"
 #include "facts/utf_text.h"
 
 namespace tallowin::app {
 
 namespace {
-
-constexpr int32_t kInformationKeys[] = {InformationKey::kTitle,    InformationKey::kSubject,
-                                        InformationKey::kAuthor,   InformationKey::kKeywords,
-                                        InformationKey::kCreator,  InformationKey::kProducer};
 
 struct TSaveOutcome {
     bool saved = false;
@@ -28,41 +21,27 @@ struct TSaveOutcome {
     std::string reason;
 };
 
-// Loads `source` with `password`, sets the six strings and writes `target`. Touches no view,
-// so it may run off the window's thread.
+// Loads `source` with `password`, sets the six strings (in the order of the window's fields)
+// and writes `target` on the path every face shares. Touches no view, so it may run off the
+// window's thread.
 TSaveOutcome SaveEdits(const std::u16string& source, const std::u16string& password,
-                       const std::u16string (&texts)[std::size(kInformationKeys)],
+                       const std::u16string (&texts)[kStringFieldCount],
                        const std::u16string& target, const TSaveRequest& request) {
+    TStringEdits edits;
+    for (size_t i = 0; i < kStringFieldCount; ++i) edits.values[i] = texts[i];
+    const TEditResult result = SetStrings(source, target, password, edits, request);
     TSaveOutcome outcome;
-    TPDFLibrary library;
-    // A file that no longer loads is never replaced by the engine's blank document.
-    if (library.LoadFromFile(source, password) != 1) {
+    if (result.failure != TFactsFailure::None) {
         outcome.path = source;
-        if (library.ErrorCode() == kErrorPassword) {
-            outcome.reason = "wrong password";
-        } else {
-            std::string systemReason;
-            const TFactsFailure failure = ClassifyUnreadable(source, systemReason);
-            outcome.reason = UnreadableReason(failure, systemReason);
-        }
+        outcome.reason = result.failure == TFactsFailure::Password
+                             ? "wrong password"
+                             : UnreadableReason(result.failure, result.reason);
         return outcome;
     }
-    // A signed file is appended to, so that its signatures stay valid.
-    const TSaveChoice choice = ChooseSave(library, request);
-    if (choice.refused) {
-        outcome.path = target;
-        outcome.reason = choice.refusal;
-        return outcome;
-    }
-    // The version, dates and display settings are never written.
-    for (size_t i = 0; i < std::size(kInformationKeys); ++i)
-        library.SetInformation(kInformationKeys[i], texts[i]);
-    // The engine writes a temporary file beside the target and renames it over the target
-    // (or appends under a lock), so a failed save leaves the user's file as it was.
-    outcome.saved = SaveAsChosen(library, choice, target) == 1;
+    outcome.saved = !result.saveFailed;
     if (!outcome.saved) {
         outcome.path = target;
-        outcome.reason = facts::SaveFailureReason(library);
+        outcome.reason = result.saveReason;
     }
     return outcome;
 }
@@ -106,7 +85,7 @@ bool TfrmMain::SaveFileInfo(const std::u16string& target) {
         request.force = true;
     }
 
-    std::u16string texts[std::size(kInformationKeys)];
+    std::u16string texts[kStringFieldCount];
     for (size_t i = 0; i < std::size(texts); ++i) texts[i] = view_.GetText(kInformationEdits[i]);
     TSaveOutcome outcome;
     std::exception_ptr error;

@@ -30,6 +30,10 @@ TPageThumbnail::TPageThumbnail(QWidget* parent) : QLabel(parent) {
     hide();
 }
 
+TPageThumbnail::~TPageThumbnail() {
+    for (auto* watcher : findChildren<QFutureWatcher<QImage>*>()) watcher->waitForFinished();
+}
+
 QImage TPageThumbnail::DrawFirstPage(const QString& path, const QString& password, QSize box) {
     const auto document = OpenDocument(path, password);
     if (document == nullptr || document->numPages() < 1) return {};

@@ -17,6 +17,9 @@ class TPageThumbnail : public QLabel {
     static constexpr int kBoxHeight = 226;
 
     explicit TPageThumbnail(QWidget* parent = nullptr);
+    // Waits for a drawing still under way: it must not outlive the window (nor, at exit,
+    // the libraries it draws with).
+    ~TPageThumbnail() override;
 
     // Starts drawing page 1 of `path` opened with `password`; the picture replaces any other
     // when it is ready, unless another file was asked for meanwhile.
