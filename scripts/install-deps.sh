@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev pybind11-dev python3-dev
   python3-pytest python3-distributed python3-pandas
-  qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools
+  qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools openssl
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core
 )
