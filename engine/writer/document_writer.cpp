@@ -18,6 +18,18 @@
 
 namespace tallowin {
 
+void FormatTableLine(char (&line)[20], int64_t offset, int32_t generation, char kind) {
+    for (int i = 9; i >= 0; --i, offset /= 10) line[i] = static_cast<char>('0' + offset % 10);
+    line[10] = ' ';
+    for (int i = 15; i >= 11; --i, generation /= 10) {
+        line[i] = static_cast<char>('0' + generation % 10);
+    }
+    line[16] = ' ';
+    line[17] = kind;
+    line[18] = ' ';
+    line[19] = '\n';
+}
+
 namespace {
 
 // The table gives every offset in ten digits; a file that would need more cannot be
@@ -85,21 +97,13 @@ struct TWritten {
     int64_t offset;
 };
 
-// One 20-byte table entry: ten digits of offset, five of generation, the kind. The values
-// are in range (offsets checked against kMaxTableOffset, generations clamped).
+// Offsets are checked against kMaxTableOffset, generations clamped.
 void PutTableLine(TOutput& out, int64_t offset, int32_t generation, char kind) {
     char line[20];
-    for (int i = 9; i >= 0; --i, offset /= 10) line[i] = static_cast<char>('0' + offset % 10);
-    line[10] = ' ';
-    for (int i = 15; i >= 11; --i, generation /= 10) {
-        line[i] = static_cast<char>('0' + generation % 10);
-    }
-    line[16] = ' ';
-    line[17] = kind;
-    line[18] = ' ';
-    line[19] = '\n';
+    FormatTableLine(line, offset, generation, kind);
     out.Put(line, sizeof line);
 }
+
 
 // Bytes of the source file from position up to end: large runs straight from file to file,
 // the rest in bounded pieces through the output's buffer.

@@ -28,5 +28,8 @@ bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path);
 // unchanged, else serialised, under its object key when the document is encrypted. False when
 // a write failed.
 bool WriteObject(TPDFDocument& document, TPDFIndObj& slot, TPDFByteStream& target);
+// One 20-byte table entry: ten digits of offset, five of generation, the kind ('n' or 'f'),
+// a blank and a line end. The values must fit (offsets below 10^10, generations 0-65535).
+void FormatTableLine(char (&line)[20], int64_t offset, int32_t generation, char kind);
 
 }  // namespace tallowin

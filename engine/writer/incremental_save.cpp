@@ -11,6 +11,7 @@
 #include "engine/objects/file_stream.h"
 #include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
+#include "engine/writer/file_copy.h"
 #include "engine/writer/incremental_update.h"
 #include "engine/writer/save_stage.h"
 #include "engine/writer/save_target.h"
@@ -22,18 +23,6 @@ namespace tallowin {
 namespace {
 
 constexpr int64_t kCopyBytes = 1 << 20;
-
-bool WriteAll(int handle, const std::string& bytes, int64_t offset) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(handle, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool BuildUpdate(TPDFDocument& document, std::string& update, TSaveError& error) {
     switch (BuildIncrementalUpdate(document, update)) {
@@ -71,7 +60,9 @@ bool AppendInPlace(TPDFDocument& document, const std::string& target, TSaveError
         return false;
     }
     ReachSaveStage(TSaveStage::OverwritingTarget);
-    bool written = WriteAll(handle, update, length) && ::fsync(handle) == 0;
+    const auto size = static_cast<int64_t>(update.size());
+    const bool written =
+        WriteFileBytesAt(handle, update.data(), size, length) == size && ::fsync(handle) == 0;
     if (!written) {
         error = SystemSaveError(errno);
         // The file as it was: its old length, flushed.

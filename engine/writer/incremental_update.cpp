@@ -14,6 +14,8 @@ namespace tallowin {
 
 namespace {
 
+constexpr int64_t kMaxTableOffset = 9999999999LL;
+
 struct TAppended {
     int32_t number;
     int32_t generation;
@@ -67,21 +69,15 @@ std::vector<std::pair<size_t, size_t>> Subsections(const std::vector<TAppended>&
     return runs;
 }
 
-std::string TableLine(int64_t offset, int32_t generation) {
-    std::string line = std::to_string(offset);
-    line.insert(0, 10 - std::min<size_t>(line.size(), 10), '0');
-    std::string digits = std::to_string(generation);
-    digits.insert(0, 5 - std::min<size_t>(digits.size(), 5), '0');
-    return line + " " + digits + " n \n";
-}
-
 void PutTable(std::string& update, const std::vector<TAppended>& entries, TPDFDictionary* trailer,
               int64_t position) {
     update += "xref\n";
     for (const auto& [begin, end] : Subsections(entries)) {
         update += std::to_string(entries[begin].number) + " " + std::to_string(end - begin) + "\n";
         for (size_t k = begin; k < end; ++k) {
-            update += TableLine(entries[k].offset, entries[k].generation);
+            char line[20];
+            FormatTableLine(line, entries[k].offset, entries[k].generation, 'n');
+            update.append(line, sizeof line);
         }
     }
     update += "trailer\n" + trailer->ToText();
@@ -168,6 +164,9 @@ TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::str
         // The stream is an object too: it takes the next free number.
         TPDFDictionary* trailer = UpdateTrailer(document, newSize + 1);
         PutStream(update, document, std::move(entries), trailer, newSize, position);
+    } else if (position > kMaxTableOffset) {
+        // A table gives offsets in ten digits: a file this large cannot take one.
+        return TIncrementalUpdateResult::Failed;
     } else {
         PutTable(update, entries, UpdateTrailer(document, newSize), position);
     }

@@ -30,7 +30,8 @@ const std::string kContent = "BT /F1 12 Tf (Hello) Tj ET";
 const std::string kAttachment = "the attachment's own bytes\n";
 
 // Catalog 1, pages 2, page 3 with content 5, /Info 4 with a plain title, /Encrypt 6; with an
-// attachment, its embedded file stream 7 (stored as given) and file specification 8.
+// attachment, its embedded file stream 7 (stored as given) and the dictionary 8 that names
+// it (/Type /Filespec).
 std::string BuildFile(const std::string& encrypt, const std::string& storedContent,
                       const std::string& storedAttachment) {
     testing::PdfBuilder pdf("%PDF-1.6\n");
