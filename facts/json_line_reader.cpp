@@ -64,6 +64,11 @@ bool ReadJsonObjectLine(const std::string& line, TJson& object, std::string& err
     } catch (const nlohmann::json::parse_error& parseError) {
         error = ParseErrorText(parseError);
         return false;
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number whose exponent leaves the range of a double: the parser throws this
+        // instead of a parse error.
+        error = "not valid JSON (a number is out of range)";
+        return false;
     }
     if (!object.is_object()) {
         error = "the line is not a JSON object";

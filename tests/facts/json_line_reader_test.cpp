@@ -28,6 +28,8 @@ TEST(JsonLineReader, RefusesWhatIsNotOneSoundObject) {
         {"{\"title\":\"bad \xC3(\"}", "not valid JSON"},
         {R"({"title":"\udc80"})", "not valid JSON"},
         {"[1,2]", "not a JSON object"},
+        {R"({"pages":-0.5e+34444444444})", "a number is out of range"},
+        {R"({"pages":1e400})", "a number is out of range"},
         {"{\"a\":1} x", "not valid JSON"},
         {"{\"a\":1", "at byte"},
         {std::string(kMaxJsonLineBytes + 1, ' '), "longer than"},
