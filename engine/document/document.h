@@ -246,7 +246,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     void ReferencesBySlot(std::vector<size_t>& rowStart, std::vector<int32_t>& numbers) const;
     void MakeAllSlots() const;
 
-    int32_t ParseDocument(const std::u16string& password);
+    // rebuildLostPages: a page tree that is not where the table says makes a rebuild.
+    int32_t ParseDocument(const std::u16string& password, bool rebuildLostPages);
     bool ReadObjectTable();
     bool ReadCrossReference();
     // Rebuilds the table by scanning the file; why names the fault that made it necessary.

@@ -21,6 +21,8 @@ namespace {
 
 constexpr size_t kHeadBytes = 1024;
 constexpr int64_t kReadChunk = 1 << 20;
+// ParseDocument's answer when a rebuild lost the catalog the table led to.
+constexpr int32_t kLoadRebuildLostCatalog = -1;
 
 // An encrypted file without /ID stays encrypted under its key. Revisions before AES-256
 // derived that key from an empty first /ID string, so the /ID written keeps its first string
@@ -72,24 +74,32 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
                                      const std::u16string& password) {
     int32_t result = kLoadNotPdf;
     try {
-        Reset();
-        FileSize = source->Size();
-        file_ = source;
-        source_ = source;
-        result = ParseDocument(password);
+        // Reads the file from `from` on (the header's position), with or without the rebuild
+        // a page tree that is not where the table says asks for.
+        auto parseFrom = [&](int64_t from, bool rebuildLostPages) {
+            Reset();
+            FileSize = source->Size();
+            file_ = source;
+            source_ = from == 0 ? source : std::make_shared<TPDFOffsetSource>(source, from);
+            if (from > 0) {
+                Repairs.Note(std::to_string(from) +
+                             " bytes before the %PDF- header skipped: positions counted from it");
+            }
+            return ParseDocument(password, rebuildLostPages);
+        };
+        int64_t from = 0;
+        result = parseFrom(from, true);
         if (result == kLoadNotPdf) {
             // Bytes before the header shift every offset: read again from the header on.
             const int64_t header = FindForward("%PDF-", 0);
             if (header > 0) {
-                Reset();
-                FileSize = source->Size();
-                file_ = source;
-                source_ = std::make_shared<TPDFOffsetSource>(source, header);
-                Repairs.Note(std::to_string(header) +
-                             " bytes before the %PDF- header skipped: positions counted from it");
-                result = ParseDocument(password);
+                from = header;
+                result = parseFrom(from, true);
             }
         }
+        // The rebuild found no catalog where the table had one: the table's reading, a
+        // document whose page tree is unusable, is the better one.
+        if (result == kLoadRebuildLostCatalog) result = parseFrom(from, false);
         if (result == kLoadOk) {
             if (XMP) XMP->LoadPacket(GetMetadataText());
             TakeLoadBaseline();
@@ -120,7 +130,7 @@ bool SourceHolds(TPDFByteSource& source, std::string_view text) {
 
 }  // namespace
 
-int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
+int32_t TPDFDocument::ParseDocument(const std::u16string& password, bool rebuildLostPages) {
     rebuild_.reset();
     const TPDFHeaderVersion header = ReadHeaderVersion(ReadSource(0, kHeadBytes));
     // A file without a header is read as it stands, unless the header comes later: reading
@@ -153,13 +163,15 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password) {
     TPDFDictionary* catalog = findCatalog();
     const bool pagesLost = catalog != nullptr && catalog->GetValue("Pages", false) != nullptr &&
                            GetPagesRoot() == nullptr;
-    if ((catalog == nullptr || pagesLost) && !reconstructed_) {
+    const bool tableCatalog = catalog != nullptr;
+    if ((catalog == nullptr || (pagesLost && rebuildLostPages)) && !reconstructed_) {
         // A chain that reads but misses the catalog or page tree (shifted table columns,
         // offsets into nowhere): the objects are in the file, so rebuild by scanning.
         ReconstructTable(catalog == nullptr ? "the catalog is not where the table says"
                                             : "the page tree is not where the table says");
         CompleteRebuild();
         catalog = findCatalog();
+        if (catalog == nullptr && tableCatalog) return kLoadRebuildLostCatalog;
     }
     if (catalog == nullptr) return kLoadNotPdf;
     // A catalog without a page tree makes a document without pages.

@@ -321,11 +321,23 @@ TEST(DamagedFile, OpensWithoutHeaderOrPages) {
     PdfBuilder late("%PDF-1.6\n");
     AddDocument(late);
     const std::string lateBytes = Broken(late);
+    // A sound table whose page tree is a stream, whose data holds "1 0 obj" with no
+    // dictionary after it: the rebuild this asks for finds no catalog, and the table's reading
+    // (a document without usable pages) stands.
+    PdfBuilder streamTree("%PDF-1.7\n");
+    streamTree.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Which /StreamTree >>");
+    streamTree.AddObject(2,
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 /Length 18 >>\nstream\n"
+                         "1 0 obj\n< /Which\nendstream");
+    PdfBuilder::TableOptions rooted;
+    rooted.trailerEntries = "/Root 1 0 R";
+    streamTree.WriteStartXRef(streamTree.WriteXRefTable(rooted));
     const Case cases[] = {
         {"headerless", Broken(headerless), 1, "1.4"},
         {"catalogWithoutPages", Broken(noPages), 0, "1.6"},
         // A header after the first 1024 bytes: read from there, with its version.
         {"headerAfterJunk", std::string(3000, 'x') + lateBytes, 1, "1.6"},
+        {"pageTreeStreamAndHeaderInData", streamTree.Bytes(), 0, "1.7"},
     };
     for (const Case& c : cases) {
         TPDFDocument document;
