@@ -23,6 +23,8 @@
 #include "cli/save_options.h"
 #include "cli/text_conversion.h"
 #include "engine/api/text_codec.h"
+#include "facts/document_fields.h"
+#include "facts/fields_json.h"
 #include "facts/file_edits.h"
 #include "facts/file_name_json.h"
 #include "facts/json_line_reader.h"
@@ -57,22 +59,55 @@ bool IsUtf8(const std::string& bytes) {
     return UnicodeToUtf8(Utf8ToUnicode(bytes)) == bytes;
 }
 
-// One file to set: the strings given for it and where the result goes (empty: in place).
+// One file to set: the strings given for it, the other fields (when any is named) and where
+// the result goes (empty: in place).
 struct TSetJob {
     std::string values[kFieldCount];
     bool given[kFieldCount] = {};
+    facts::TFieldEdits fields;
+    bool hasFields = false;
     std::string output;
 };
 
+// The information key of a string field ("title": "Title").
+std::string InfoKeyOf(const char* name) {
+    std::string key = name;
+    key[0] = static_cast<char>(key[0] - 'a' + 'A');
+    return key;
+}
+
+// The six strings and the other fields as one list of edits, the strings first.
+facts::TFieldEdits AllEdits(const TSetJob& job) {
+    facts::TFieldEdits edits;
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        if (job.given[k]) edits.SetInfo(InfoKeyOf(kStringFields[k].name), Utf8ToUnicode(job.values[k]));
+    }
+    edits.edits.insert(edits.edits.end(), job.fields.edits.begin(), job.fields.edits.end());
+    edits.namespaces = job.fields.namespaces;
+    return edits;
+}
+
 TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16string& password,
                     bool passwordGiven, const facts::TSaveRequest& request) {
-    facts::TStringEdits edits;
-    for (size_t k = 0; k < kFieldCount; ++k) {
-        if (job.given[k]) edits.values[k] = Utf8ToUnicode(job.values[k]);
+    const std::u16string path = PathArgumentToUtf16(file);
+    const std::u16string target = PathArgumentToUtf16(job.output);
+    facts::TEditResult result;
+    if (job.hasFields) {
+        result = facts::SetDocumentFields(path, target, password, AllEdits(job), request);
+    } else {
+        facts::TStringEdits edits;
+        for (size_t k = 0; k < kFieldCount; ++k) {
+            if (job.given[k]) edits.values[k] = Utf8ToUnicode(job.values[k]);
+        }
+        result = facts::SetStrings(path, target, password, edits, request);
     }
-    const facts::TEditResult result = facts::SetStrings(
-        PathArgumentToUtf16(file), PathArgumentToUtf16(job.output), password, edits, request);
     return EditOutcome(file, job.output.empty() ? file : job.output, result, passwordGiven);
+}
+
+// The first refusal of the edits, or empty.
+std::string FirstFieldError(const facts::TFieldEdits& edits) {
+    const auto errors = facts::CheckFieldEdits(edits);
+    return errors.empty() ? std::string() : errors.front().message;
 }
 
 // The strings a line of --from-json gives, into job; error set when a member that names a
@@ -122,6 +157,10 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
         } else if (facts::ReadJsonObjectLine(line, object, lineError) &&
                    facts::FileNameOf(object, fileName, lineError)) {
             TakeLineStrings(object, job, lineError);
+            if (lineError.empty() &&
+                facts::FieldEditsFromJson(object, job.fields, job.hasFields, lineError) &&
+                job.hasFields)
+                lineError = FirstFieldError(AllEdits(job));
         }
         list.items.push_back({lineError.empty() ? fileName : where, lineError});
         jobs.push_back(std::move(job));
@@ -130,6 +169,78 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
         error = "cannot read " + name;
         return false;
     }
+    return true;
+}
+
+// "NAME[LANG]" split into the name and the language ("" when none).
+void SplitLanguage(std::string spec, std::string& name, std::string& language) {
+    name = spec;
+    language.clear();
+    const size_t open = spec.find('[');
+    if (open != std::string::npos && spec.size() > open + 1 && spec.back() == ']') {
+        name = spec.substr(0, open);
+        language = spec.substr(open + 1, spec.size() - open - 2);
+    }
+}
+
+// The options naming one field: --info KEY=TEXT, --remove-info KEY, --created, --modified,
+// --trapped, --xmp NAME[LANG]=TEXT or NAME+=TEXT, --xmp-ns PREFIX=URI, --remove-xmp
+// NAME[LANG]. False when args[i] is none of them; error set when its value is unusable.
+bool TakeFieldOption(const std::vector<std::string>& args, size_t& i, facts::TFieldEdits& edits,
+                     bool& given, std::string& error) {
+    std::optional<std::string> value;
+    const auto take = [&](const char* name) { return TakeValue(args, i, name, value, error); };
+    const auto text = [&](const char* option) {
+        if (!IsUtf8(*value)) error = std::string(option) + " is not valid UTF-8 text";
+        return Utf8ToUnicode(*value);
+    };
+    // KEY=TEXT split at the first "=" (the key then "+" for an append); false when none.
+    const auto split = [&](const char* option, std::string& key, std::string& rest) {
+        const size_t equals = value->find('=');
+        if (equals == std::string::npos) {
+            error = std::string(option) + " needs NAME=VALUE";
+            return false;
+        }
+        key = value->substr(0, equals);
+        rest = value->substr(equals + 1);
+        return true;
+    };
+    std::string key, rest, language;
+    if (take("--info")) {
+        if (!value) return true;
+        if (split("--info", key, rest)) edits.SetInfo(key, Utf8ToUnicode(rest));
+        if (!IsUtf8(rest)) error = "--info is not valid UTF-8 text";
+    } else if (take("--remove-info")) {
+        if (value) edits.RemoveInfo(*value);
+    } else if (take("--created")) {
+        if (value) edits.SetInfo("CreationDate", text("--created"));
+    } else if (take("--modified")) {
+        if (value) edits.SetInfo("ModDate", text("--modified"));
+    } else if (take("--trapped")) {
+        if (value) edits.SetInfo("Trapped", text("--trapped"));
+    } else if (take("--xmp")) {
+        if (!value || !split("--xmp", key, rest)) return true;
+        if (!IsUtf8(rest)) error = "--xmp is not valid UTF-8 text";
+        const bool append = !key.empty() && key.back() == '+';
+        if (append) key.pop_back();
+        SplitLanguage(key, key, language);
+        if (append && !language.empty()) {
+            error = "--xmp " + key + "[" + language + "]+= adds to a list, which has no languages";
+        } else if (append) {
+            edits.AddXmp(key, {Utf8ToUnicode(rest)});
+        } else {
+            edits.SetXmp(key, {Utf8ToUnicode(rest)}, language);
+        }
+    } else if (take("--xmp-ns")) {
+        if (value && split("--xmp-ns", key, rest)) edits.namespaces.push_back({key, rest});
+    } else if (take("--remove-xmp")) {
+        if (!value) return true;
+        SplitLanguage(*value, key, language);
+        edits.RemoveXmp(key, language);
+    } else {
+        return false;
+    }
+    given = true;
     return true;
 }
 
@@ -193,6 +304,8 @@ int RunSet(const std::vector<std::string>& args) {
     TValues values;
     std::optional<std::string> output;
     std::optional<std::string> fromJson;
+    facts::TFieldEdits fieldEdits;
+    bool fieldOptionGiven = false;
     facts::TSaveRequest request;
     request.keepReadOnly = true;
     bool optionsEnded = false;
@@ -205,6 +318,10 @@ int RunSet(const std::vector<std::string>& args) {
         }
         if (TakeSaveOption(arg, request)) continue;
         std::string error;
+        if (TakeFieldOption(args, i, fieldEdits, fieldOptionGiven, error)) {
+            if (!error.empty()) return UsageError("set", error);
+            continue;
+        }
         bool taken = TakeValue(args, i, "-o", output, error) ||
                      TakeValue(args, i, "--output", output, error) ||
                      TakeValue(args, i, "--from-json", fromJson, error);
@@ -229,6 +346,12 @@ int RunSet(const std::vector<std::string>& args) {
         common.given[k] = true;
     }
     common.output = output.value_or("");
+    if (fieldOptionGiven) {
+        common.fields = std::move(fieldEdits);
+        common.hasFields = true;
+        if (const std::string error = FirstFieldError(AllEdits(common)); !error.empty())
+            return UsageError("set", error);
+    }
 
     TFileList list;
     std::vector<TSetJob> jobs;
@@ -240,6 +363,8 @@ int RunSet(const std::vector<std::string>& args) {
         for (const bool given : common.given) {
             if (given) return UsageError("set", "--from-json takes the strings from its lines");
         }
+        if (common.hasFields)
+            return UsageError("set", "--from-json takes the fields from its lines");
         if (*fromJson == "-" && passwordOptions.fromStdin)
             return UsageError("set", "--from-json - and --password-stdin both want standard input");
         std::string error;
