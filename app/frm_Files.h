@@ -21,7 +21,7 @@ struct TfrmFilesTexts {
     static constexpr const char* NotSaved = "Not saved: ";
     static constexpr const char* SaveFailed = "Save failed: ";
     static constexpr const char* NoPassword = "not opened: no password given";
-    static constexpr int ClientWidth = 860;
+    static constexpr int ClientWidth = 980;
     static constexpr int ClientHeight = 420;
 };
 

@@ -22,8 +22,8 @@ struct TfrmPropertiesTexts {
     static constexpr const char* XmpUnreadable =
         "The file's XMP metadata cannot be read; its information entries can be edited, and "
         "the XMP stays as it is.";
-    static constexpr int ClientWidth = 640;
-    static constexpr int ClientHeight = 440;
+    static constexpr int ClientWidth = 860;
+    static constexpr int ClientHeight = 480;
 };
 
 enum class TRowKind { Info, Xmp, Pair };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "app/qt/field_delegate.h"
@@ -115,14 +116,15 @@ TFilesWindow::TFilesWindow(app::TFieldStore& store, QWidget* parent)
     });
     connect(edtValue, &QLineEdit::returnPressed, btnApply, &QPushButton::click);
     connect(grdFiles, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        const int column = item->column() - 1;
+        const int column = item->column() - kFirstField;
         if (filling_ || column < 0 || column >= cmbColumn->count()) return;
         logic_.CellEdited(static_cast<size_t>(item->row()), static_cast<size_t>(column),
                           FromQString(item->text()));
     });
     // The field of the cell the user is on is the one a value for many rows goes to.
     connect(grdFiles, &QTableWidget::currentCellChanged, this, [this](int, int column) {
-        if (column >= 1 && column - 1 < cmbColumn->count()) cmbColumn->setCurrentIndex(column - 1);
+        if (column >= kFirstField && column - kFirstField < cmbColumn->count())
+            cmbColumn->setCurrentIndex(column - kFirstField);
     });
 
     drop_ = new TFileDrop(this);
@@ -151,13 +153,13 @@ void TFilesWindow::ShowTable(const std::vector<std::string>& columns,
     const int currentRow = grdFiles->currentRow();
     const int currentColumn = grdFiles->currentColumn();
     const int chosen = cmbColumn->currentIndex();
-    QStringList headers{QStringLiteral("File")};
+    // The result stays in sight beside the file name, however many fields follow.
+    QStringList headers{QStringLiteral("File"), QStringLiteral("Result")};
     cmbColumn->clear();
     for (const std::string& column : columns) {
         headers << Utf8ToQString(column);
         cmbColumn->addItem(Utf8ToQString(column));
     }
-    headers << QStringLiteral("Result");
     cmbColumn->setCurrentIndex(chosen >= 0 && chosen < cmbColumn->count() ? chosen : 0);
     grdFiles->setColumnCount(static_cast<int>(headers.size()));
     grdFiles->setHorizontalHeaderLabels(headers);
@@ -169,7 +171,7 @@ void TFilesWindow::ShowTable(const std::vector<std::string>& columns,
         auto* file = new QTableWidgetItem(QFileInfo(path).fileName());
         file->setToolTip(path);
         file->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        grdFiles->setItem(r, 0, file);
+        grdFiles->setItem(r, kFileColumn, file);
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
             auto* cell = new QTableWidgetItem;
             if (row.readable) {
@@ -187,17 +189,17 @@ void TFilesWindow::ShowTable(const std::vector<std::string>& columns,
             } else {
                 cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             }
-            grdFiles->setItem(r, c + 1, cell);
+            grdFiles->setItem(r, c + kFirstField, cell);
         }
         auto* result = new QTableWidgetItem(Utf8ToQString(row.result));
         result->setToolTip(Utf8ToQString(row.result));
         result->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         if (!row.result.empty() && row.result != Texts::Saved) result->setForeground(problem);
-        grdFiles->setItem(r, static_cast<int>(columns.size()) + 1, result);
+        grdFiles->setItem(r, kResultColumn, result);
     }
     grdFiles->resizeColumnsToContents();
     for (int c = 0; c < grdFiles->columnCount(); ++c)
-        grdFiles->setColumnWidth(c, std::clamp(grdFiles->columnWidth(c), 70, 240));
+        grdFiles->setColumnWidth(c, std::clamp(grdFiles->columnWidth(c), 70, c == kResultColumn ? 320 : 240));
     if (currentRow >= 0 && currentRow < grdFiles->rowCount())
         grdFiles->setCurrentCell(currentRow, currentColumn);
     filling_ = false;
@@ -233,6 +235,19 @@ void TFilesWindow::RunWhileRepainting(const std::function<void()>& work) {
 
 void TFilesWindow::AcceptDroppedFiles(bool accept) {
     drop_->SetAccepting(accept);
+}
+
+void TFilesWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The problems stay readable when the desktop turns dark or light.
+    if (event->type() != QEvent::PaletteChange) return;
+    const QColor problem = ProblemColour();
+    const QString saved = Utf8ToQString(Texts::Saved);
+    for (int r = 0; r < grdFiles->rowCount(); ++r) {
+        QTableWidgetItem* item = grdFiles->item(r, kResultColumn);
+        if (item != nullptr && !item->text().isEmpty() && item->text() != saved)
+            item->setForeground(problem);
+    }
 }
 
 void TFilesWindow::closeEvent(QCloseEvent* event) {

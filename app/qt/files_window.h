@@ -18,6 +18,11 @@ class TFileDrop;
 class TFilesWindow : public QWidget, public app::TfrmFilesView {
     Q_OBJECT
   public:
+    // The table's columns: the file, its result, then one a field.
+    static constexpr int kFileColumn = 0;
+    static constexpr int kResultColumn = 1;
+    static constexpr int kFirstField = 2;
+
     explicit TFilesWindow(app::TFieldStore& store, QWidget* parent = nullptr);
     ~TFilesWindow() override;
 
@@ -49,6 +54,7 @@ class TFilesWindow : public QWidget, public app::TfrmFilesView {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     app::TfrmFiles logic_;

@@ -1,6 +1,8 @@
 #include "app/qt/properties_dialog.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,7 +27,6 @@ TPropertiesDialog::TPropertiesDialog(QWidget* parent, app::TFieldStore& store,
     LoadResources();
     setObjectName(QStringLiteral("frmProperties"));
     setFont(WindowFont());
-    setSizeGripEnabled(true);
 
     grdFields = new QTableWidget(0, ColumnCount, this);
     grdFields->setObjectName(QStringLiteral("grdFields"));
@@ -41,10 +42,11 @@ TPropertiesDialog::TPropertiesDialog(QWidget* parent, app::TFieldStore& store,
     grdFields->verticalHeader()->hide();
     grdFields->horizontalHeader()->setSectionResizeMode(ColValue, QHeaderView::Stretch);
     grdFields->horizontalHeader()->setSectionResizeMode(ColProblem, QHeaderView::Interactive);
-    grdFields->setColumnWidth(ColField, 150);
-    grdFields->setColumnWidth(ColStoredIn, 130);
-    grdFields->setColumnWidth(ColProblem, 150);
-    grdFields->setWordWrap(false);
+    grdFields->setColumnWidth(ColField, 170);
+    grdFields->setColumnWidth(ColStoredIn, 150);
+    grdFields->setColumnWidth(ColProblem, 260);
+    // A long problem wraps within its row.
+    grdFields->setWordWrap(true);
 
     labHint = new QLabel(
         QStringLiteral("Double-click or type to edit a value. An emptied value removes the field; "
@@ -129,10 +131,26 @@ void TPropertiesDialog::ShowRows(const std::vector<app::TPropertyRow>& rows) {
         error->setForeground(problem);
         error->setToolTip(Utf8ToQString(row.error));
         grdFields->setItem(r, ColProblem, error);
+        if (!row.error.empty()) grdFields->resizeRowToContents(r);
     }
     if (current >= 0 && current < grdFields->rowCount()) grdFields->setCurrentCell(current, ColValue);
+    // Names and places in full; the value takes the room that is left.
+    for (int column : {ColField, ColStoredIn}) {
+        grdFields->resizeColumnToContents(column);
+        grdFields->setColumnWidth(column, std::clamp(grdFields->columnWidth(column), 110, 260));
+    }
     filling_ = false;
     UpdateButtons();
+}
+
+void TPropertiesDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The problems stay readable when the desktop turns dark or light.
+    if (event->type() != QEvent::PaletteChange) return;
+    const QColor problem = ProblemColour();
+    for (int r = 0; r < grdFields->rowCount(); ++r) {
+        if (QTableWidgetItem* item = grdFields->item(r, ColProblem)) item->setForeground(problem);
+    }
 }
 
 void TPropertiesDialog::UpdateButtons() {

@@ -42,6 +42,9 @@ class TPropertiesDialog : public QDialog, public app::TfrmPropertiesView {
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void UpdateButtons();
 

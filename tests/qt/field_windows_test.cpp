@@ -172,10 +172,10 @@ TEST_F(FieldWindowsTest, SeveralFilesShareAPasswordAndEachRowShowsItsSave) {
 
     QTableWidget& table = *window.grdFiles;
     ASSERT_EQ(table.rowCount(), 4);
-    const int result = table.columnCount() - 1;
+    const int result = TFilesWindow::kResultColumn;
     EXPECT_EQ(table.horizontalHeaderItem(result)->text(), "Result");
     EXPECT_NE(table.item(3, result)->text().indexOf(QStringLiteral("not a PDF file")), -1);
-    EXPECT_FALSE(table.item(3, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(table.item(3, TFilesWindow::kFirstField)->flags() & Qt::ItemIsEditable);
 
     // One value for the selected rows, in the field chosen.
     table.setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 0), true);
@@ -183,7 +183,7 @@ TEST_F(FieldWindowsTest, SeveralFilesShareAPasswordAndEachRowShowsItsSave) {
     window.edtValue->setText(QStringLiteral("Records Office"));
     window.btnApply->click();
     EXPECT_TRUE(window.windowTitle().startsWith(QLatin1Char('*')));
-    EXPECT_TRUE(table.item(1, 3)->font().bold());
+    EXPECT_TRUE(table.item(1, TFilesWindow::kFirstField + 2)->font().bold());
     window.btnSave->click();
     for (int row = 0; row < 3; ++row) EXPECT_EQ(table.item(row, result)->text(), "Saved") << row;
     EXPECT_FALSE(window.windowTitle().startsWith(QLatin1Char('*')));
