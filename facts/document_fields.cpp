@@ -343,10 +343,12 @@ class TFieldApplier {
             case TFieldEditKind::SetInfo: {
                 pair = PairOfInfoKey(edit.name);
                 const std::u16string& text = edit.values.front();
-                // The text the entry already holds, as given: nothing changes, on either side.
-                if (const auto entry = CurrentEntry(library_, edit.name);
-                    entry && entry->text == text &&
-                    (entry->type.empty() || (edit.name == "Trapped" && entry->type == "name")))
+                // The text the entry already reads as (a missing one reads as empty, as the
+                // six strings always have): nothing changes, on either side.
+                const auto entry = CurrentEntry(library_, edit.name);
+                if (entry ? entry->text == text && (entry->type.empty() ||
+                                                    (edit.name == "Trapped" && entry->type == "name"))
+                          : text.empty())
                     return true;
                 const TFieldEditOutcome info = SetInfoSide(edit.name, text);
                 if (!Note(info, edit.name, refusal)) return false;
