@@ -140,6 +140,8 @@ std::optional<std::string> TrappedName(const std::u16string& text) {
 }
 
 std::string DateError(const std::string& field, const std::u16string& text, TFieldErrorKind& kind) {
+    // An empty date empties the value, as an empty text empties a string.
+    if (text.empty()) return {};
     const TCheckedDate checked = CheckDate(text);
     if (checked.check == TDateCheck::Ok) return {};
     if (checked.check == TDateCheck::OutOfRange) {
@@ -197,7 +199,7 @@ std::string EditError(const TFieldEdit& edit, const std::vector<TXmpNamespace>& 
     }
     if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped") {
         for (const std::u16string& value : edit.values) {
-            if (!TrappedName(value)) {
+            if (!value.empty() && !TrappedName(value)) {
                 kind = TFieldErrorKind::BadTrapped;
                 return field + ": " + Quoted(ToUtf8(value)) + " is not True, False or Unknown";
             }
@@ -320,7 +322,10 @@ class TFieldApplier {
 
     // The /Info side of a pair (or a plain entry) set to the text.
     TFieldEditOutcome SetInfoSide(const std::string& key, const std::u16string& text) {
-        if (key == "Trapped") return SetInformationName(library_, key, *TrappedName(text));
+        // An empty /Trapped says nothing: the entry goes.
+        if (key == "Trapped")
+            return text.empty() ? RemoveInformationEntry(library_, key)
+                                : SetInformationName(library_, key, *TrappedName(text));
         const TFieldPair* pair = PairOfInfoKey(key);
         if (pair != nullptr && pair->date) {
             if (key == "ModDate") KeepModificationDate(library_);
@@ -333,7 +338,8 @@ class TFieldApplier {
     TFieldEditOutcome SetXmpSide(const TFieldPair& pair, const std::u16string& text) {
         std::u16string value = text;
         if (pair.date) value = ToUtf16(CheckDate(text).isoDate);
-        if (std::string_view(pair.infoKey) == "Trapped") value = ToUtf16(*TrappedName(text));
+        if (std::string_view(pair.infoKey) == "Trapped" && !text.empty())
+            value = ToUtf16(*TrappedName(text));
         return SetXmpProperty(library_, KeyOf(pair), ApiForm(pair.form), {value}, std::string());
     }
 
@@ -403,7 +409,7 @@ class TFieldApplier {
             pair != nullptr ? pair->form : KnownForm(resolved, edit.form.value_or(TXmpForm::Simple));
         std::vector<std::u16string> written = values;
         if (pair != nullptr && pair->date) written = {ToUtf16(CheckDate(values[0]).isoDate)};
-        if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped")
+        if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped" && !values[0].empty())
             written = {ToUtf16(*TrappedName(values[0]))};
         const TFieldEditOutcome xmp =
             SetXmpProperty(library_, key, ApiForm(formIfNew), written, edit.language);

@@ -139,8 +139,10 @@ extern const TXmpSchema kXmpSchemas[kXmpSchemaCount];
 enum class TFieldEditKind {
     // Set an information entry to text (key: the name without slash). "CreationDate" and
     // "ModDate" take a date (ISO 8601 such as 2024-05-01T10:30:00+02:00, or a PDF date
-    // D:20240501103000+02'00'); "Trapped" takes True, False or Unknown and is written as a
-    // name. A paired key writes its XMP property too.
+    // D:20240501103000+02'00'); "Trapped" takes True, False or Unknown (any case) and is
+    // written as a name. An empty text empties a date; an empty Trapped removes the entry. A
+    // paired key writes its XMP property too. An entry set to the text it reads as (a missing
+    // one reads as empty) changes nothing, on either side of a pair.
     SetInfo,
     // Remove an information entry (and its XMP pair).
     RemoveInfo,
