@@ -104,9 +104,10 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
     return EditOutcome(file, job.output.empty() ? file : job.output, result, passwordGiven);
 }
 
-// The first refusal of the edits, or empty.
-std::string FirstFieldError(const facts::TFieldEdits& edits) {
-    const auto errors = facts::CheckFieldEdits(edits);
+// The first refusal of the edits, or empty. A line may name a read-only property with the
+// value it holds (what info --json --all writes); the save refuses any other value.
+std::string FirstFieldError(const facts::TFieldEdits& edits, bool line = false) {
+    const auto errors = line ? facts::CheckFieldEditsForSave(edits) : facts::CheckFieldEdits(edits);
     return errors.empty() ? std::string() : errors.front().message;
 }
 
@@ -160,7 +161,7 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
             if (lineError.empty() &&
                 facts::FieldEditsFromJson(object, job.fields, job.hasFields, lineError) &&
                 job.hasFields)
-                lineError = FirstFieldError(AllEdits(job));
+                lineError = FirstFieldError(AllEdits(job), true);
         }
         list.items.push_back({lineError.empty() ? fileName : where, lineError});
         jobs.push_back(std::move(job));

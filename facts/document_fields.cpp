@@ -73,6 +73,10 @@ bool IsReadOnlyUri(const std::string& uri) {
 // when it resolved.
 std::string Resolve(const std::string& name, const std::vector<TXmpNamespace>& declared,
                     TResolvedName& resolved, TFieldErrorKind& kind) {
+    if (name.find_first_of("/[") != std::string::npos) {
+        kind = TFieldErrorKind::ReadOnly;
+        return name + ": a field of a structure is read-only";
+    }
     const size_t colon = name.find(':');
     if (colon == std::string::npos || !IsXmpNamePart(name.substr(0, colon)) ||
         !IsXmpNamePart(name.substr(colon + 1))) {
@@ -372,7 +376,9 @@ class TFieldApplier {
                 const TFieldEditOutcome xmp = RemoveXmpProperty(library_, KeyOf(*pair), {});
                 return xmp == TFieldEditOutcome::XmpUnreadable || Note(xmp, pair->xmpPath, refusal);
             }
-            case TFieldEditKind::SetXmp: return SetXmp(edit, refusal);
+            case TFieldEditKind::SetXmp:
+                if (IsReadOnlyName(edit.name)) return ReadOnlyUnchanged(edit, refusal);
+                return SetXmp(edit, refusal);
             case TFieldEditKind::AddXmp: return AddXmp(edit, refusal);
             case TFieldEditKind::RemoveXmp: {
                 const TXmpPropertyKey key = KeyOf(edit.name);
@@ -389,6 +395,33 @@ class TFieldApplier {
             }
         }
         return true;
+    }
+
+    bool IsReadOnlyName(const std::string& name) const {
+        TResolvedName resolved;
+        TFieldErrorKind kind{};
+        return !Resolve(name, edits_.namespaces, resolved, kind).empty() &&
+               kind == TFieldErrorKind::ReadOnly;
+    }
+
+    // A read-only property or structure field set to what it holds (a line of every field
+    // read back) changes nothing; any other value is refused.
+    bool ReadOnlyUnchanged(const TFieldEdit& edit, std::string& refusal) {
+        std::vector<TXmpPropertyInfo> properties;
+        GetXmpProperties(library_, properties);
+        for (const TXmpPropertyInfo& property : properties) {
+            if (property.path != edit.name) continue;
+            if (edit.language.empty() && property.values == edit.values) return true;
+            for (size_t i = 0; i < property.languages.size() && i < property.values.size(); ++i) {
+                if (property.languages[i] == edit.language && edit.values.size() == 1 &&
+                    property.values[i] == edit.values[0])
+                    return true;
+            }
+        }
+        TFieldErrorKind kind{};
+        TResolvedName resolved;
+        refusal = Resolve(edit.name, edits_.namespaces, resolved, kind);
+        return false;
     }
 
     bool SetXmp(const TFieldEdit& edit, std::string& refusal) {
@@ -508,6 +541,16 @@ std::vector<TFieldError> CheckFieldEdits(const TFieldEdits& edits) {
     return errors;
 }
 
+std::vector<TFieldError> CheckFieldEditsForSave(const TFieldEdits& edits) {
+    std::vector<TFieldError> errors = CheckFieldEdits(edits);
+    // A read-only property is refused when the edit would change it, which needs the file.
+    std::erase_if(errors, [&](const TFieldError& error) {
+        return error.kind == TFieldErrorKind::ReadOnly && !error.inNamespaces &&
+               edits.edits[error.index].kind == TFieldEditKind::SetXmp;
+    });
+    return errors;
+}
+
 std::optional<std::u16string> PdfDateOfUserDate(const std::u16string& text) {
     const TCheckedDate checked = CheckDate(text);
     if (checked.check != TDateCheck::Ok) return std::nullopt;
@@ -557,11 +600,11 @@ TFieldsResult ReadDocumentFields(const std::u16string& path, const std::u16strin
 TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& target,
                               const std::u16string& password, const TFieldEdits& edits,
                               const TSaveRequest& request) {
-    if (const auto errors = CheckFieldEdits(edits); !errors.empty()) {
+    for (const TFieldError& error : CheckFieldEditsForSave(edits)) {
         TEditResult result;
         result.saveFailed = true;
         result.invalidEdit = true;
-        result.saveReason = errors.front().message;
+        result.saveReason = error.message;
         return result;
     }
     return EditFile(path, target, password, request, [&](TPDFLibrary& library) {

@@ -198,6 +198,7 @@ enum class TFieldErrorKind {
     BadLanguage,     // a language that is no RFC 3066 language tag
     TextTooLong,     // text longer than 32767 bytes as written (PDF text string or UTF-8)
     ReadOnly,        // a property of a read-only schema (pdfaid), or a structure's field
+                     // (a path with "/" or "[")
     NotAList,        // AddXmp to a property that is not a Bag or Seq
     XmpUnreadable,   // an XMP edit for a file whose packet could not be read
 };
@@ -218,8 +219,15 @@ struct TFieldError {
 // XmpUnreadable) is found by SetDocumentFields.
 std::vector<TFieldError> CheckFieldEdits(const TFieldEdits& edits);
 
+// CheckFieldEdits without the refusals of setting a read-only property or a structure's
+// field, which SetDocumentFields makes only when the value would change: what a face checks
+// before handing a line of every field (as 'info --json --all' writes it) to the save.
+std::vector<TFieldError> CheckFieldEditsForSave(const TFieldEdits& edits);
+
 // Checks the edits (nothing is read or written when one is refused: the result's saveFailed
-// and saveReason give the first error, invalidEdit is set), loads the file, applies the edits
+// and saveReason give the first error, invalidEdit is set; setting a read-only property or a
+// structure's field to the value it already holds is no error, so that a line of every field
+// reads back), loads the file, applies the edits
 // and saves: in place when target is empty, else to target; request chooses how a signed
 // file is saved (save_choice.h). Never throws.
 TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& target,

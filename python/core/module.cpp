@@ -162,7 +162,8 @@ facts::TFieldEdits FieldEditsOf(const std::string& json) {
     bool found = false;
     std::string error;
     if (!facts::FieldEditsFromJson(object, edits, found, error)) throw py::value_error(error);
-    if (const auto errors = facts::CheckFieldEdits(edits); !errors.empty())
+    // Read-only properties are refused by the save unless they keep what they hold.
+    if (const auto errors = facts::CheckFieldEditsForSave(edits); !errors.empty())
         throw py::value_error(errors.front().message);
     return edits;
 }

@@ -30,7 +30,8 @@ const std::string kPacket =
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
     "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-    "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">"
+    "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
+    "<pdfaid:part>2</pdfaid:part>"
     "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Secret Old Title</rdf:li>"
     "<rdf:li xml:lang=\"de\">Alter Titel</rdf:li></rdf:Alt></dc:title>"
     "<dc:creator><rdf:Seq><rdf:li>Hidden Author</rdf:li></rdf:Seq></dc:creator>"
@@ -209,6 +210,21 @@ TEST_F(DocumentFields, ValuesAlreadyThereLeaveTheFileAsItWas) {
     edits.RemoveXmp("dc:rights");
     const TEditResult result = Set(edits);
     EXPECT_FALSE(result.saveFailed) << result.saveReason;
+    EXPECT_EQ(ReadFileBytes(path_), before);
+}
+
+TEST_F(DocumentFields, AReadOnlyPropertyMayOnlyKeepItsValue) {
+    EXPECT_TRUE(Xmp(Fields(), "pdfaid:part")->readOnly);
+    const std::string before = ReadFileBytes(path_);
+    TFieldEdits same;
+    same.SetXmp("pdfaid:part", {u"2"});
+    EXPECT_FALSE(Set(same).saveFailed);
+    TFieldEdits other;
+    other.SetXmp("pdfaid:part", {u"3"});
+    EXPECT_EQ(CheckFieldEditsForSave(other).size(), 0u);
+    const TEditResult result = Set(other);
+    EXPECT_TRUE(result.invalidEdit);
+    EXPECT_EQ(result.saveReason, "pdfaid:part: the PDF/A identification schema is read-only");
     EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
