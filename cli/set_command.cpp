@@ -104,9 +104,10 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
     return EditOutcome(file, job.output.empty() ? file : job.output, result, passwordGiven);
 }
 
-// The first refusal of the edits, or empty.
-std::string FirstFieldError(const facts::TFieldEdits& edits) {
-    const auto errors = facts::CheckFieldEdits(edits);
+// The first refusal of the edits, or empty. A line may name a read-only property with the
+// value it holds (what info --json --all writes); the save refuses any other value.
+std::string FirstFieldError(const facts::TFieldEdits& edits, bool line = false) {
+    const auto errors = line ? facts::CheckFieldEditsForSave(edits) : facts::CheckFieldEdits(edits);
     return errors.empty() ? std::string() : errors.front().message;
 }
 
@@ -160,7 +161,7 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
             if (lineError.empty() &&
                 facts::FieldEditsFromJson(object, job.fields, job.hasFields, lineError) &&
                 job.hasFields)
-                lineError = FirstFieldError(AllEdits(job));
+                lineError = FirstFieldError(AllEdits(job), true);
         }
         list.items.push_back({lineError.empty() ? fileName : where, lineError});
         jobs.push_back(std::move(job));
@@ -270,11 +271,30 @@ const char* const kSetHelp =
     "  --keywords K          the Keywords\n"
     "  --creator C           the Creator\n"
     "  --producer P          the Producer\n"
+    "  --info KEY=TEXT       any information entry (a PDF name as KEY), custom keys too\n"
+    "  --remove-info KEY     remove an information entry\n"
+    "  --created DATE        /CreationDate and xmp:CreateDate; DATE in ISO 8601\n"
+    "                        (2024-05-01T10:30:00+02:00) or a PDF date (D:20240501103000Z)\n"
+    "  --modified DATE       /ModDate and xmp:ModifyDate (no fresh date is written then)\n"
+    "  --trapped VALUE       /Trapped and pdf:Trapped: True, False or Unknown\n"
+    "  --xmp PREFIX:NAME=TEXT  an XMP property (repeatable); NAME[LANG]=TEXT one language of\n"
+    "                        an alternative, NAME+=TEXT an item added to a list. Prefixes dc,\n"
+    "                        xmp, pdf, xmpRights, xmpMM, photoshop; others need --xmp-ns\n"
+    "  --xmp-ns PREFIX=URI   the namespace of another schema's prefix\n"
+    "  --remove-xmp PREFIX:NAME[LANG]  remove an XMP property, or one of its languages\n"
+    "                        An entry and its XMP property (Title dc:title, Author\n"
+    "                        dc:creator, Subject dc:description, Keywords pdf:Keywords,\n"
+    "                        Creator xmp:CreatorTool, Producer pdf:Producer, CreationDate\n"
+    "                        xmp:CreateDate, ModDate xmp:ModifyDate, Trapped pdf:Trapped)\n"
+    "                        are written and removed together. A value already there\n"
+    "                        changes nothing; a file nothing changes in is not written\n"
     "  --from-json FILE      read JSON lines as 'info --json' writes them (FILE = -: standard\n"
     "                        input) and set, in the file named by each line's \"file\" (or\n"
     "                        \"file_bytes\", the name's bytes in hexadecimal, written for a\n"
     "                        name that is not UTF-8), the members title, subject, author,\n"
-    "                        keywords, creator and producer that the line has; other members\n"
+    "                        keywords, creator and producer that the line has, and the\n"
+    "                        fields of 'info --json --all' (info, xmp, xmp_ns; also\n"
+    "                        remove_info, remove_xmp, add_xmp, trapped); other members\n"
     "                        are ignored. A line that is no JSON object (or longer than 1 MiB,\n"
     "                        nested deeper than 64, with a member given twice or text that is\n"
     "                        not UTF-8) fails on its own\n"
@@ -288,10 +308,13 @@ const char* const kSetHelp =
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
-    "Exit status: 0 saved; 1 wrong usage; 2 a file is missing, unreadable or not a PDF file\n"
-    "(or a JSON line cannot be used); 3 a password is needed, the given one is wrong, or the\n"
-    "file is encrypted for certificates; 4 saving failed (the reason is printed); with\n"
-    "several files the highest of these.\n";
+    "Exit status: 0 saved; 1 wrong usage (also a field refused before any file is read: a key\n"
+    "that is no PDF name, a date that does not parse or is out of range, an unknown prefix,\n"
+    "text over 32767 bytes, a read-only property); 2 a file is missing, unreadable or not a\n"
+    "PDF file (or a JSON line cannot be used); 3 a password is needed, the given one is\n"
+    "wrong, or the file is encrypted for certificates; 4 saving failed (the reason is\n"
+    "printed; also an edit the file cannot take, such as items added to a property that is\n"
+    "no list); with several files the highest of these.\n";
 
 std::string SetHelp() {
     return std::string(kSetHelp) + '\n' + BatchOptionsHelp() + '\n' + PasswordOptionsHelp();

@@ -73,6 +73,10 @@ bool IsReadOnlyUri(const std::string& uri) {
 // when it resolved.
 std::string Resolve(const std::string& name, const std::vector<TXmpNamespace>& declared,
                     TResolvedName& resolved, TFieldErrorKind& kind) {
+    if (name.find_first_of("/[") != std::string::npos) {
+        kind = TFieldErrorKind::ReadOnly;
+        return name + ": a field of a structure is read-only";
+    }
     const size_t colon = name.find(':');
     if (colon == std::string::npos || !IsXmpNamePart(name.substr(0, colon)) ||
         !IsXmpNamePart(name.substr(colon + 1))) {
@@ -140,6 +144,8 @@ std::optional<std::string> TrappedName(const std::u16string& text) {
 }
 
 std::string DateError(const std::string& field, const std::u16string& text, TFieldErrorKind& kind) {
+    // An empty date empties the value, as an empty text empties a string.
+    if (text.empty()) return {};
     const TCheckedDate checked = CheckDate(text);
     if (checked.check == TDateCheck::Ok) return {};
     if (checked.check == TDateCheck::OutOfRange) {
@@ -197,7 +203,7 @@ std::string EditError(const TFieldEdit& edit, const std::vector<TXmpNamespace>& 
     }
     if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped") {
         for (const std::u16string& value : edit.values) {
-            if (!TrappedName(value)) {
+            if (!value.empty() && !TrappedName(value)) {
                 kind = TFieldErrorKind::BadTrapped;
                 return field + ": " + Quoted(ToUtf8(value)) + " is not True, False or Unknown";
             }
@@ -320,7 +326,10 @@ class TFieldApplier {
 
     // The /Info side of a pair (or a plain entry) set to the text.
     TFieldEditOutcome SetInfoSide(const std::string& key, const std::u16string& text) {
-        if (key == "Trapped") return SetInformationName(library_, key, *TrappedName(text));
+        // An empty /Trapped says nothing: the entry goes.
+        if (key == "Trapped")
+            return text.empty() ? RemoveInformationEntry(library_, key)
+                                : SetInformationName(library_, key, *TrappedName(text));
         const TFieldPair* pair = PairOfInfoKey(key);
         if (pair != nullptr && pair->date) {
             if (key == "ModDate") KeepModificationDate(library_);
@@ -333,7 +342,8 @@ class TFieldApplier {
     TFieldEditOutcome SetXmpSide(const TFieldPair& pair, const std::u16string& text) {
         std::u16string value = text;
         if (pair.date) value = ToUtf16(CheckDate(text).isoDate);
-        if (std::string_view(pair.infoKey) == "Trapped") value = ToUtf16(*TrappedName(text));
+        if (std::string_view(pair.infoKey) == "Trapped" && !text.empty())
+            value = ToUtf16(*TrappedName(text));
         return SetXmpProperty(library_, KeyOf(pair), ApiForm(pair.form), {value}, std::string());
     }
 
@@ -343,10 +353,12 @@ class TFieldApplier {
             case TFieldEditKind::SetInfo: {
                 pair = PairOfInfoKey(edit.name);
                 const std::u16string& text = edit.values.front();
-                // The text the entry already holds, as given: nothing changes, on either side.
-                if (const auto entry = CurrentEntry(library_, edit.name);
-                    entry && entry->text == text &&
-                    (entry->type.empty() || (edit.name == "Trapped" && entry->type == "name")))
+                // The text the entry already reads as (a missing one reads as empty, as the
+                // six strings always have): nothing changes, on either side.
+                const auto entry = CurrentEntry(library_, edit.name);
+                if (entry ? entry->text == text && (entry->type.empty() ||
+                                                    (edit.name == "Trapped" && entry->type == "name"))
+                          : text.empty())
                     return true;
                 const TFieldEditOutcome info = SetInfoSide(edit.name, text);
                 if (!Note(info, edit.name, refusal)) return false;
@@ -364,7 +376,9 @@ class TFieldApplier {
                 const TFieldEditOutcome xmp = RemoveXmpProperty(library_, KeyOf(*pair), {});
                 return xmp == TFieldEditOutcome::XmpUnreadable || Note(xmp, pair->xmpPath, refusal);
             }
-            case TFieldEditKind::SetXmp: return SetXmp(edit, refusal);
+            case TFieldEditKind::SetXmp:
+                if (IsReadOnlyName(edit.name)) return ReadOnlyUnchanged(edit, refusal);
+                return SetXmp(edit, refusal);
             case TFieldEditKind::AddXmp: return AddXmp(edit, refusal);
             case TFieldEditKind::RemoveXmp: {
                 const TXmpPropertyKey key = KeyOf(edit.name);
@@ -381,6 +395,33 @@ class TFieldApplier {
             }
         }
         return true;
+    }
+
+    bool IsReadOnlyName(const std::string& name) const {
+        TResolvedName resolved;
+        TFieldErrorKind kind{};
+        return !Resolve(name, edits_.namespaces, resolved, kind).empty() &&
+               kind == TFieldErrorKind::ReadOnly;
+    }
+
+    // A read-only property or structure field set to what it holds (a line of every field
+    // read back) changes nothing; any other value is refused.
+    bool ReadOnlyUnchanged(const TFieldEdit& edit, std::string& refusal) {
+        std::vector<TXmpPropertyInfo> properties;
+        GetXmpProperties(library_, properties);
+        for (const TXmpPropertyInfo& property : properties) {
+            if (property.path != edit.name) continue;
+            if (edit.language.empty() && property.values == edit.values) return true;
+            for (size_t i = 0; i < property.languages.size() && i < property.values.size(); ++i) {
+                if (property.languages[i] == edit.language && edit.values.size() == 1 &&
+                    property.values[i] == edit.values[0])
+                    return true;
+            }
+        }
+        TFieldErrorKind kind{};
+        TResolvedName resolved;
+        refusal = Resolve(edit.name, edits_.namespaces, resolved, kind);
+        return false;
     }
 
     bool SetXmp(const TFieldEdit& edit, std::string& refusal) {
@@ -401,7 +442,7 @@ class TFieldApplier {
             pair != nullptr ? pair->form : KnownForm(resolved, edit.form.value_or(TXmpForm::Simple));
         std::vector<std::u16string> written = values;
         if (pair != nullptr && pair->date) written = {ToUtf16(CheckDate(values[0]).isoDate)};
-        if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped")
+        if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped" && !values[0].empty())
             written = {ToUtf16(*TrappedName(values[0]))};
         const TFieldEditOutcome xmp =
             SetXmpProperty(library_, key, ApiForm(formIfNew), written, edit.language);
@@ -500,6 +541,16 @@ std::vector<TFieldError> CheckFieldEdits(const TFieldEdits& edits) {
     return errors;
 }
 
+std::vector<TFieldError> CheckFieldEditsForSave(const TFieldEdits& edits) {
+    std::vector<TFieldError> errors = CheckFieldEdits(edits);
+    // A read-only property is refused when the edit would change it, which needs the file.
+    std::erase_if(errors, [&](const TFieldError& error) {
+        return error.kind == TFieldErrorKind::ReadOnly && !error.inNamespaces &&
+               edits.edits[error.index].kind == TFieldEditKind::SetXmp;
+    });
+    return errors;
+}
+
 std::optional<std::u16string> PdfDateOfUserDate(const std::u16string& text) {
     const TCheckedDate checked = CheckDate(text);
     if (checked.check != TDateCheck::Ok) return std::nullopt;
@@ -549,11 +600,11 @@ TFieldsResult ReadDocumentFields(const std::u16string& path, const std::u16strin
 TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& target,
                               const std::u16string& password, const TFieldEdits& edits,
                               const TSaveRequest& request) {
-    if (const auto errors = CheckFieldEdits(edits); !errors.empty()) {
+    for (const TFieldError& error : CheckFieldEditsForSave(edits)) {
         TEditResult result;
         result.saveFailed = true;
         result.invalidEdit = true;
-        result.saveReason = errors.front().message;
+        result.saveReason = error.message;
         return result;
     }
     return EditFile(path, target, password, request, [&](TPDFLibrary& library) {

@@ -139,8 +139,10 @@ extern const TXmpSchema kXmpSchemas[kXmpSchemaCount];
 enum class TFieldEditKind {
     // Set an information entry to text (key: the name without slash). "CreationDate" and
     // "ModDate" take a date (ISO 8601 such as 2024-05-01T10:30:00+02:00, or a PDF date
-    // D:20240501103000+02'00'); "Trapped" takes True, False or Unknown and is written as a
-    // name. A paired key writes its XMP property too.
+    // D:20240501103000+02'00'); "Trapped" takes True, False or Unknown (any case) and is
+    // written as a name. An empty text empties a date; an empty Trapped removes the entry. A
+    // paired key writes its XMP property too. An entry set to the text it reads as (a missing
+    // one reads as empty) changes nothing, on either side of a pair.
     SetInfo,
     // Remove an information entry (and its XMP pair).
     RemoveInfo,
@@ -196,6 +198,7 @@ enum class TFieldErrorKind {
     BadLanguage,     // a language that is no RFC 3066 language tag
     TextTooLong,     // text longer than 32767 bytes as written (PDF text string or UTF-8)
     ReadOnly,        // a property of a read-only schema (pdfaid), or a structure's field
+                     // (a path with "/" or "[")
     NotAList,        // AddXmp to a property that is not a Bag or Seq
     XmpUnreadable,   // an XMP edit for a file whose packet could not be read
 };
@@ -216,8 +219,15 @@ struct TFieldError {
 // XmpUnreadable) is found by SetDocumentFields.
 std::vector<TFieldError> CheckFieldEdits(const TFieldEdits& edits);
 
+// CheckFieldEdits without the refusals of setting a read-only property or a structure's
+// field, which SetDocumentFields makes only when the value would change: what a face checks
+// before handing a line of every field (as 'info --json --all' writes it) to the save.
+std::vector<TFieldError> CheckFieldEditsForSave(const TFieldEdits& edits);
+
 // Checks the edits (nothing is read or written when one is refused: the result's saveFailed
-// and saveReason give the first error, invalidEdit is set), loads the file, applies the edits
+// and saveReason give the first error, invalidEdit is set; setting a read-only property or a
+// structure's field to the value it already holds is no error, so that a line of every field
+// reads back), loads the file, applies the edits
 // and saves: in place when target is empty, else to target; request chooses how a signed
 // file is saved (save_choice.h). Never throws.
 TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& target,

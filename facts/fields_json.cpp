@@ -170,9 +170,6 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
             return false;
         }
         for (const auto& [path, value] : xmp->items()) {
-            // A structure's field, or a property of a read-only schema, is shown, not written.
-            if (path.find_first_of("/[") != std::string::npos) continue;
-            if (path.compare(0, 7, "pdfaid:") == 0) continue;
             if (!TakeXmp(path, value, edits, error)) return false;
         }
     }

@@ -77,7 +77,8 @@ class TPDFLibraryXMP {
     TXmpEditStatus SetProperty(const TXmpPropertyName& name, TXmpForm formIfNew,
                                const std::vector<std::u16string>& values,
                                const std::string& language);
-    // Appends items to a Bag or Seq (made with formIfNew when missing).
+    // Appends items to a Bag or Seq (made with formIfNew when missing); a list holding one
+    // empty item counts as empty.
     TXmpEditStatus AddItems(const TXmpPropertyName& name, TXmpForm formIfNew,
                             const std::vector<std::u16string>& values);
     // Removes the property (every occurrence), or with a language that value of an

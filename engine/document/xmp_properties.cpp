@@ -417,6 +417,15 @@ TXmpEditStatus TPDFLibraryXMP::AddItems(const TXmpPropertyName& name, TXmpForm f
     xmlNodePtr array = ArrayOf(existing);
     if (array == nullptr || ArrayForm(array) == TXmpForm::Alt) return TXmpEditStatus::NotAList;
     if (values.empty()) return TXmpEditStatus::Unchanged;
+    // A list holding one empty item (what a new packet writes for an author not known yet)
+    // is an empty list: the first added item takes its place.
+    std::vector<xmlNodePtr> items;
+    for (xmlNodePtr item = array->children; item != nullptr; item = item->next)
+        if (IsElement(item, kRdfNamespace, "li")) items.push_back(item);
+    if (items.size() == 1 && FirstElement(items[0]) == nullptr && OwnText(items[0]).empty()) {
+        xmlUnlinkNode(items[0]);
+        xmlFreeNode(items[0]);
+    }
     for (const std::u16string& value : values)
         AppendItem(document_, array, value, std::string(), false);
     Reread();
