@@ -5,6 +5,10 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -193,6 +197,47 @@ TEST_F(FieldWindowsTest, SeveralFilesShareAPasswordAndEachRowShowsItsSave) {
         EXPECT_EQ(testing::PikepdfField(folder / name, "Author", "dc:creator", "shared"),
                   "info=Records Office xmp=['Records Office']")
             << name;
+}
+
+// Drops `files` on `target` as the drag-and-drop machinery hands them over.
+void DropFiles(QWidget* target, const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(FieldWindowsTest, SeveralFilesDroppedOnTheMainWindowOpenTheFilesWindowWhichTakesMore) {
+    const auto a = testing::WritableCopy(folder, "pypdf/crazyones-pdfa.pdf", "a.pdf");
+    const auto b = testing::WritableCopy(folder, "pypdf/GeoTopo-komprimiert.pdf", "b.pdf");
+    const auto c = testing::WritableCopy(folder, "pypdf/002-trivial-libre-office-writer.pdf", "c.pdf");
+    if (a.empty() || b.empty() || c.empty()) GTEST_SKIP() << "corpus missing";
+    TMainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DropFiles(window.Edit1, {QString::fromStdString(a.string()), QString::fromStdString(b.string())});
+    TFilesWindow* files = nullptr;
+    for (int i = 0; i < 100 && files == nullptr; ++i) {
+        QTest::qWait(20);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<TFilesWindow*>(top); found != nullptr && found->isVisible())
+                files = found;
+        }
+        if (files != nullptr && files->grdFiles->rowCount() < 2) files = nullptr;
+    }
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(window.Edit1->text().isEmpty());  // the main window shows no file of them
+    EXPECT_TRUE(files->testAttribute(Qt::WA_DeleteOnClose));
+
+    DropFiles(files->grdFiles->viewport(), {QString::fromStdString(c.string())});
+    ASSERT_EQ(files->grdFiles->rowCount(), 3);
+    EXPECT_EQ(files->grdFiles->item(2, TFilesWindow::kFileColumn)->text(), "c.pdf");
+    files->close();
 }
 
 TEST_F(FieldWindowsTest, TheMainWindowsOpenDialogTakesSeveralFiles) {
