@@ -126,10 +126,14 @@ void TfrmMain::btnExitClick() {
 
 void TfrmMain::btnPropertiesClick() {
     RunGuarded([&] {
-        if (currentFileName_.empty() || !UnsavedEditsSettled()) return;
+        if (currentFileName_.empty()) return;
+        // The dialog edits the file as it is on disk: the window's edits are saved or dropped
+        // first, and the window then shows the file as it is.
+        const bool hadEdits = HasUnsavedEdits();
+        if (!UnsavedEditsSettled()) return;
         const auto password =
             view_.ShowPropertiesDialog(currentFileName_, currentPassword_, currentCertification_);
-        if (password) OpenAsCurrent(currentFileName_, *password);
+        if (password || hadEdits) OpenAsCurrent(currentFileName_, password.value_or(currentPassword_));
     });
 }
 

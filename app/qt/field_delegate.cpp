@@ -68,7 +68,11 @@ QWidget* TFieldDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 void TFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* dateEditor = qobject_cast<QDateTimeEdit*>(editor);
     if (dateEditor == nullptr) {
-        QStyledItemDelegate::setEditorData(editor, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line != nullptr && index.data(kEditTextRole).isValid())
+            line->setText(index.data(kEditTextRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
         return;
     }
     QDateTime date = ParseShownDate(index.data(Qt::EditRole).toString());

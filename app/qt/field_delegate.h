@@ -10,6 +10,8 @@ namespace tallowin::qt {
 
 // The item data role that marks a cell holding a date.
 inline constexpr int kDateRole = Qt::UserRole + 1;
+// The text an editor starts from where the cell shows more than its value ("(number) 3").
+inline constexpr int kEditTextRole = Qt::UserRole + 2;
 
 // A date as a field table shows it (2024/05/01 10:30:00 +02:00, "UTC", or ISO 8601) read back;
 // invalid when it is none of these.

@@ -120,8 +120,7 @@ void TPropertiesDialog::ShowRows(const std::vector<app::TPropertyRow>& rows) {
         grdFields->setItem(r, ColField, fixed(Utf8ToQString(row.name)));
         grdFields->setItem(r, ColStoredIn, fixed(Utf8ToQString(row.StoredIn())));
         auto* value = new QTableWidgetItem(ToQString(row.DisplayText()));
-        value->setData(Qt::EditRole, ToQString(row.text));
-        value->setData(Qt::DisplayRole, ToQString(row.DisplayText()));
+        value->setData(kEditTextRole, ToQString(row.text));
         value->setData(kDateRole, row.date);
         value->setFlags(row.readOnly ? Qt::ItemIsSelectable | Qt::ItemIsEnabled
                                      : Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);

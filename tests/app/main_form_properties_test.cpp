@@ -45,6 +45,16 @@ TEST_F(MainFormTest, PropertiesSettlesTheWindowsUnsavedEditsFirst) {
     form.btnPropertiesClick();
     ASSERT_EQ(view.propertiesDialogs.size(), 1u);
     EXPECT_EQ(view.messages.Texts().back(), TfrmMainTexts::Saved);
+    // The dialog closed without a save; the window shows the file as saved, nothing unsaved.
+    EXPECT_EQ(view.Text(TControl::Edit2), "Unsaved title");
+    EXPECT_FALSE(form.HasUnsavedEdits());
+    EXPECT_EQ(view.caption.front(), u'r');
+
+    view.Type(TControl::Edit2, "Dropped title");
+    view.messages.answers = {IDNO};  // Discard
+    form.btnPropertiesClick();
+    EXPECT_EQ(view.Text(TControl::Edit2), "Unsaved title");
+    EXPECT_FALSE(form.HasUnsavedEdits());
 }
 
 }  // namespace

@@ -139,9 +139,15 @@ TEST_F(FieldWindowsTest, DatesAreEditedWithADateEditorAndComeBackInIso8601) {
             << test.shown;
         delete editor;
     }
+    // A value shown after its type is edited as the value alone.
     model.setData(model.index(0, 0), false, kDateRole);
+    model.setData(model.index(0, 0), QStringLiteral("(number) 3"));
+    model.setData(model.index(0, 0), QStringLiteral("3"), kEditTextRole);
     QWidget* plain = delegate.createEditor(&parent, {}, model.index(0, 0));
-    EXPECT_NE(qobject_cast<QLineEdit*>(plain), nullptr);
+    auto* line = qobject_cast<QLineEdit*>(plain);
+    ASSERT_NE(line, nullptr);
+    delegate.setEditorData(plain, model.index(0, 0));
+    EXPECT_EQ(line->text(), "3");
     EXPECT_FALSE(ParseShownDate(QStringLiteral("2023/13/45 99:00:00")).isValid());
 }
 
