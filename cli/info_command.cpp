@@ -96,9 +96,10 @@ std::string FieldsBlock(const facts::TDocumentFields& fields) {
         out += label + std::string(label.size() < 34 ? 34 - label.size() : 1, ' ') +
                EscapeForLine(Utf16ToUtf8(value)) + '\n';
     };
-    for (const facts::TInfoField& entry : fields.info)
-        line("Info " + EscapeForLine(entry.key) + (entry.type.empty() ? "" : " (" + entry.type + ")"),
-             entry.text);
+    for (const facts::TInfoField& entry : fields.info) {
+        const std::string type = entry.type.empty() ? "" : " (" + entry.type + ")";
+        line("Info " + EscapeForLine(entry.key) + type, entry.text);
+    }
     for (const facts::TXmpField& field : fields.xmp) {
         const std::string name = "XMP " + EscapeForLine(field.path);
         if (field.form == facts::TXmpForm::Alt) {
@@ -109,7 +110,8 @@ std::string FieldsBlock(const facts::TDocumentFields& fields) {
         } else if (field.values.empty()) {
             line(name + FormName(field.form), u"");
         } else {
-            for (const std::u16string& value : field.values) line(name + FormName(field.form), value);
+            for (const std::u16string& value : field.values)
+                line(name + FormName(field.form), value);
         }
     }
     if (fields.xmpUnreadable) line("XMP", u"(the packet cannot be read)");

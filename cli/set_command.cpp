@@ -80,7 +80,8 @@ std::string InfoKeyOf(const char* name) {
 facts::TFieldEdits AllEdits(const TSetJob& job) {
     facts::TFieldEdits edits;
     for (size_t k = 0; k < kFieldCount; ++k) {
-        if (job.given[k]) edits.SetInfo(InfoKeyOf(kStringFields[k].name), Utf8ToUnicode(job.values[k]));
+        if (job.given[k])
+            edits.SetInfo(InfoKeyOf(kStringFields[k].name), Utf8ToUnicode(job.values[k]));
     }
     edits.edits.insert(edits.edits.end(), job.fields.edits.begin(), job.fields.edits.end());
     edits.namespaces = job.fields.namespaces;

@@ -36,13 +36,20 @@ struct TKnownForm {
     TXmpForm form;
 };
 constexpr TKnownForm kKnownForms[] = {
-    {kDc, "contributor", TXmpForm::Bag}, {kDc, "creator", TXmpForm::Seq},
-    {kDc, "date", TXmpForm::Seq},        {kDc, "description", TXmpForm::Alt},
-    {kDc, "language", TXmpForm::Bag},    {kDc, "publisher", TXmpForm::Bag},
-    {kDc, "relation", TXmpForm::Bag},    {kDc, "rights", TXmpForm::Alt},
-    {kDc, "subject", TXmpForm::Bag},     {kDc, "title", TXmpForm::Alt},
-    {kDc, "type", TXmpForm::Bag},        {kXmp, "Advisory", TXmpForm::Bag},
-    {kXmp, "Identifier", TXmpForm::Bag}, {kXmpRights, "Owner", TXmpForm::Bag},
+    {kDc, "contributor", TXmpForm::Bag},
+    {kDc, "creator", TXmpForm::Seq},
+    {kDc, "date", TXmpForm::Seq},
+    {kDc, "description", TXmpForm::Alt},
+    {kDc, "language", TXmpForm::Bag},
+    {kDc, "publisher", TXmpForm::Bag},
+    {kDc, "relation", TXmpForm::Bag},
+    {kDc, "rights", TXmpForm::Alt},
+    {kDc, "subject", TXmpForm::Bag},
+    {kDc, "title", TXmpForm::Alt},
+    {kDc, "type", TXmpForm::Bag},
+    {kXmp, "Advisory", TXmpForm::Bag},
+    {kXmp, "Identifier", TXmpForm::Bag},
+    {kXmpRights, "Owner", TXmpForm::Bag},
     {kXmpRights, "UsageTerms", TXmpForm::Alt},
     {kPhotoshop, "SupplementalCategories", TXmpForm::Bag},
 };
@@ -160,14 +167,16 @@ std::string DateError(const std::string& field, const std::u16string& text, TFie
 // Why one edit is refused; empty when it is fine.
 std::string EditError(const TFieldEdit& edit, const std::vector<TXmpNamespace>& declared,
                       TFieldErrorKind& kind) {
-    const bool isInfo = edit.kind == TFieldEditKind::SetInfo || edit.kind == TFieldEditKind::RemoveInfo;
+    const bool isInfo =
+        edit.kind == TFieldEditKind::SetInfo || edit.kind == TFieldEditKind::RemoveInfo;
     const TFieldPair* pair = nullptr;
     std::string field = edit.name;
     if (isInfo) {
         if (edit.name.empty() || edit.name.size() > kMaxNameBytes ||
             edit.name.find('\0') != std::string::npos) {
             kind = TFieldErrorKind::BadKey;
-            return Quoted(edit.name) + " is no valid information key (a PDF name of 1 to 127 bytes)";
+            return Quoted(edit.name) +
+                   " is no valid information key (a PDF name of 1 to 127 bytes)";
         }
         pair = PairOfInfoKey(edit.name);
     } else {
@@ -191,8 +200,8 @@ std::string EditError(const TFieldEdit& edit, const std::vector<TXmpNamespace>& 
         const size_t bytes = isInfo ? EncodeTextString(value).size() : ToUtf8(value).size();
         if (bytes > kMaxTextBytes) {
             kind = TFieldErrorKind::TextTooLong;
-            return field + ": the text is too long (" + std::to_string(bytes) +
-                   " bytes; at most " + std::to_string(kMaxTextBytes) + ")";
+            return field + ": the text is too long (" + std::to_string(bytes) + " bytes; at most " +
+                   std::to_string(kMaxTextBytes) + ")";
         }
     }
     if (pair != nullptr && pair->date) {
@@ -219,11 +228,11 @@ std::string NamespaceError(const TXmpNamespace& ns) {
     // A namespace name is an absolute URI: a scheme, a colon, and no character XML or URIs
     // forbid.
     const size_t colon = ns.uri.find(':');
-    const bool scheme = colon != std::string::npos && colon > 0 &&
-                        std::all_of(ns.uri.begin(), ns.uri.begin() + static_cast<long>(colon),
-                                    [](unsigned char c) {
-                                        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-                                    });
+    const bool scheme =
+        colon != std::string::npos && colon > 0 &&
+        std::all_of(ns.uri.begin(), ns.uri.begin() + static_cast<long>(colon), [](unsigned char c) {
+            return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+        });
     if (!scheme || ns.uri.find_first_of("<>\"&{} \t\r\n") != std::string::npos)
         return ns.prefix + ": " + Quoted(ns.uri) + " is no namespace URI";
     return {};
@@ -233,19 +242,27 @@ std::string NamespaceError(const TXmpNamespace& ns) {
 
 TXmpPropertyForm ApiForm(TXmpForm form) {
     switch (form) {
-        case TXmpForm::Bag: return TXmpPropertyForm::Bag;
-        case TXmpForm::Seq: return TXmpPropertyForm::Seq;
-        case TXmpForm::Alt: return TXmpPropertyForm::Alt;
-        default: return TXmpPropertyForm::Simple;
+        case TXmpForm::Bag:
+            return TXmpPropertyForm::Bag;
+        case TXmpForm::Seq:
+            return TXmpPropertyForm::Seq;
+        case TXmpForm::Alt:
+            return TXmpPropertyForm::Alt;
+        default:
+            return TXmpPropertyForm::Simple;
     }
 }
 
 TXmpForm FactsForm(TXmpPropertyForm form) {
     switch (form) {
-        case TXmpPropertyForm::Bag: return TXmpForm::Bag;
-        case TXmpPropertyForm::Seq: return TXmpForm::Seq;
-        case TXmpPropertyForm::Alt: return TXmpForm::Alt;
-        default: return TXmpForm::Simple;
+        case TXmpPropertyForm::Bag:
+            return TXmpForm::Bag;
+        case TXmpPropertyForm::Seq:
+            return TXmpForm::Seq;
+        case TXmpPropertyForm::Alt:
+            return TXmpForm::Alt;
+        default:
+            return TXmpForm::Simple;
     }
 }
 
@@ -296,8 +313,11 @@ class TFieldApplier {
   private:
     bool Note(TFieldEditOutcome outcome, const std::string& field, std::string& refusal) {
         switch (outcome) {
-            case TFieldEditOutcome::Changed: changed_ = true; return true;
-            case TFieldEditOutcome::Unchanged: return true;
+            case TFieldEditOutcome::Changed:
+                changed_ = true;
+                return true;
+            case TFieldEditOutcome::Unchanged:
+                return true;
             case TFieldEditOutcome::NotAList:
                 refusal = field + ": the property is not a list (Bag or Seq) and takes one value";
                 return false;
@@ -307,7 +327,9 @@ class TFieldApplier {
             case TFieldEditOutcome::XmpUnreadable:
                 refusal = field + ": the file's XMP packet cannot be read, so it is kept as it is";
                 return false;
-            default: refusal = field + ": the edit failed"; return false;
+            default:
+                refusal = field + ": the edit failed";
+                return false;
         }
     }
 
@@ -356,9 +378,10 @@ class TFieldApplier {
                 // The text the entry already reads as (a missing one reads as empty, as the
                 // six strings always have): nothing changes, on either side.
                 const auto entry = CurrentEntry(library_, edit.name);
-                if (entry ? entry->text == text && (entry->type.empty() ||
-                                                    (edit.name == "Trapped" && entry->type == "name"))
-                          : text.empty())
+                if (entry
+                        ? entry->text == text && (entry->type.empty() ||
+                                                  (edit.name == "Trapped" && entry->type == "name"))
+                        : text.empty())
                     return true;
                 const TFieldEditOutcome info = SetInfoSide(edit.name, text);
                 if (!Note(info, edit.name, refusal)) return false;
@@ -379,15 +402,18 @@ class TFieldApplier {
             case TFieldEditKind::SetXmp:
                 if (IsReadOnlyName(edit.name)) return ReadOnlyUnchanged(edit, refusal);
                 return SetXmp(edit, refusal);
-            case TFieldEditKind::AddXmp: return AddXmp(edit, refusal);
+            case TFieldEditKind::AddXmp:
+                return AddXmp(edit, refusal);
             case TFieldEditKind::RemoveXmp: {
                 const TXmpPropertyKey key = KeyOf(edit.name);
                 pair = PairOfXmpPath(edit.name);
                 if (pair != nullptr && key.namespaceUri != pair->namespaceUri) pair = nullptr;
                 const bool whole = edit.language.empty() || edit.language == "x-default";
                 if (pair != nullptr && whole) {
-                    if (std::string_view(pair->infoKey) == "ModDate") KeepModificationDate(library_);
-                    if (!Note(RemoveXmpProperty(library_, key, {}), edit.name, refusal)) return false;
+                    if (std::string_view(pair->infoKey) == "ModDate")
+                        KeepModificationDate(library_);
+                    if (!Note(RemoveXmpProperty(library_, key, {}), edit.name, refusal))
+                        return false;
                     return Note(RemoveInformationEntry(library_, pair->infoKey), pair->infoKey,
                                 refusal);
                 }
@@ -438,8 +464,9 @@ class TFieldApplier {
                 return true;
         }
         TResolvedName resolved{key.namespaceUri, key.prefix, key.name, false};
-        const TXmpForm formIfNew =
-            pair != nullptr ? pair->form : KnownForm(resolved, edit.form.value_or(TXmpForm::Simple));
+        const TXmpForm formIfNew = pair != nullptr
+                                       ? pair->form
+                                       : KnownForm(resolved, edit.form.value_or(TXmpForm::Simple));
         std::vector<std::u16string> written = values;
         if (pair != nullptr && pair->date) written = {ToUtf16(CheckDate(values[0]).isoDate)};
         if (pair != nullptr && std::string_view(pair->infoKey) == "Trapped" && !values[0].empty())
@@ -487,12 +514,9 @@ const TFieldPair kFieldPairs[kFieldPairCount] = {
 };
 
 const TXmpSchema kXmpSchemas[kXmpSchemaCount] = {
-    {"dc", kDc, false},
-    {"xmp", kXmp, false},
-    {"pdf", kPdf, false},
-    {"xmpRights", kXmpRights, false},
-    {"xmpMM", kXmpMM, false},
-    {"photoshop", kPhotoshop, false},
+    {"dc", kDc, false},        {"xmp", kXmp, false},
+    {"pdf", kPdf, false},      {"xmpRights", kXmpRights, false},
+    {"xmpMM", kXmpMM, false},  {"photoshop", kPhotoshop, false},
     {"pdfaid", kPdfaid, true},
 };
 
@@ -576,8 +600,8 @@ TFieldsResult ReadDocumentFields(const std::u16string& path, const std::u16strin
     result.reason.clear();
     result.password = password;
     for (TInformationEntry& entry : GetInformationEntries(library))
-        result.fields.info.push_back({std::move(entry.key), std::move(entry.text),
-                                      std::move(entry.type)});
+        result.fields.info.push_back(
+            {std::move(entry.key), std::move(entry.text), std::move(entry.type)});
     std::vector<TXmpPropertyInfo> properties;
     result.fields.xmpUnreadable = !GetXmpProperties(library, properties);
     for (TXmpPropertyInfo& property : properties) {

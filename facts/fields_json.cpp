@@ -149,7 +149,8 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
             }
         }
     }
-    if (const auto trapped = object.find("trapped"); trapped != object.end() && !trapped->is_null()) {
+    if (const auto trapped = object.find("trapped");
+        trapped != object.end() && !trapped->is_null()) {
         found = true;
         if (!trapped->is_string()) {
             error = "trapped is not a text";
@@ -157,7 +158,8 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
         }
         edits.SetInfo("Trapped", Text(*trapped));
     }
-    if (const auto remove = object.find("remove_info"); remove != object.end() && !remove->is_null()) {
+    if (const auto remove = object.find("remove_info");
+        remove != object.end() && !remove->is_null()) {
         found = true;
         std::vector<std::string> keys;
         if (!TakeNameList(*remove, "remove_info", keys, error)) return false;
@@ -190,7 +192,8 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
             edits.AddXmp(name, std::move(items));
         }
     }
-    if (const auto remove = object.find("remove_xmp"); remove != object.end() && !remove->is_null()) {
+    if (const auto remove = object.find("remove_xmp");
+        remove != object.end() && !remove->is_null()) {
         found = true;
         std::vector<std::string> names;
         if (!TakeNameList(*remove, "remove_xmp", names, error)) return false;

@@ -15,19 +15,27 @@ namespace {
 
 TXmpForm FormOf(TXmpPropertyForm form) {
     switch (form) {
-        case TXmpPropertyForm::Bag: return TXmpForm::Bag;
-        case TXmpPropertyForm::Seq: return TXmpForm::Seq;
-        case TXmpPropertyForm::Alt: return TXmpForm::Alt;
-        default: return TXmpForm::Simple;
+        case TXmpPropertyForm::Bag:
+            return TXmpForm::Bag;
+        case TXmpPropertyForm::Seq:
+            return TXmpForm::Seq;
+        case TXmpPropertyForm::Alt:
+            return TXmpForm::Alt;
+        default:
+            return TXmpForm::Simple;
     }
 }
 
 TXmpPropertyForm FormOf(TXmpForm form) {
     switch (form) {
-        case TXmpForm::Bag: return TXmpPropertyForm::Bag;
-        case TXmpForm::Seq: return TXmpPropertyForm::Seq;
-        case TXmpForm::Alt: return TXmpPropertyForm::Alt;
-        default: return TXmpPropertyForm::Simple;
+        case TXmpForm::Bag:
+            return TXmpPropertyForm::Bag;
+        case TXmpForm::Seq:
+            return TXmpPropertyForm::Seq;
+        case TXmpForm::Alt:
+            return TXmpPropertyForm::Alt;
+        default:
+            return TXmpPropertyForm::Simple;
     }
 }
 
@@ -55,10 +63,14 @@ TFieldEditOutcome XmpEdit(TPDFLibrary& library, Edit edit) {
             case TXmpEditStatus::Done:
                 SyncMetadata(document);
                 return TFieldEditOutcome::Changed;
-            case TXmpEditStatus::Unchanged: return TFieldEditOutcome::Unchanged;
-            case TXmpEditStatus::NotAList: return TFieldEditOutcome::NotAList;
-            case TXmpEditStatus::NotAnAlternative: return TFieldEditOutcome::NotAnAlternative;
-            default: return TFieldEditOutcome::XmpUnreadable;
+            case TXmpEditStatus::Unchanged:
+                return TFieldEditOutcome::Unchanged;
+            case TXmpEditStatus::NotAList:
+                return TFieldEditOutcome::NotAList;
+            case TXmpEditStatus::NotAnAlternative:
+                return TFieldEditOutcome::NotAnAlternative;
+            default:
+                return TFieldEditOutcome::XmpUnreadable;
         }
     });
 }
@@ -70,8 +82,8 @@ std::vector<TInformationEntry> GetInformationEntries(TPDFLibrary& library) {
     try {
         for (TInfoEntryRecord& record :
              ReadInfoEntries(TPDFLibraryAccess::SelectedDocument(library)))
-            entries.push_back({std::move(record.key), std::move(record.text),
-                               std::move(record.type)});
+            entries.push_back(
+                {std::move(record.key), std::move(record.text), std::move(record.type)});
     } catch (...) {
         NoteCaughtException();
     }
@@ -91,7 +103,8 @@ bool GetXmpProperties(TPDFLibrary& library, std::vector<TXmpPropertyInfo>& prope
             info.prefix = std::move(record.prefix);
             info.path = std::move(record.path);
             for (TXmpNamespaceDeclaration& declared : record.pathNamespaces)
-                info.pathNamespaces.push_back({std::move(declared.prefix), std::move(declared.uri)});
+                info.pathNamespaces.push_back(
+                    {std::move(declared.prefix), std::move(declared.uri)});
             info.form = FormOf(record.form);
             info.values = std::move(record.values);
             info.languages = std::move(record.languages);
@@ -160,9 +173,8 @@ TFieldEditOutcome AddXmpItems(TPDFLibrary& library, const TXmpPropertyKey& key,
 
 TFieldEditOutcome RemoveXmpProperty(TPDFLibrary& library, const TXmpPropertyKey& key,
                                     const std::string& language) {
-    return XmpEdit(library, [&](TPDFLibraryXMP& xmp) {
-        return xmp.DeleteProperty(NameOf(key), language);
-    });
+    return XmpEdit(library,
+                   [&](TPDFLibraryXMP& xmp) { return xmp.DeleteProperty(NameOf(key), language); });
 }
 
 TCheckedDate CheckDate(const std::u16string& text) {

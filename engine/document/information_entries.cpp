@@ -16,12 +16,18 @@ TPDFDictionary* ExistingInfo(TPDFDocument& document) {
 
 const char* TypeName(TPDFKind kind) {
     switch (kind) {
-        case TPDFKind::Name: return "name";
-        case TPDFKind::Numeric: return "number";
-        case TPDFKind::Boolean: return "boolean";
-        case TPDFKind::Array: return "array";
-        case TPDFKind::Dictionary: return "dictionary";
-        default: return "null";
+        case TPDFKind::Name:
+            return "name";
+        case TPDFKind::Numeric:
+            return "number";
+        case TPDFKind::Boolean:
+            return "boolean";
+        case TPDFKind::Array:
+            return "array";
+        case TPDFKind::Dictionary:
+            return "dictionary";
+        default:
+            return "null";
     }
 }
 

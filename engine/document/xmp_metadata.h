@@ -115,6 +115,8 @@ class TPDFLibraryXMP {
                             const std::vector<std::u16string>& values, const std::string& language);
     // After an edit by name: the cached values of the information pairs read anew.
     void Reread();
+    // Whether the edits by name can change the packet (made, parsed, not kept).
+    bool Editable();
 
     _xmlDoc* document_ = nullptr;
     _xmlNode* packetRoot_ = nullptr;

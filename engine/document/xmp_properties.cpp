@@ -32,7 +32,8 @@ std::string Text(const xmlChar* text) {
 }
 
 bool InNamespace(const xmlNode* node, const char* uri) {
-    return node->ns != nullptr && node->ns->href != nullptr && xmlStrEqual(node->ns->href, Xml(uri));
+    return node->ns != nullptr && node->ns->href != nullptr &&
+           xmlStrEqual(node->ns->href, Xml(uri));
 }
 
 bool IsNamed(const xmlNode* node, const TXmpPropertyName& name) {
@@ -122,8 +123,8 @@ class TPropertyReader {
                          const std::string& path, int depth) {
         for (xmlAttrPtr attribute = description->properties; attribute != nullptr;
              attribute = attribute->next) {
-            if (attribute->ns == nullptr || InNamespace(reinterpret_cast<xmlNode*>(attribute),
-                                                        kRdfNamespace) ||
+            if (attribute->ns == nullptr ||
+                InNamespace(reinterpret_cast<xmlNode*>(attribute), kRdfNamespace) ||
                 InNamespace(reinterpret_cast<xmlNode*>(attribute), kXmlNamespace))
                 continue;
             xmlChar* value = xmlNodeListGetString(description->doc, attribute->children, 1);
@@ -307,8 +308,8 @@ _xmlNode* TPDFLibraryXMP::BuildProperty(_xmlNode* parent, const TXmpPropertyName
         xmlFreeNode(property);
         return nullptr;
     }
-    xmlSetNs(property, xmp::EnsureNamespace(property, name.namespaceUri.c_str(),
-                                            name.prefix.c_str()));
+    xmlSetNs(property,
+             xmp::EnsureNamespace(property, name.namespaceUri.c_str(), name.prefix.c_str()));
     if (form == TXmpForm::Simple) {
         const std::string value = values.empty() ? std::string() : XmlSafeUtf8(values[0]);
         if (!value.empty()) xmlAddChild(property, xmlNewDocText(document_, Xml(value.c_str())));
@@ -322,11 +323,17 @@ _xmlNode* TPDFLibraryXMP::BuildProperty(_xmlNode* parent, const TXmpPropertyName
     }
     xmlSetNs(array, xmp::EnsureNamespace(array, kRdfNamespace, "rdf"));
     for (const std::u16string& value : values) {
-        const std::string itemLanguage =
-            form != TXmpForm::Alt ? std::string() : language.empty() ? "x-default" : language;
+        const std::string itemLanguage = form != TXmpForm::Alt ? std::string()
+                                         : language.empty()    ? "x-default"
+                                                               : language;
         AppendItem(document_, array, value, itemLanguage, false);
     }
     return property;
+}
+
+bool TPDFLibraryXMP::Editable() {
+    MakePacket();
+    return !error_ && !keepStream_ && document_ != nullptr && rdfNode_ != nullptr;
 }
 
 void TPDFLibraryXMP::Reread() {
@@ -337,9 +344,7 @@ void TPDFLibraryXMP::Reread() {
 TXmpEditStatus TPDFLibraryXMP::SetProperty(const TXmpPropertyName& name, TXmpForm formIfNew,
                                            const std::vector<std::u16string>& values,
                                            const std::string& language) {
-    MakePacket();
-    if (error_ || keepStream_ || document_ == nullptr || rdfNode_ == nullptr)
-        return TXmpEditStatus::Unreadable;
+    if (!Editable()) return TXmpEditStatus::Unreadable;
     xmp::TQuietXml quiet;
     xmlNodePtr existing = FindPropertyElement(name);
     const bool attribute = existing == nullptr && HasPropertyAttribute(name);
@@ -393,8 +398,8 @@ TXmpEditStatus TPDFLibraryXMP::SetProperty(const TXmpPropertyName& name, TXmpFor
             }
             child = next;
         }
-        if (xmlAttrPtr old = xmlHasNsProp(description, Xml(name.name.c_str()),
-                                          Xml(name.namespaceUri.c_str()));
+        if (xmlAttrPtr old =
+                xmlHasNsProp(description, Xml(name.name.c_str()), Xml(name.namespaceUri.c_str()));
             old != nullptr && old->type == XML_ATTRIBUTE_NODE)
             xmlRemoveProp(old);
     }
@@ -404,13 +409,12 @@ TXmpEditStatus TPDFLibraryXMP::SetProperty(const TXmpPropertyName& name, TXmpFor
 
 TXmpEditStatus TPDFLibraryXMP::AddItems(const TXmpPropertyName& name, TXmpForm formIfNew,
                                         const std::vector<std::u16string>& values) {
-    MakePacket();
-    if (error_ || keepStream_ || document_ == nullptr || rdfNode_ == nullptr)
-        return TXmpEditStatus::Unreadable;
+    if (!Editable()) return TXmpEditStatus::Unreadable;
     xmp::TQuietXml quiet;
     xmlNodePtr existing = FindPropertyElement(name);
     if (existing == nullptr) {
-        if (HasPropertyAttribute(name) || (formIfNew != TXmpForm::Bag && formIfNew != TXmpForm::Seq))
+        if (HasPropertyAttribute(name) ||
+            (formIfNew != TXmpForm::Bag && formIfNew != TXmpForm::Seq))
             return TXmpEditStatus::NotAList;
         return SetProperty(name, formIfNew, values, std::string());
     }
@@ -434,9 +438,7 @@ TXmpEditStatus TPDFLibraryXMP::AddItems(const TXmpPropertyName& name, TXmpForm f
 
 TXmpEditStatus TPDFLibraryXMP::DeleteProperty(const TXmpPropertyName& name,
                                               const std::string& language) {
-    MakePacket();
-    if (error_ || keepStream_ || document_ == nullptr || rdfNode_ == nullptr)
-        return TXmpEditStatus::Unreadable;
+    if (!Editable()) return TXmpEditStatus::Unreadable;
     xmp::TQuietXml quiet;
     xmlNodePtr existing = FindPropertyElement(name);
     if (!language.empty()) {

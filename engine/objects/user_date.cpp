@@ -112,8 +112,7 @@ TUserDateParse ParseIso(const std::u16string& text) {
     if (!Take(text, i, u'-') || !Digits(text, i, 2, date.day)) return bad;
     if (i == text.size()) return Check(date, 0, 0);
     if (!Take(text, i, u'T') && !Take(text, i, u' ')) return bad;
-    if (!Digits(text, i, 2, date.hour) || !Take(text, i, u':') ||
-        !Digits(text, i, 2, date.minute))
+    if (!Digits(text, i, 2, date.hour) || !Take(text, i, u':') || !Digits(text, i, 2, date.minute))
         return bad;
     if (Take(text, i, u':')) {
         if (!Digits(text, i, 2, date.second)) return bad;
@@ -148,8 +147,8 @@ TUserDateParse ParseUserDate(const std::u16string& text) {
 
 std::string PdfDateText(const TUserDate& date) {
     char text[32];
-    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", date.year, date.month,
-                  date.day, date.hour, date.minute, date.second);
+    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", date.year, date.month, date.day,
+                  date.hour, date.minute, date.second);
     return text + ZoneText(date, true);
 }
 

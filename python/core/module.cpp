@@ -88,7 +88,8 @@ py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& p
         if (result.failure == facts::TFactsFailure::None)
             json = facts::InfoJson(name, result.facts);
         if (result.failure == facts::TFactsFailure::None && all)
-            facts::PutFieldsJson(json, facts::ReadDocumentFields(source.path, result.password).fields);
+            facts::PutFieldsJson(json,
+                                 facts::ReadDocumentFields(source.path, result.password).fields);
     }
     if (result.failure != facts::TFactsFailure::None)
         return py::make_tuple(FailureName(result.failure), result.reason, py::none(), false);
@@ -157,7 +158,8 @@ py::tuple SetStrings(const py::bytes& path, const py::bytes& target, const py::b
 // member of the wrong kind, or an edit refused without the file, raises ValueError.
 facts::TFieldEdits FieldEditsOf(const std::string& json) {
     const facts::TJson object = facts::TJson::parse(json, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) throw py::value_error("edits are no JSON object");
+    if (object.is_discarded() || !object.is_object())
+        throw py::value_error("edits are no JSON object");
     facts::TFieldEdits edits;
     bool found = false;
     std::string error;
@@ -226,6 +228,7 @@ PYBIND11_MODULE(_core, module) {
                "given as a JSON object with the members 'set --from-json' reads.");
     module.def("strip", &Strip, py::arg("path"), py::arg("target"), py::arg("password"),
                py::arg("incremental"), py::arg("break_signatures"), py::arg("force"),
-               "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one strip.");
+               "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one "
+               "strip.");
     module.def("string_fields", &StringFields, "The names of the strings set() takes, in order.");
 }

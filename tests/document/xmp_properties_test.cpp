@@ -29,12 +29,15 @@ const std::string kShapes = Packet(
     "<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:subject>"
     "<dc:relation rdf:resource=\"http://example.com/r\"/>"
     "</rdf:Description>"
-    "<rdf:Description rdf:about=\"\" xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\""
-    " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\" xmlns:stEvt=\"http://ns.adobe.com/xap/1.0/sType/ResourceEvent#\">"
+    "<rdf:Description rdf:about=\"\" "
+    "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\""
+    " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\" "
+    "xmlns:stEvt=\"http://ns.adobe.com/xap/1.0/sType/ResourceEvent#\">"
     "<Iptc4xmpCore:CreatorContactInfo rdf:parseType=\"Resource\">"
     "<Iptc4xmpCore:CiEmailWork>me@example.com</Iptc4xmpCore:CiEmailWork>"
     "</Iptc4xmpCore:CreatorContactInfo>"
-    "<xmpMM:History><rdf:Seq><rdf:li rdf:parseType=\"Resource\"><stEvt:action>created</stEvt:action>"
+    "<xmpMM:History><rdf:Seq><rdf:li "
+    "rdf:parseType=\"Resource\"><stEvt:action>created</stEvt:action>"
     "</rdf:li></rdf:Seq></xmpMM:History>"
     "</rdf:Description>");
 
@@ -109,13 +112,16 @@ TEST(XmpProperties, EditsOnePropertyAndLeavesTheOthers) {
          [&](TPDFLibraryXMP& x) { return x.SetProperty(title, TXmpForm::Alt, {u"Titre"}, "fr"); },
          TXmpEditStatus::Done,
          "pdf:Producer Simple Attr\ndc:title Alt T@x-default Titel@de Titre@fr\n"
-         "dc:subject Bag a b\n" + tail},
+         "dc:subject Bag a b\n" +
+             tail},
         {"the whole alternative replaced where it stood",
          [&](TPDFLibraryXMP& x) { return x.SetProperty(title, TXmpForm::Alt, {u"Only"}, ""); },
          TXmpEditStatus::Done,
          "pdf:Producer Simple Attr\ndc:title Alt Only@x-default\ndc:subject Bag a b\n" + tail},
         {"the same value changes nothing",
-         [&](TPDFLibraryXMP& x) { return x.SetProperty(subject, TXmpForm::Bag, {u"a", u"b"}, ""); },
+         [&](TPDFLibraryXMP& x) {
+             return x.SetProperty(subject, TXmpForm::Bag, {u"a", u"b"}, "");
+         },
          TXmpEditStatus::Unchanged, ""},
         {"a list replaced",
          [&](TPDFLibraryXMP& x) { return x.SetProperty(subject, TXmpForm::Bag, {u"c"}, ""); },
@@ -124,7 +130,8 @@ TEST(XmpProperties, EditsOnePropertyAndLeavesTheOthers) {
         {"items appended",
          [&](TPDFLibraryXMP& x) { return x.AddItems(subject, TXmpForm::Bag, {u"c"}); },
          TXmpEditStatus::Done,
-         "pdf:Producer Simple Attr\ndc:title Alt T@x-default Titel@de\ndc:subject Bag a b c\n" + tail},
+         "pdf:Producer Simple Attr\ndc:title Alt T@x-default Titel@de\ndc:subject Bag a b c\n" +
+             tail},
         {"an attribute becomes an element, the attribute goes",
          [&](TPDFLibraryXMP& x) { return x.SetProperty(producer, TXmpForm::Simple, {u"P"}, ""); },
          TXmpEditStatus::Done,
@@ -134,9 +141,9 @@ TEST(XmpProperties, EditsOnePropertyAndLeavesTheOthers) {
          [&](TPDFLibraryXMP& x) { return x.SetProperty(rights, TXmpForm::Alt, {u"R"}, ""); },
          TXmpEditStatus::Done,
          "pdf:Producer Simple Attr\ndc:title Alt T@x-default Titel@de\ndc:subject Bag a b\n"
-         "dc:relation Simple http://example.com/r\ndc:rights Alt R@x-default\n" + structures},
-        {"one language removed",
-         [&](TPDFLibraryXMP& x) { return x.DeleteProperty(title, "de"); },
+         "dc:relation Simple http://example.com/r\ndc:rights Alt R@x-default\n" +
+             structures},
+        {"one language removed", [&](TPDFLibraryXMP& x) { return x.DeleteProperty(title, "de"); },
          TXmpEditStatus::Done,
          "pdf:Producer Simple Attr\ndc:title Alt T@x-default\ndc:subject Bag a b\n" + tail},
         {"a property removed, also in attribute form",
@@ -149,7 +156,9 @@ TEST(XmpProperties, EditsOnePropertyAndLeavesTheOthers) {
          [&](TPDFLibraryXMP& x) { return x.AddItems(producer, TXmpForm::Bag, {u"x"}); },
          TXmpEditStatus::NotAList, ""},
         {"two values for an alternative are refused",
-         [&](TPDFLibraryXMP& x) { return x.SetProperty(title, TXmpForm::Alt, {u"a", u"b"}, ""); },
+         [&](TPDFLibraryXMP& x) {
+             return x.SetProperty(title, TXmpForm::Alt, {u"a", u"b"}, "");
+         },
          TXmpEditStatus::NotAList, ""},
         {"a language for a list is refused",
          [&](TPDFLibraryXMP& x) { return x.SetProperty(subject, TXmpForm::Bag, {u"a"}, "de"); },

@@ -44,8 +44,9 @@ std::string Fixture() {
     return FileWith({{1, "<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R /Shared 6 0 R >>"},
                      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"},
-                     {4, "<< /Title (Secret Old Title) /Author (Hidden Author) /Keywords (kept "
-                         "words) /Trapped /False /Pages 1 /Shared 6 0 R /Own 7 0 R >>"},
+                     {4,
+                      "<< /Title (Secret Old Title) /Author (Hidden Author) /Keywords (kept "
+                      "words) /Trapped /False /Pages 1 /Shared 6 0 R /Own 7 0 R >>"},
                      {5, Stream("/Type /Metadata /Subtype /XML", kPacket)},
                      {6, "(Shared Value)"},
                      {7, "(Private Own Value)"}},
@@ -85,35 +86,50 @@ TEST(FieldEditChecks, EachBadInputIsRefusedWithItsReason) {
     };
     const std::u16string longText(40000, u'x');
     const TCase cases[] = {
-        {{TFieldEditKind::SetInfo, "", {u"x"}, {}, {}}, TFieldErrorKind::BadKey,
+        {{TFieldEditKind::SetInfo, "", {u"x"}, {}, {}},
+         TFieldErrorKind::BadKey,
          "\"\" is no valid information key (a PDF name of 1 to 127 bytes)"},
         {{TFieldEditKind::SetInfo, std::string(128, 'K'), {u"x"}, {}, {}},
-         TFieldErrorKind::BadKey, "is no valid information key"},
+         TFieldErrorKind::BadKey,
+         "is no valid information key"},
         {{TFieldEditKind::RemoveInfo, std::string("A\0B", 3), {}, {}, {}},
-         TFieldErrorKind::BadKey, "is no valid information key"},
+         TFieldErrorKind::BadKey,
+         "is no valid information key"},
         {{TFieldEditKind::SetInfo, "CreationDate", {u"yesterday"}, {}, {}},
-         TFieldErrorKind::BadDate, "CreationDate: \"yesterday\" is no date (ISO 8601"},
+         TFieldErrorKind::BadDate,
+         "CreationDate: \"yesterday\" is no date (ISO 8601"},
         {{TFieldEditKind::SetInfo, "ModDate", {u"2023-02-29"}, {}, {}},
-         TFieldErrorKind::DateOutOfRange, "ModDate: \"2023-02-29\" is out of range (day)"},
+         TFieldErrorKind::DateOutOfRange,
+         "ModDate: \"2023-02-29\" is out of range (day)"},
         {{TFieldEditKind::SetXmp, "xmp:CreateDate", {u"2024-05-01T25:00"}, {}, {}},
-         TFieldErrorKind::DateOutOfRange, "xmp:CreateDate: \"2024-05-01T25:00\" is out of range (hour)"},
-        {{TFieldEditKind::SetInfo, "Trapped", {u"maybe"}, {}, {}}, TFieldErrorKind::BadTrapped,
+         TFieldErrorKind::DateOutOfRange,
+         "xmp:CreateDate: \"2024-05-01T25:00\" is out of range (hour)"},
+        {{TFieldEditKind::SetInfo, "Trapped", {u"maybe"}, {}, {}},
+         TFieldErrorKind::BadTrapped,
          "Trapped: \"maybe\" is not True, False or Unknown"},
-        {{TFieldEditKind::SetXmp, "title", {u"x"}, {}, {}}, TFieldErrorKind::BadName,
+        {{TFieldEditKind::SetXmp, "title", {u"x"}, {}, {}},
+         TFieldErrorKind::BadName,
          "\"title\" is no XMP property name (prefix:Name)"},
-        {{TFieldEditKind::SetXmp, "dc:1title", {u"x"}, {}, {}}, TFieldErrorKind::BadName,
+        {{TFieldEditKind::SetXmp, "dc:1title", {u"x"}, {}, {}},
+         TFieldErrorKind::BadName,
          "is no XMP property name"},
-        {{TFieldEditKind::SetXmp, "my:Thing", {u"x"}, {}, {}}, TFieldErrorKind::UnknownPrefix,
+        {{TFieldEditKind::SetXmp, "my:Thing", {u"x"}, {}, {}},
+         TFieldErrorKind::UnknownPrefix,
          "my:Thing: the prefix \"my\" is no common schema; declare its namespace (PREFIX=URI)"},
-        {{TFieldEditKind::SetXmp, "pdfaid:part", {u"1"}, {}, {}}, TFieldErrorKind::ReadOnly,
+        {{TFieldEditKind::SetXmp, "pdfaid:part", {u"1"}, {}, {}},
+         TFieldErrorKind::ReadOnly,
          "pdfaid:part: the PDF/A identification schema is read-only"},
-        {{TFieldEditKind::RemoveXmp, "pdfaid:conformance", {}, {}, {}}, TFieldErrorKind::ReadOnly,
+        {{TFieldEditKind::RemoveXmp, "pdfaid:conformance", {}, {}, {}},
+         TFieldErrorKind::ReadOnly,
          "read-only"},
-        {{TFieldEditKind::SetXmp, "dc:title", {u"x"}, "not a tag", {}}, TFieldErrorKind::BadLanguage,
+        {{TFieldEditKind::SetXmp, "dc:title", {u"x"}, "not a tag", {}},
+         TFieldErrorKind::BadLanguage,
          "dc:title: \"not a tag\" is no language tag"},
-        {{TFieldEditKind::SetInfo, "Custom", {longText}, {}, {}}, TFieldErrorKind::TextTooLong,
+        {{TFieldEditKind::SetInfo, "Custom", {longText}, {}, {}},
+         TFieldErrorKind::TextTooLong,
          "Custom: the text is too long (40000 bytes; at most 32767)"},
-        {{TFieldEditKind::SetXmp, "dc:rights", {longText}, {}, {}}, TFieldErrorKind::TextTooLong,
+        {{TFieldEditKind::SetXmp, "dc:rights", {longText}, {}, {}},
+         TFieldErrorKind::TextTooLong,
          "too long"},
     };
     for (const TCase& c : cases) {
@@ -128,8 +144,10 @@ TEST(FieldEditChecks, EachBadInputIsRefusedWithItsReason) {
 
 TEST(FieldEditChecks, NamespaceDeclarationsAreChecked) {
     TFieldEdits edits;
-    edits.namespaces = {{"my", "http://example.com/ns/"}, {"dc", "http://other/"},
-                        {"bad", "no uri"}, {"1x", "http://example.com/"}};
+    edits.namespaces = {{"my", "http://example.com/ns/"},
+                        {"dc", "http://other/"},
+                        {"bad", "no uri"},
+                        {"1x", "http://example.com/"}};
     edits.SetXmp("my:Thing", {u"x"});
     const auto errors = CheckFieldEdits(edits);
     ASSERT_EQ(errors.size(), 3u);

@@ -53,11 +53,16 @@ TEST(UserDate, RefusesTextThatIsNoDate) {
 
 TEST(UserDate, NamesThePartOutOfRange) {
     const std::pair<const char16_t*, const char*> cases[] = {
-        {u"2024-13-01", "month"},         {u"2024-00-10", "month"},
-        {u"2023-02-29", "day"},           {u"1900-02-29", "day"},
-        {u"2024-04-31", "day"},           {u"2024-05-01T24:00:00", "hour"},
-        {u"2024-05-01T10:60:00", "minute"}, {u"2024-05-01T10:30:60", "second"},
-        {u"2024-05-01T10:30:00+24:00", "zone"}, {u"D:20240501103000+02'60'", "zone"},
+        {u"2024-13-01", "month"},
+        {u"2024-00-10", "month"},
+        {u"2023-02-29", "day"},
+        {u"1900-02-29", "day"},
+        {u"2024-04-31", "day"},
+        {u"2024-05-01T24:00:00", "hour"},
+        {u"2024-05-01T10:60:00", "minute"},
+        {u"2024-05-01T10:30:60", "second"},
+        {u"2024-05-01T10:30:00+24:00", "zone"},
+        {u"D:20240501103000+02'60'", "zone"},
         {u"D:20241301", "month"},
     };
     for (const auto& [text, part] : cases) {

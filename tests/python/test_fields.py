@@ -207,3 +207,19 @@ def test_unknown_keywords_and_wrong_types_raise_type_error(tmp_path):
         tallowin.set(path, remove_info="Title")
     with pytest.raises(TypeError):
         tallowin.set(path, created=20240101)
+
+
+def test_dask_set_takes_the_fields_of_a_line(tmp_path):
+    bag = pytest.importorskip("dask.bag")
+    import tallowin.dask as td
+
+    path, _ = make_file(tmp_path, "plain")
+    tallowin.set(path, **EDITS)
+    line = tallowin.info(path, all=True)
+    line["xmp"]["dc:rights"] = {"x-default": "Changed"}
+    line["info"]["Custom"] = None
+    results = td.set(bag.from_sequence([line])).compute(scheduler="sync")
+    assert results == [{"file": str(path), "error": None, "reason": None}]
+    facts = tallowin.info(path, all=True)
+    assert facts["xmp"]["dc:rights"] == {"x-default": "Changed", "de": "Alle Rechte vorbehalten"}
+    assert "Custom" not in facts["info"]
