@@ -11,24 +11,13 @@ namespace tallowin::app {
 TfrmMain::TfrmMain(TfrmMainView& view, TNumberFormat numberFormat)
     : view_(view), numberFormat_(std::move(numberFormat)) {}
 
-void TfrmMain::Guarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const EAbortSilently&) {
-        // The user cancelled: the action ends without a message.
-    } catch (const std::exception& error) {
-        // Nothing may escape into the toolkit's event loop.
-        ShowMessageBox(error.what(), kMessageError);
-    }
-}
-
 void TfrmMain::FormCreate() {
     // The skin is applied by the toolkit window when it is built.
-    Guarded([&] { view_.AcceptDroppedFiles(true); });
+    RunGuarded([&] { view_.AcceptDroppedFiles(true); });
 }
 
 void TfrmMain::FormActivate() {
-    Guarded([&] {
+    RunGuarded([&] {
         activated_ = true;
         UpdateCaption();
     });
@@ -37,7 +26,7 @@ void TfrmMain::FormActivate() {
 void TfrmMain::FormCloseQuery(bool& canClose) {
     // A Cancel answer aborts the question and, with it, the close.
     canClose = false;
-    Guarded([&] {
+    RunGuarded([&] {
         if (saving_) return;
         // Unsaved edits are asked about instead: after Save or Discard nothing is left to lose.
         if (HasUnsavedEdits()) {
@@ -49,17 +38,18 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
 }
 
 void TfrmMain::FormDestroy() {
-    Guarded([&] { view_.AcceptDroppedFiles(false); });
+    RunGuarded([&] { view_.AcceptDroppedFiles(false); });
 }
 
 void TfrmMain::FormKeyPress(char16_t& key, TControl focused) {
-    Guarded([&] {
+    RunGuarded([&] {
         if (key != 13) return;
         switch (focused) {
             case TControl::btnOpen:
             case TControl::btnSave:
             case TControl::btnSaveAs:
             case TControl::btnExit:
+            case TControl::btnProperties:
             case TControl::labHelp:
                 return;  // Enter presses the button (or follows the link) as usual
             default:
@@ -70,10 +60,15 @@ void TfrmMain::FormKeyPress(char16_t& key, TControl focused) {
 }
 
 void TfrmMain::btnOpenClick() {
-    Guarded([&] {
-        const auto path = view_.RunOpenDialog(TfrmMainTexts::FileFilter, FolderOf(currentFileName_));
-        if (!path || !UnsavedEditsSettled()) return;
-        OpenAsCurrent(*path, u"");
+    RunGuarded([&] {
+        const auto paths = view_.RunOpenDialog(TfrmMainTexts::FileFilter, FolderOf(currentFileName_));
+        // Several files go to a window of their own; the window keeps the file it shows.
+        if (paths.size() > 1) {
+            view_.ShowFilesWindow(paths);
+            return;
+        }
+        if (paths.empty() || !UnsavedEditsSettled()) return;
+        OpenAsCurrent(paths.front(), u"");
     });
 }
 
@@ -96,14 +91,19 @@ bool TfrmMain::IsDroppablePdf(const std::u16string& path) {
 }
 
 void TfrmMain::FileNameEditWndProc(const TDropFilesMessage& message) {
-    // Each PDF is shown in turn and the last one stays; a cancelled prompt ends the drop and
-    // the remaining files are not opened.
-    Guarded([&] {
+    // One PDF is shown; several go to the several-files window, where they can be edited
+    // side by side (shown in turn, all but the last would only flash by).
+    RunGuarded([&] {
+        std::vector<std::u16string> pdfs;
         for (const auto& path : message.paths) {
-            if (!IsDroppablePdf(path)) continue;
-            if (!UnsavedEditsSettled()) return;
-            OpenAsCurrent(path, u"");
+            if (IsDroppablePdf(path)) pdfs.push_back(path);
         }
+        if (pdfs.size() > 1) {
+            view_.ShowFilesWindow(pdfs);
+            return;
+        }
+        if (pdfs.empty() || !UnsavedEditsSettled()) return;
+        OpenAsCurrent(pdfs.front(), u"");
     });
 }
 
@@ -121,26 +121,39 @@ void TfrmMain::OpenAsCurrent(std::u16string path, std::u16string firstPassword) 
 }
 
 void TfrmMain::btnExitClick() {
-    Guarded([&] { view_.CloseWindow(); });
+    RunGuarded([&] { view_.CloseWindow(); });
+}
+
+void TfrmMain::btnPropertiesClick() {
+    RunGuarded([&] {
+        if (currentFileName_.empty()) return;
+        // The dialog edits the file as it is on disk: the window's edits are saved or dropped
+        // first, and the window then shows the file as it is.
+        const bool hadEdits = HasUnsavedEdits();
+        if (!UnsavedEditsSettled()) return;
+        const auto password =
+            view_.ShowPropertiesDialog(currentFileName_, currentPassword_, currentCertification_);
+        if (password || hadEdits) OpenAsCurrent(currentFileName_, password.value_or(currentPassword_));
+    });
 }
 
 void TfrmMain::labHelpClick(TControl sender, TPoint bottomLeft) {
-    Guarded([&] {
+    RunGuarded([&] {
         if (sender != TControl::imgHelp && sender != TControl::labHelp) return;
         view_.PopupHelpMenu({bottomLeft.x, bottomLeft.y + 2});
     });
 }
 
 void TfrmMain::Help1Click() {
-    Guarded([&] { view_.OpenWebAddress(kHelpUrl); });
+    RunGuarded([&] { view_.OpenWebAddress(kHelpUrl); });
 }
 
 void TfrmMain::About1Click() {
-    Guarded([&] { view_.ShowAboutBox(); });
+    RunGuarded([&] { view_.ShowAboutBox(); });
 }
 
 void TfrmMain::LayoutEdit(TControl /*sender*/) {
-    Guarded([&] {
+    RunGuarded([&] {
         if (currentFileName_.empty()) return;
         ShowMessageBox(TfrmMainTexts::LayoutNotice, kMessageInformation);
         view_.OpenWebAddress(kBrisquetUrl);

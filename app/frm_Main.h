@@ -21,6 +21,8 @@ struct TfrmMainTexts {
     static constexpr const char* Caption = "Tallowin";
     static constexpr const char* ActiveCaption = "Tallowin - Freeware";
     static constexpr const char* FileFilter = "Adobe PDF Files (*.pdf)|*.pdf";
+    static constexpr const char* PropertiesButton = "&Properties ...";
+    static constexpr const char* PropertiesHint = "Every field of the file's information and XMP";
     static constexpr const char* SkinName = "VeldmoorSkin";
     static constexpr const char* QuitQuestion = "Are you sure you want to quit?";
     static constexpr const char* Saved = "Successfully saved.";
@@ -72,6 +74,9 @@ class TfrmMain {
     void btnSaveClick();
     void btnSaveAsClick();
     void btnExitClick();
+    // Every field of the file on show, in the Properties dialog; after a save the window shows
+    // the file anew.
+    void btnPropertiesClick();
     // `bottomLeft` is the clicked control's left-bottom corner in screen coordinates.
     void labHelpClick(TControl sender, TPoint bottomLeft);
     void Help1Click();
@@ -107,8 +112,6 @@ class TfrmMain {
     void ShowFacts(const TFileFacts& facts);
     void SetText(TControl control, const std::string& utf8);
 
-    // Runs an event handler's body; a silent abort ends it quietly, any other error is shown.
-    void Guarded(const std::function<void()>& body);
 
     TfrmMainView& view_;
     TNumberFormat numberFormat_;

@@ -30,7 +30,7 @@ void TfrmMain::RememberShownInfo() {
 }
 
 void TfrmMain::InfoEditChange(TControl /*sender*/) {
-    Guarded([&] { UpdateCaption(); });
+    RunGuarded([&] { UpdateCaption(); });
 }
 
 void TfrmMain::UpdateCaption() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tallowin::app {
 
@@ -38,6 +39,7 @@ enum class TControl {
     btnSave,
     btnSaveAs,
     btnExit,
+    btnProperties,
     labHelp,
     imgHelp,
 };
@@ -64,11 +66,12 @@ class TfrmMainView {
     virtual void SetVisible(TControl control, bool visible) = 0;
     virtual void FocusControl(TControl control) = 0;
 
-    // A path, or nothing when the user cancels. The filter is "Description|*.ext". The open
-    // dialog starts in `folder` (empty: the toolkit's choice); the save dialog starts at
-    // `suggestion`, a folder and file name.
-    virtual std::optional<std::u16string> RunOpenDialog(const std::string& filter,
-                                                        const std::u16string& folder) = 0;
+    // The files the user chose (one or several; none when the user cancels). The filter is
+    // "Description|*.ext". The dialog starts in `folder` (empty: the toolkit's choice).
+    virtual std::vector<std::u16string> RunOpenDialog(const std::string& filter,
+                                                      const std::u16string& folder) = 0;
+    // A path, or nothing when the user cancels; the dialog starts at `suggestion`, a folder
+    // and file name.
     virtual std::optional<std::u16string> RunSaveDialog(const std::string& filter,
                                                         const std::u16string& suggestion) = 0;
     // The password prompt for a file: the typed password after OK, nothing otherwise.
@@ -77,6 +80,13 @@ class TfrmMainView {
                                                             bool rejected) = 0;
     // Creates the about box, shows it modally and releases it.
     virtual void ShowAboutBox() = 0;
+    // Shows the Properties dialog of the file modally; the password that saved the file, or
+    // nothing when it was not saved.
+    virtual std::optional<std::u16string> ShowPropertiesDialog(const std::u16string& path,
+                                                               const std::u16string& password,
+                                                               int32_t certification) = 0;
+    // Opens the several-files window with the files.
+    virtual void ShowFilesWindow(const std::vector<std::u16string>& paths) = 0;
 
     // Fire and forget: the result is not checked.
     virtual void OpenWebAddress(const std::string& address) = 0;

@@ -1,5 +1,6 @@
 #include "app/untCommon.h"
 
+#include <exception>
 #include <iostream>
 
 namespace tallowin::app {
@@ -54,6 +55,16 @@ uint32_t MessageBoxFlags(uint8_t kind) {
 
 int32_t ShowMessageBox(const std::string& text, uint8_t kind) {
     return RunMessageBox(text, kApplicationTitle, MessageBoxFlags(kind));
+}
+
+void RunGuarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const EAbortSilently&) {
+        // The user cancelled: the action ends without a message.
+    } catch (const std::exception& error) {
+        ShowMessageBox(error.what(), kMessageError);
+    }
 }
 
 }  // namespace tallowin::app

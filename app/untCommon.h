@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/silent_abort.h"
@@ -67,6 +68,10 @@ TSaveChangesAnswer AskSaveChanges(const std::string& text);
 // The flags of a message kind: 0 warning, 1 error, 2 information, 3 question with OK and
 // Cancel, any other a plain box.
 uint32_t MessageBoxFlags(uint8_t kind);
+
+// Runs an event handler's body: a silent abort ends it quietly, any other error is shown, so
+// that nothing escapes into the toolkit's event loop.
+void RunGuarded(const std::function<void()>& body);
 
 // Shows `text` under the application title with OK (and Cancel for kind 3); returns the code
 // of the button pressed.

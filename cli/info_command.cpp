@@ -13,6 +13,8 @@
 #include "cli/password_options.h"
 #include "cli/text_conversion.h"
 #include "facts/display_texts.h"
+#include "facts/document_fields.h"
+#include "facts/fields_json.h"
 #include "facts/file_facts.h"
 #include "facts/info_json.h"
 #include "facts/save_choice.h"
@@ -77,6 +79,45 @@ std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
     return out;
 }
 
+const char* FormName(facts::TXmpForm form) {
+    switch (form) {
+        case facts::TXmpForm::Bag: return " (Bag)";
+        case facts::TXmpForm::Seq: return " (Seq)";
+        default: return "";
+    }
+}
+
+// Every /Info entry and XMP property, one labelled line a value; a list's items and an
+// alternative's languages each on a line of their own.
+std::string FieldsBlock(const facts::TDocumentFields& fields) {
+    std::string out;
+    const auto line = [&](const std::string& caption, const std::u16string& value) {
+        const std::string label = caption + ":";
+        out += label + std::string(label.size() < 34 ? 34 - label.size() : 1, ' ') +
+               EscapeForLine(Utf16ToUtf8(value)) + '\n';
+    };
+    for (const facts::TInfoField& entry : fields.info) {
+        const std::string type = entry.type.empty() ? "" : " (" + entry.type + ")";
+        line("Info " + EscapeForLine(entry.key) + type, entry.text);
+    }
+    for (const facts::TXmpField& field : fields.xmp) {
+        const std::string name = "XMP " + EscapeForLine(field.path);
+        if (field.form == facts::TXmpForm::Alt) {
+            for (size_t i = 0; i < field.values.size() && i < field.languages.size(); ++i)
+                line(name + "[" + EscapeForLine(field.languages[i]) + "]", field.values[i]);
+        } else if (field.form == facts::TXmpForm::Simple) {
+            line(name, field.values.empty() ? std::u16string() : field.values[0]);
+        } else if (field.values.empty()) {
+            line(name + FormName(field.form), u"");
+        } else {
+            for (const std::u16string& value : field.values)
+                line(name + FormName(field.form), value);
+        }
+    }
+    if (fields.xmpUnreadable) line("XMP", u"(the packet cannot be read)");
+    return out;
+}
+
 const char* const kInfoHelp =
     "Usage: tallowin-cli info [OPTIONS] PATH...\n"
     "\n"
@@ -106,6 +147,12 @@ const char* const kInfoHelp =
     "                        name that is not UTF-8 shows U+FFFD in file and is given whole\n"
     "                        in file_bytes (its bytes in hexadecimal);\n"
     "                        'set --from-json' reads these lines back\n"
+    "  --all                 also every information entry (custom keys too; a value that is\n"
+    "                        no text string shows its type) and every XMP property (lists\n"
+    "                        item by item, alternatives by language, structures by path); with\n"
+    "                        --json as the members info, xmp, xmp_ns and xmp_unreadable, which\n"
+    "                        'set --from-json' reads back (a line read back unchanged changes\n"
+    "                        nothing)\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -118,7 +165,7 @@ std::string InfoHelp() {
 }
 
 TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bool passwordGiven,
-                     bool json) {
+                     bool json, bool all) {
     TFileOutcome outcome;
     const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
     if (result.failure != facts::TFactsFailure::None) {
@@ -126,8 +173,16 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
             DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
         return outcome;
     }
-    outcome.out = json ? facts::JsonLine(facts::InfoJson(file, result.facts)) + '\n'
-                       : TextBlock(file, result.facts);
+    facts::TJson object;
+    if (json) object = facts::InfoJson(file, result.facts);
+    if (!json) outcome.out = TextBlock(file, result.facts);
+    if (all) {
+        const facts::TFieldsResult fields =
+            facts::ReadDocumentFields(PathArgumentToUtf16(file), result.password);
+        if (json) facts::PutFieldsJson(object, fields.fields);
+        if (!json) outcome.out += FieldsBlock(fields.fields);
+    }
+    if (json) outcome.out = facts::JsonLine(object) + '\n';
     if (result.facts.fullLoadFailed) {
         outcome.err = ErrorLine(file +
                                 ": the whole document could not be loaded; page size and "
@@ -141,6 +196,7 @@ int RunInfo(const std::vector<std::string>& args) {
     TBatchOptions batchOptions;
     std::vector<std::string> paths;
     bool json = false;
+    bool all = false;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -151,6 +207,10 @@ int RunInfo(const std::vector<std::string>& args) {
         }
         if (arg == "--json") {
             json = true;
+            continue;
+        }
+        if (arg == "--all") {
+            all = true;
             continue;
         }
         std::string error;
@@ -169,7 +229,7 @@ int RunInfo(const std::vector<std::string>& args) {
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), json ? "" : "\n"},
                     [&](size_t, const std::string& file) {
-                        return ShowOne(file, password16, passwordGiven, json);
+                        return ShowOne(file, password16, passwordGiven, json, all);
                     });
 }
 

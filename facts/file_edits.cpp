@@ -1,5 +1,7 @@
 #include "facts/file_edits.h"
 
+#include "facts/edit_session.h"
+
 #include <functional>
 
 #include "engine/api/library_codes.h"
@@ -18,12 +20,9 @@ const TStringField kStringFields[kStringFieldCount] = {
     {"creator", InformationKey::kCreator},   {"producer", InformationKey::kProducer},
 };
 
-namespace {
-
-// Loads the file, applies the edit (false: it could not be made) and saves to the target.
-TEditResult Edit(const std::u16string& path, const std::u16string& target,
-                 const std::u16string& password, const TSaveRequest& request,
-                 const std::function<bool(TPDFLibrary&)>& edit) {
+TEditResult EditFile(const std::u16string& path, const std::u16string& target,
+                     const std::u16string& password, const TSaveRequest& request,
+                     const std::function<TEditStep(TPDFLibrary&)>& edit) {
     TEditResult result;
     TPDFLibrary library;
     library.SetOverwriteReadOnly(!request.keepReadOnly || request.force);
@@ -39,9 +38,16 @@ TEditResult Edit(const std::u16string& path, const std::u16string& target,
         return result;
     }
     const std::u16string& written = target.empty() ? path : target;
-    if (!edit(library)) {
+    const TEditStep step = edit(library);
+    if (!step.refusal.empty()) {
         result.saveFailed = true;
-        result.saveReason = "the metadata could not be removed";
+        result.saveReason = step.refusal;
+        result.invalidEdit = step.invalidEdit;
+        return result;
+    }
+    // Nothing changed and the file is its own target: it stays as it is, byte for byte.
+    if (!step.changed && target.empty()) {
+        result.xmpKept = library.XMPMetadataKept();
         return result;
     }
     if (SaveAsChosen(library, choice, written) != 1) {
@@ -55,24 +61,25 @@ TEditResult Edit(const std::u16string& path, const std::u16string& target,
     return result;
 }
 
-}  // namespace
-
 TEditResult SetStrings(const std::u16string& path, const std::u16string& target,
                        const std::u16string& password, const TStringEdits& edits,
                        const TSaveRequest& request) {
-    return Edit(path, target, password, request, [&](TPDFLibrary& library) {
+    return EditFile(path, target, password, request, [&](TPDFLibrary& library) {
         for (size_t k = 0; k < kStringFieldCount; ++k) {
             if (edits.values[k]) library.SetInformation(kStringFields[k].key, *edits.values[k]);
         }
-        return true;
+        return TEditStep{};
     });
 }
 
 TEditResult StripMetadata(const std::u16string& path, const std::u16string& target,
                           const std::u16string& password, TSaveRequest request) {
     request.strip = true;
-    return Edit(path, target, password, request,
-                [](TPDFLibrary& library) { return library.StripMetadata() == 1; });
+    return EditFile(path, target, password, request, [](TPDFLibrary& library) {
+        TEditStep step;
+        if (library.StripMetadata() != 1) step.refusal = "the metadata could not be removed";
+        return step;
+    });
 }
 
 TFactsFailure ClassifyOpenFailure(const std::u16string& path, int32_t errorCode,

@@ -42,6 +42,9 @@ struct TEditResult {
     std::string note;
     // The XMP packet could not be read and was left as it was; the strings were saved.
     bool xmpKept = false;
+    // An edit was refused before anything was written (document_fields.h): saveFailed is
+    // set and saveReason gives the first refusal.
+    bool invalidEdit = false;
 };
 
 // target: the file to write; empty writes the file in place. request chooses how a signed

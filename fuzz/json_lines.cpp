@@ -1,10 +1,13 @@
-// The JSON line reader of set --from-json over arbitrary bytes: nothing may crash, and what
-// the facts' own writer produces must read back member for member, file names included.
+// The JSON line reader of set --from-json over arbitrary bytes: nothing may crash (also in
+// turning a line's members into the edits of any field and checking them), and what the
+// facts' own writer produces must read back member for member, file names included.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "facts/document_fields.h"
+#include "facts/fields_json.h"
 #include "facts/file_name_json.h"
 #include "facts/json_line_reader.h"
 
@@ -13,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     TJson object;
     std::string error;
-    tallowin::facts::ReadJsonObjectLine(text, object, error);
+    if (tallowin::facts::ReadJsonObjectLine(text, object, error)) {
+        tallowin::facts::TFieldEdits edits;
+        bool found = false;
+        if (tallowin::facts::FieldEditsFromJson(object, edits, found, error))
+            tallowin::facts::CheckFieldEdits(edits);
+    }
 
     // The input as a file name and as a member value: the name reads back as the same bytes,
     // the value as what the writer made of it (invalid bytes replaced), and that is stable.

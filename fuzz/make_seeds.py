@@ -175,7 +175,17 @@ def seeds():
             b'{"file":"a.pdf","title":"T\\u00e9st \\"q\\"","author":"A\\\\B","pages":3}\n',
             b'{"file":"b.pdf","keywords":"\\ud83d\\ude00 x","creator":null,"ok":true,'
             b'"list":[1,2.5e3,{"x":"y"}]}\n',
+            b'{"file":"c.pdf","info":{"Custom":"x","ModDate":"2024-05-01T10:30:00+02:00",'
+            b'"Old":null,"Trapped":{"type":"name","value":"True"}},"trapped":"False",'
+            b'"xmp":{"dc:title":{"x-default":"T","de":"D"},"dc:subject":["a","b"],'
+            b'"my:x":"y","a:B[1]/c:D":"e","dc:rights":null},"xmp_ns":{"my":"http://e.com/"},'
+            b'"add_xmp":{"dc:creator":["c"]},"remove_xmp":["pdf:Keywords"],'
+            b'"remove_info":["Author"]}\n',
+            # A number out of a double's range once ended the process.
+            b'-0.5e+34444444444\xaf44444a"file"ut44444444444444444444444444444444444444444444444%+%+',
         ],
+        "user_date": [b"2024-05-01T10:30:00.5+02:00", b"D:20240229235959-08'30'",
+                      b"2024-05", b"20241231Z00'00'", b"2023-02-29"],
     }
 
 

@@ -1,10 +1,11 @@
-// XMP packets from arbitrary bytes: loading, the setters and saving must neither crash nor
-// leak, only a kept packet writes nothing, a written packet must load again, and plain
-// values must read back as set.
+// XMP packets from arbitrary bytes: loading, the setters, reading every property, the edits
+// by name and saving must neither crash nor leak, only a kept packet writes nothing, a
+// written packet must load again, and plain values must read back as set.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/document/xmp_metadata.h"
 
@@ -33,6 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tallowin::TPDFLibraryXMP xmp;
     xmp.LoadPacket(packet);
+    xmp.Properties();
+    // The edits by name, on properties a packet may hold in any shape.
+    const tallowin::TXmpPropertyName rights{"http://purl.org/dc/elements/1.1/", "dc", "rights"};
+    const tallowin::TXmpPropertyName marked{"http://ns.adobe.com/xap/1.0/rights/", "xmpRights",
+                                            "Marked"};
+    const tallowin::TXmpPropertyName custom{"http://example.com/ns/", "ex", "List"};
+    xmp.SetProperty(rights, tallowin::TXmpForm::Alt, {text}, "de");
+    xmp.AddItems(custom, tallowin::TXmpForm::Seq, {text, text});
+    xmp.DeleteProperty(rights, "x-default");
+    xmp.SetProperty(marked, tallowin::TXmpForm::Simple, {text}, "");
+    xmp.AddItems({"http://purl.org/dc/elements/1.1/", "dc", "subject"}, tallowin::TXmpForm::Bag,
+                 {text});
+    xmp.DeleteProperty({"http://purl.org/dc/elements/1.1/", "dc", "description"}, "");
     xmp.SetTitle(text);
     xmp.SetAuthor(text);
     xmp.SetSubject(text);
@@ -49,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tallowin::TPDFLibraryXMP again;
     again.LoadPacket(saved);
     if (again.PacketKept() || again.SavePacket().empty()) std::abort();
+    bool markedRead = false;
+    for (const tallowin::TXmpPropertyRecord& record : again.Properties()) {
+        if (record.namespaceUri == marked.namespaceUri && record.path == "xmpRights:Marked")
+            markedRead = record.values == std::vector<std::u16string>{text};
+    }
+    if (IsPlain(text) && !markedRead) std::abort();
     if (IsPlain(text) && (again.Title() != text || again.Author() != text ||
                           again.Keywords() != text || again.DCSubject() != text))
         std::abort();

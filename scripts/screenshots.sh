@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of the window with a file and its first page, light and dark, at scales 1 and 2,
-# drawn on Qt's offscreen platform on a screen large enough for the window at scale 2:
-# build/artifacts/main-window-{1,2}x.png and main-window-{1,2}x-dark.png.
+# Pictures of the windows with files, light and dark, at scales 1 and 2, drawn on Qt's
+# offscreen platform on a screen large enough for the windows at scale 2:
+# build/artifacts/{main-window,properties,several-files}-{1,2}x.png and -{1,2}x-dark.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -16,4 +16,4 @@ for scale in 1 2; do
   QT_QPA_PLATFORM="offscreen:configfile=$config" QT_SCALE_FACTOR="$scale" \
     "$build/tests/test_qt" --gtest_filter='Screenshot.*' >/dev/null
 done
-ls "$build"/artifacts/main-window-*x*.png
+ls "$build"/artifacts/{main-window,properties,several-files}-*x*.png

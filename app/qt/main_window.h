@@ -44,13 +44,17 @@ class TMainWindow : public QWidget, public app::TfrmMainView, public app::TMessa
     void SetHandlerAttached(app::TControl control, bool attached) override;
     void SetVisible(app::TControl control, bool visible) override;
     void FocusControl(app::TControl control) override;
-    std::optional<std::u16string> RunOpenDialog(const std::string& filter,
-                                                const std::u16string& folder) override;
+    std::vector<std::u16string> RunOpenDialog(const std::string& filter,
+                                              const std::u16string& folder) override;
     std::optional<std::u16string> RunSaveDialog(const std::string& filter,
                                                 const std::u16string& suggestion) override;
     std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName,
                                                     bool rejected) override;
     void ShowAboutBox() override;
+    std::optional<std::u16string> ShowPropertiesDialog(const std::u16string& path,
+                                                       const std::u16string& password,
+                                                       int32_t certification) override;
+    void ShowFilesWindow(const std::vector<std::u16string>& paths) override;
     void OpenWebAddress(const std::string& address) override;
     void PopupHelpMenu(app::TPoint screenPoint) override;
     void AcceptDroppedFiles(bool accept) override;
@@ -102,6 +106,7 @@ class TMainWindow : public QWidget, public app::TfrmMainView, public app::TMessa
     QPushButton* btnSave = nullptr;
     QPushButton* btnSaveAs = nullptr;
     QPushButton* btnExit = nullptr;
+    QPushButton* btnProperties = nullptr;
     TPageThumbnail* imgPage = nullptr;
     // The form inside its scroll area: all of it at the natural size, part of it on a
     // screen too small for it.

@@ -168,6 +168,9 @@ void TMainWindow::BuildControls() {
     btnSave = Button(lower_, "btnSave", "&Save", "Save", 134, 90);
     btnSaveAs = Button(lower_, "btnSaveAs", "Save &As ...", "Save As ...", 232, 100);
     btnExit = Button(lower_, "btnExit", "E&xit", "Exit", 463, 90);
+    // In the gap between Save As and Exit, so that the form's own controls keep their places.
+    btnProperties = Button(lower_, "btnProperties", app::TfrmMainTexts::PropertiesButton,
+                           app::TfrmMainTexts::PropertiesHint, 342, 111);
 
     controls_ = {
         {TControl::Edit1, Edit1},         {TControl::Edit2, Edit2},
@@ -184,13 +187,14 @@ void TMainWindow::BuildControls() {
         {TControl::CheckBox5, CheckBox5}, {TControl::CheckBox6, CheckBox6},
         {TControl::btnOpen, btnOpen},     {TControl::btnSave, btnSave},
         {TControl::btnSaveAs, btnSaveAs}, {TControl::btnExit, btnExit},
+        {TControl::btnProperties, btnProperties},
         {TControl::labHelp, labHelp},     {TControl::imgHelp, imgHelp},
     };
 
     QWidget* tabOrder[] = {Edit1,     Edit2,     Edit3,     Edit4,     Edit5,     Edit6,
                            Edit7,     Edit8,     ComboBox1, ComboBox2, CheckBox1, CheckBox2,
                            CheckBox3, CheckBox4, CheckBox5, CheckBox6, btnOpen,   btnSave,
-                           btnSaveAs, btnExit,   labHelp};
+                           btnSaveAs, btnProperties, btnExit, labHelp};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
     // Key preview: the window sees Enter before the focused control does.
     for (QWidget* widget : tabOrder) widget->installEventFilter(this);
@@ -209,6 +213,8 @@ void TMainWindow::BuildShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { logic_.btnExitClick(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_W), [this] { logic_.btnExitClick(); }},
         {QKeySequence(Qt::Key_F1), [this] { logic_.Help1Click(); }},
+        // Document properties, as in document viewers.
+        {QKeySequence(Qt::CTRL | Qt::Key_D), [this] { logic_.btnPropertiesClick(); }},
     };
     for (const auto& [keys, handler] : shortcuts) {
         auto* shortcut = new QShortcut(keys, this);
@@ -227,7 +233,7 @@ void TMainWindow::SetAccessibleNames() {
         {CheckBox2, "Hide Menubar"}, {CheckBox3, "Hide window user interface"},
         {CheckBox4, "Display document title"}, {CheckBox5, "Resize window to first page size"},
         {CheckBox6, "Center window"}, {btnOpen, "Open File"}, {btnSave, "Save"},
-        {btnSaveAs, "Save As"},    {btnExit, "Exit"},         {labHelp, "Help"},
+        {btnSaveAs, "Save As"},    {btnExit, "Exit"},         {btnProperties, "Properties"},         {labHelp, "Help"},
         {imgHelp, "Help"},         {imgPage, "Page 1"},       {banner_, "Tallowin"},
         {scroller, "Tallowin"},
     };
@@ -239,6 +245,7 @@ void TMainWindow::ConnectEvents() {
     connect(btnSave, &QPushButton::clicked, this, [this] { logic_.btnSaveClick(); });
     connect(btnSaveAs, &QPushButton::clicked, this, [this] { logic_.btnSaveAsClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { logic_.btnExitClick(); });
+    connect(btnProperties, &QPushButton::clicked, this, [this] { logic_.btnPropertiesClick(); });
     connect(labHelp, &TClickLabel::clicked, this, [this] { HelpClicked(TControl::labHelp); });
     connect(imgHelp, &TClickLabel::clicked, this, [this] { HelpClicked(TControl::imgHelp); });
     connect(Help1, &QAction::triggered, this, [this] { logic_.Help1Click(); });

@@ -4,22 +4,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 #include "app/qt/about_dialog.h"
 #include "app/qt/file_drop.h"
 #include "app/qt/main_window.h"
 #include "app/qt/page_thumbnail.h"
-#include "app/qt/password_dialog.h"
+#include "app/qt/files_window.h"
+#include "app/qt/properties_dialog.h"
 #include "app/qt/qt_text.h"
+#include "app/qt/window_tasks.h"
+#include "app/field_store.h"
 
 namespace tallowin::qt {
 
@@ -73,15 +74,9 @@ void TMainWindow::FocusControl(TControl control) {
     if (QWidget* widget = ControlWidget(control)) widget->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<std::u16string> TMainWindow::RunOpenDialog(const std::string& filter,
-                                                         const std::u16string& folder) {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(ToNameFilters(filter));
-    if (!folder.empty()) dialog.setDirectory(ToQString(folder));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FromQString(dialog.selectedFiles().constFirst());
+std::vector<std::u16string> TMainWindow::RunOpenDialog(const std::string& filter,
+                                                       const std::u16string& folder) {
+    return RunOpenFilesDialog(this, filter, folder);
 }
 
 std::optional<std::u16string> TMainWindow::RunSaveDialog(const std::string& filter,
@@ -102,16 +97,32 @@ std::optional<std::u16string> TMainWindow::RunSaveDialog(const std::string& filt
 
 std::optional<std::u16string> TMainWindow::RunPasswordPrompt(const std::u16string& fileName,
                                                              bool rejected) {
-    TPasswordDialog prompt(this);
-    prompt.Logic().SetFileName(fileName);
-    prompt.Logic().SetRejected(rejected);
-    if (prompt.exec() != QDialog::Accepted) return std::nullopt;
-    return prompt.Logic().Password();
+    return AskPassword(this, fileName, rejected);
 }
 
 void TMainWindow::ShowAboutBox() {
     TAboutDialog about(this);
     about.exec();
+}
+
+std::optional<std::u16string> TMainWindow::ShowPropertiesDialog(const std::u16string& path,
+                                                                const std::u16string& password,
+                                                                int32_t certification) {
+    TPropertiesDialog dialog(this, app::FactsFieldStore(), path, password, certification);
+    if (!dialog.Logic().Load()) return std::nullopt;
+    dialog.exec();
+    if (!dialog.Logic().Saved()) return std::nullopt;
+    return dialog.Logic().Password();
+}
+
+void TMainWindow::ShowFilesWindow(const std::vector<std::u16string>& paths) {
+    // A window of its own, not the main window's child: it stays while the main window goes
+    // on, and asks about its own unsaved edits when it closes.
+    auto* files = new TFilesWindow(app::FactsFieldStore());
+    files->setAttribute(Qt::WA_DeleteOnClose);
+    files->show();
+    // Once it is on screen, so that a password prompt has its owner in view.
+    QTimer::singleShot(0, files, [files, paths] { files->Logic().AddFiles(paths); });
 }
 
 void TMainWindow::OpenWebAddress(const std::string& address) {
@@ -135,20 +146,11 @@ void TMainWindow::CloseWindow() {
 }
 
 void TMainWindow::SetBusy(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    SetBusyCursor(busy);
 }
 
 void TMainWindow::RunWhileRepainting(const std::function<void()>& work) {
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(work));
-    // Paint and timer events go on; the user's clicks and keys wait for the end.
-    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    watcher.waitForFinished();
+    RunRepainting(work);
 }
 
 void TMainWindow::ShowPageThumbnail(const std::u16string& path, const std::u16string& password) {

@@ -1,17 +1,11 @@
 #include "engine/api/document_facts.h"
 
 #include "engine/api/caught_exception.h"
-#include "engine/api/library_impl.h"
+#include "engine/api/library_access.h"
 #include "engine/document/page_tree.h"
 #include "engine/document/signature_facts.h"
 
 namespace tallowin {
-
-struct TPDFLibraryAccess {
-    static TPDFDocument& SelectedDocument(TPDFLibrary& library) {
-        return library.impl_->Selected();
-    }
-};
 
 TDocumentFacts SelectedDocumentFacts(TPDFLibrary& library) {
     TDocumentFacts facts;

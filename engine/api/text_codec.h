@@ -20,6 +20,9 @@ size_t DecodeUtf8(const std::string& bytes, size_t i, char32_t& c);
 // UTF-8 to UTF-16 and back, as the engine converts text.
 std::u16string Utf8ToUnicode(const std::string& bytes);
 std::string UnicodeToUtf8(const std::u16string& text);
+// Text as a PDF text string is stored: PDFDocEncoding when every character has a byte there,
+// else UTF-16BE after FE FF; empty for empty text.
+std::string EncodeTextString(const std::u16string& text);
 // A path as the file system takes it: bytes that are not UTF-8 travel as the lone
 // surrogates U+DC80..U+DCFF and come back unchanged.
 std::string PathToUtf8(const std::u16string& path);

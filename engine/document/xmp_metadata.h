@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "engine/document/xmp_properties.h"
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -64,6 +67,24 @@ class TPDFLibraryXMP {
     const std::u16string& DCSubject() const { return dcSubject_; }
     const std::u16string& XMPMMSubject() const { return xmpMMSubject_; }
 
+    // ---- every property (xmp_properties.cpp) ----------------------------------------------
+    // Every property of the packet in document order, structures by path; empty when the
+    // packet is kept (PacketKept).
+    std::vector<TXmpPropertyRecord> Properties();
+    // Replaces the property's values where it stands (its form kept when the packet holds it,
+    // formIfNew otherwise). With a language, only that value of a language alternative. Every
+    // other occurrence of the property (another description, an attribute) goes.
+    TXmpEditStatus SetProperty(const TXmpPropertyName& name, TXmpForm formIfNew,
+                               const std::vector<std::u16string>& values,
+                               const std::string& language);
+    // Appends items to a Bag or Seq (made with formIfNew when missing); a list holding one
+    // empty item counts as empty.
+    TXmpEditStatus AddItems(const TXmpPropertyName& name, TXmpForm formIfNew,
+                            const std::vector<std::u16string>& values);
+    // Removes the property (every occurrence), or with a language that value of an
+    // alternative (the property when it was the last).
+    TXmpEditStatus DeleteProperty(const TXmpPropertyName& name, const std::string& language);
+
   private:
     enum class TPropertyForm { Simple, Seq, Alt, BagUnlessEmpty, SeqUnlessEmpty };
 
@@ -83,6 +104,19 @@ class TPDFLibraryXMP {
     void RemoveProperty(const char* namespaceName, const char* name);
     void ReplaceProperty(const char* prefix, const char* name, TPropertyForm form,
                          const std::u16string& text);
+    // The first element of the property in any description; its attribute form when none.
+    _xmlNode* FindPropertyElement(const TXmpPropertyName& name) const;
+    bool HasPropertyAttribute(const TXmpPropertyName& name) const;
+    // A description for a new property of the namespace (made when none declares it), with
+    // an rdf:about.
+    _xmlNode* DescriptionFor(const TXmpPropertyName& name);
+    // A new property element appended to the parent.
+    _xmlNode* BuildProperty(_xmlNode* parent, const TXmpPropertyName& name, TXmpForm form,
+                            const std::vector<std::u16string>& values, const std::string& language);
+    // After an edit by name: the cached values of the information pairs read anew.
+    void Reread();
+    // Whether the edits by name can change the packet (made, parsed, not kept).
+    bool Editable();
 
     _xmlDoc* document_ = nullptr;
     _xmlNode* packetRoot_ = nullptr;

@@ -13,6 +13,8 @@
 #include "core/memory_file.h"
 #include "engine/api/library_threads.h"
 #include "engine/api/text_codec.h"
+#include "facts/document_fields.h"
+#include "facts/fields_json.h"
 #include "facts/file_edits.h"
 #include "facts/file_facts.h"
 #include "facts/info_json.h"
@@ -71,7 +73,8 @@ std::optional<py::buffer_info> BufferOf(const py::object& data) {
     return py::reinterpret_borrow<py::buffer>(data).request();
 }
 
-py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& password) {
+py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& password,
+               bool all) {
     std::optional<py::buffer_info> buffer = BufferOf(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
@@ -84,6 +87,9 @@ py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& p
         result = facts::GatherFileFacts(source.path, password16);
         if (result.failure == facts::TFactsFailure::None)
             json = facts::InfoJson(name, result.facts);
+        if (result.failure == facts::TFactsFailure::None && all)
+            facts::PutFieldsJson(json,
+                                 facts::ReadDocumentFields(source.path, result.password).fields);
     }
     if (result.failure != facts::TFactsFailure::None)
         return py::make_tuple(FailureName(result.failure), result.reason, py::none(), false);
@@ -113,7 +119,7 @@ py::tuple Keys(const py::bytes& path, const py::object& data, const py::bytes& p
 
 py::tuple EditResult(const facts::TEditResult& result) {
     return py::make_tuple(FailureName(result.failure), result.reason, result.saveFailed,
-                          result.saveReason, result.xmpKept, result.note);
+                          result.saveReason, result.xmpKept, result.note, result.invalidEdit);
 }
 
 // How the file is saved: as the command line's --incremental, --break-signatures, --force.
@@ -148,6 +154,37 @@ py::tuple SetStrings(const py::bytes& path, const py::bytes& target, const py::b
     return EditResult(result);
 }
 
+// The edits of a JSON object with the members 'set --from-json' reads (fields_json.h); a
+// member of the wrong kind, or an edit refused without the file, raises ValueError.
+facts::TFieldEdits FieldEditsOf(const std::string& json) {
+    const facts::TJson object = facts::TJson::parse(json, nullptr, false);
+    if (object.is_discarded() || !object.is_object())
+        throw py::value_error("edits are no JSON object");
+    facts::TFieldEdits edits;
+    bool found = false;
+    std::string error;
+    if (!facts::FieldEditsFromJson(object, edits, found, error)) throw py::value_error(error);
+    // Read-only properties are refused by the save unless they keep what they hold.
+    if (const auto errors = facts::CheckFieldEditsForSave(edits); !errors.empty())
+        throw py::value_error(errors.front().message);
+    return edits;
+}
+
+py::tuple SetFields(const py::bytes& path, const py::bytes& target, const py::bytes& password,
+                    const py::bytes& edits, bool incremental, bool breakSignatures, bool force) {
+    const facts::TFieldEdits fields = FieldEditsOf(edits);
+    const std::u16string path16 = facts::PathArgumentToUtf16(path);
+    const std::u16string target16 = facts::PathArgumentToUtf16(target);
+    const std::u16string password16 = facts::PasswordToUtf16(password);
+    facts::TEditResult result;
+    {
+        py::gil_scoped_release released;
+        result = facts::SetDocumentFields(path16, target16, password16, fields,
+                                          SaveRequest(incremental, breakSignatures, force));
+    }
+    return EditResult(result);
+}
+
 py::tuple Strip(const py::bytes& path, const py::bytes& target, const py::bytes& password,
                 bool incremental, bool breakSignatures, bool force) {
     const std::u16string path16 = facts::PathArgumentToUtf16(path);
@@ -177,15 +214,21 @@ PYBIND11_MODULE(_core, module) {
     module.doc() = "The engine side of the tallowin package; use the package's functions.";
     tallowin::PrepareEngineForThreads();
     module.def("info", &Info, py::arg("path"), py::arg("data"), py::arg("password"),
-               "(failure, reason, facts, full_load_failed) of one file.");
+               py::arg("all"), "(failure, reason, facts, full_load_failed) of one file.");
     module.def("keys", &Keys, py::arg("path"), py::arg("data"), py::arg("password"),
                "(failure, reason, the 44 key texts, incomplete) of one file.");
     module.def("set_strings", &SetStrings, py::arg("path"), py::arg("target"),
                py::arg("password"), py::arg("values"), py::arg("incremental"),
                py::arg("break_signatures"), py::arg("force"),
-               "(failure, reason, save_failed, save_reason, xmp_kept, note) of one edit.");
+               "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one edit.");
+    module.def("set_fields", &SetFields, py::arg("path"), py::arg("target"),
+               py::arg("password"), py::arg("edits"), py::arg("incremental"),
+               py::arg("break_signatures"), py::arg("force"),
+               "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one edit "
+               "given as a JSON object with the members 'set --from-json' reads.");
     module.def("strip", &Strip, py::arg("path"), py::arg("target"), py::arg("password"),
                py::arg("incremental"), py::arg("break_signatures"), py::arg("force"),
-               "(failure, reason, save_failed, save_reason, xmp_kept, note) of one strip.");
+               "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one "
+               "strip.");
     module.def("string_fields", &StringFields, "The names of the strings set() takes, in order.");
 }

@@ -20,6 +20,7 @@ The engine works with the interpreter lock released and every call has its own e
 instances, so threads scale over files. tallowin.dask maps these functions over Dask bags.
 """
 
+import json as _json
 import os as _os
 import warnings as _warnings
 
@@ -87,16 +88,19 @@ def info(source, password=None, all=False):
     ``file`` is the path as given (str, as os.fsdecode gives it), None for bytes. A file name
     that is not UTF-8 also has ``file_bytes``, as in the JSON lines. When the whole document
     could not be loaded, page size and display settings are defaults and a MetadataWarning
-    says so. ``all=True`` is not available yet (NotImplementedError).
+    says so.
+
+    ``all=True`` adds the members of ``tallowin-cli info --json --all``: ``info`` (every
+    information entry, custom keys too: key to text, or ``{"type": ..., "value": ...}`` for
+    a value that is no text string), ``xmp`` (every XMP property by path: text, a list for
+    Bag and Seq, a dict of language to text for alternatives; structures' fields by path such
+    as ``xmpMM:History[1]/stEvt:action``), ``xmp_ns`` (prefix to namespace URI for the
+    prefixes that are no common schema's) and ``xmp_unreadable``. ``set(path, info=...,
+    xmp=..., xmp_ns=...)`` with these values changes nothing.
     """
-    if all:
-        raise NotImplementedError(
-            "info(all=True) is not available: this version reads the members of "
-            "'info --json' only"
-        )
     path, data = source_of(source)
     secret = password_bytes(password)
-    failure, reason, facts, partial = _core.info(path or b"", data, secret)
+    failure, reason, facts, partial = _core.info(path or b"", data, secret, bool(all))
     if failure:
         _raise(failure, reason, path, secret)
     facts["file"] = None if path is None else _os.fsdecode(path)
@@ -135,9 +139,11 @@ def _edit_paths(path, out):
 
 
 def _finish_edit(result, name, target, password):
-    failure, reason, save_failed, save_reason, xmp_kept, note = result
+    failure, reason, save_failed, save_reason, xmp_kept, note, invalid = result
     if failure:
         _raise(failure, reason, name, password)
+    if invalid:
+        raise ValueError(f"{_os.fsdecode(name)}: {save_reason}")
     if save_failed:
         raise SaveError(_os.fsdecode(target or name), f"cannot save: {save_reason}")
     if note:
@@ -152,22 +158,95 @@ def _finish_edit(result, name, target, password):
         )
 
 
+_FIELD_KEYWORDS = (
+    "info", "remove_info", "created", "modified", "trapped", "xmp", "add_xmp", "remove_xmp",
+    "xmp_ns",
+)
+
+
+def _date_text(name, value):
+    """A date keyword as text: a datetime or date object in ISO 8601, or the str given."""
+    if hasattr(value, "isoformat"):
+        return value.isoformat()
+    if not isinstance(value, str):
+        raise TypeError(f"{name} must be str, datetime.datetime or datetime.date")
+    return value
+
+
+def _field_edits(strings, fields):
+    """The JSON object of the edits, with the members 'set --from-json' reads."""
+    info = {}
+    for name in STRING_FIELDS:
+        if strings.get(name) is not None:
+            info[name.capitalize()] = strings[name]
+    if fields.get("info") is not None:
+        if not isinstance(fields["info"], dict):
+            raise TypeError("info must be a dict of key to str (None removes)")
+        info.update(fields["info"])
+    for keyword, key in (("created", "CreationDate"), ("modified", "ModDate")):
+        if fields.get(keyword) is not None:
+            info[key] = _date_text(keyword, fields[keyword])
+    if fields.get("trapped") is not None:
+        trapped = fields["trapped"]
+        info["Trapped"] = ("True" if trapped else "False") if isinstance(trapped, bool) else trapped
+    edits = {"info": info}
+    for keyword, kind in (("remove_info", list), ("xmp", dict), ("add_xmp", dict),
+                          ("remove_xmp", list), ("xmp_ns", dict)):
+        value = fields.get(keyword)
+        if value is None:
+            continue
+        if isinstance(value, (str, bytes)) or not isinstance(value, (list, tuple, dict)):
+            raise TypeError(f"{keyword} must be a {kind.__name__}")
+        edits[keyword] = list(value) if kind is list else dict(value)
+    try:
+        return _json.dumps(edits, ensure_ascii=False).encode("utf-8", "surrogatepass")
+    except TypeError as error:
+        raise TypeError(f"set(): {error}") from None
+
+
 def set(path, out=None, password=None, *, incremental=False, break_signatures=False,
         force=False, **fields):
-    """Sets information strings of one PDF file and saves it with a fresh modification date,
-    as ``tallowin-cli set`` does: in place, or to ``out`` (the file stays as it was).
+    """Sets document information fields of one PDF file and saves it with a fresh
+    modification date, as ``tallowin-cli set`` does: in place, or to ``out`` (the file stays
+    as it was).
 
-    The strings are keywords: title, subject, author, keywords, creator, producer (str; an
-    empty text empties the string; None or leaving one out keeps its value). The file is
-    written beside its target and put in its place only when complete, so a failure leaves
-    every file as it was. An encrypted file stays encrypted.
+    The six strings are keywords: title, subject, author, keywords, creator, producer (str;
+    an empty text empties the string; None or leaving one out keeps its value). Every other
+    field, as ``tallowin-cli set`` takes it:
+
+    - ``info={"Key": "text", "Old": None}``: any information entry (a PDF name as key); None
+      removes it. ``remove_info=["Key"]`` removes too.
+    - ``created=``, ``modified=``: a date as ISO 8601 text (``"2024-05-01T10:30:00+02:00"``),
+      a PDF date (``"D:20240501103000+02'00'"``) or a datetime/date object; written as a PDF
+      date to /CreationDate or /ModDate and in ISO 8601 to xmp:CreateDate or xmp:ModifyDate.
+    - ``trapped=``: "True", "False", "Unknown" (or a bool), /Trapped's name and pdf:Trapped.
+    - ``xmp={"dc:rights": "text", "dc:subject": ["a", "b"], "dc:title": {"de": "Titel"},
+      "dc:source": None}``: any XMP property by prefix:Name; text for a simple value, a list
+      for a Bag or Seq, a dict of language to text for alternatives (only those languages
+      change); None removes. Common schemas go by prefix (dc, xmp, pdf, xmpRights, xmpMM,
+      photoshop; pdfaid is read-only); others need ``xmp_ns={"prefix": "URI"}``.
+    - ``add_xmp={"dc:subject": ["c"]}`` appends to a list; ``remove_xmp=["dc:rights"]``.
+
+    An information entry and its XMP property (Title dc:title, Author dc:creator, Subject
+    dc:description, Keywords pdf:Keywords, Creator xmp:CreatorTool, Producer pdf:Producer,
+    CreationDate xmp:CreateDate, ModDate xmp:ModifyDate, Trapped pdf:Trapped) are written
+    together whichever is named, and removed together. An edit that finds its value already
+    there changes nothing; when nothing changes a file saved in place is not written at all.
+    Bad input (a key that is no PDF name, a date that does not parse or is out of range, an
+    unknown prefix, a text longer than 32767 bytes, a read-only property, items added to a
+    property that is no list) raises ValueError and nothing is written.
+
+    The file is written beside its target and put in its place only when complete, so a
+    failure leaves every file as it was. An encrypted file stays encrypted.
 
     A signed file is saved by appending the change, so every signature stays valid;
     ``incremental=True`` appends for any file (the earlier values stay in the earlier
     revision), ``break_signatures=True`` writes a signed file anew. A file certified with no
     changes allowed, or without write permission, raises SaveError unless ``force=True``.
     """
-    unknown = sorted(name for name in fields if name not in STRING_FIELDS)
+    unknown = sorted(
+        name for name in fields if name not in STRING_FIELDS and name not in _FIELD_KEYWORDS
+    )
     if unknown:
         raise TypeError(f"set() got an unexpected keyword argument '{unknown[0]}'")
     values = [
@@ -176,9 +255,17 @@ def set(path, out=None, password=None, *, incremental=False, break_signatures=Fa
     ]
     name, target = _edit_paths(path, out)
     secret = password_bytes(password)
-    result = _core.set_strings(
-        name, target, secret, values, bool(incremental), bool(break_signatures), bool(force)
-    )
+    if any(fields.get(keyword) is not None for keyword in _FIELD_KEYWORDS):
+        strings = {key: fields.get(key) for key in STRING_FIELDS}
+        result = _core.set_fields(
+            name, target, secret, _field_edits(strings, fields), bool(incremental),
+            bool(break_signatures), bool(force)
+        )
+    else:
+        result = _core.set_strings(
+            name, target, secret, values, bool(incremental), bool(break_signatures),
+            bool(force)
+        )
     _finish_edit(result, name, target, secret)
 
 

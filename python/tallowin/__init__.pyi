@@ -1,4 +1,6 @@
+import datetime
 import os
+from collections.abc import Mapping, Sequence
 from typing import Any, BinaryIO, Final, Union
 
 StrPath = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
@@ -39,6 +41,23 @@ def set(
     keywords: str | None = None,
     creator: str | None = None,
     producer: str | None = None,
+    # Any information entry by key (a PDF name); None removes it.
+    info: Mapping[str, str | None] | None = None,
+    remove_info: Sequence[str] | None = None,
+    # ISO 8601 or PDF date text, or a datetime/date: /CreationDate and xmp:CreateDate,
+    # /ModDate and xmp:ModifyDate.
+    created: str | datetime.date | None = None,
+    modified: str | datetime.date | None = None,
+    # "True", "False", "Unknown" or a bool: /Trapped and pdf:Trapped.
+    trapped: str | bool | None = None,
+    # Any XMP property by prefix:Name: text, a list (Bag, Seq), language to text (Alt);
+    # None removes it.
+    xmp: Mapping[str, str | Sequence[str] | Mapping[str, str | None] | None] | None = None,
+    add_xmp: Mapping[str, str | Sequence[str]] | None = None,
+    remove_xmp: Sequence[str] | None = None,
+    # prefix to namespace URI for schemas other than dc, xmp, pdf, xmpRights, xmpMM,
+    # photoshop.
+    xmp_ns: Mapping[str, str] | None = None,
     incremental: bool = False,
     break_signatures: bool = False,
     force: bool = False,

@@ -99,10 +99,16 @@ def _edit_target(line):
     return line.get("file")
 
 
+# The members of a line that name fields beyond the six strings, as `set --from-json` reads
+# them ("created" and "modified" of info() are facts, not edits).
+_LINE_FIELDS = ("info", "remove_info", "trapped", "xmp", "add_xmp", "remove_xmp", "xmp_ns")
+
+
 def _set_one(line, password, errors):
     path = _edit_target(line)
     try:
-        fields = {name: line[name] for name in tallowin.STRING_FIELDS if name in line}
+        names = tallowin.STRING_FIELDS + _LINE_FIELDS
+        fields = {name: line[name] for name in names if name in line}
         tallowin.set(path, out=line.get("out"), password=password, **fields)
     except tallowin.Error as error:
         if errors == "raise":
@@ -114,8 +120,10 @@ def _set_one(line, password, errors):
 def set(bag, password=None, errors="raise"):
     """Sets the strings each item names, as ``tallowin-cli set --from-json`` does with a
     line: an item is a dict like those info() gives (file or file_bytes, and any of title,
-    subject, author, keywords, creator, producer; other members are ignored; "out" writes to
-    another file). A bag of {"file", "error", "reason"} results, error None when saved."""
+    subject, author, keywords, creator, producer, and of the fields info(all=True) gives and
+    set() takes: info, xmp, xmp_ns, remove_info, remove_xmp, add_xmp, trapped; other members
+    are ignored; "out" writes to another file). A bag of {"file", "error", "reason"} results,
+    error None when saved; a field set() refuses raises ValueError."""
     _check_errors(errors)
     return bag.map(_set_one, password=password, errors=errors)
 

@@ -43,11 +43,18 @@ class TFakeMainView : public TfrmMainView {
     void SetHandlerAttached(TControl control, bool value) override { attached[control] = value; }
     void SetVisible(TControl control, bool value) override { visible[control] = value; }
     void FocusControl(TControl control) override { focused = control; }
-    std::optional<std::u16string> RunOpenDialog(const std::string& filter,
-                                                const std::u16string& folder) override {
+    std::vector<std::u16string> RunOpenDialog(const std::string& filter,
+                                              const std::u16string& folder) override {
         filters.push_back(filter);
         dialogStarts.push_back(ToUtf8(folder));
-        return Next(openAnswers);
+        if (!openSelections.empty()) {
+            auto chosen = openSelections.front();
+            openSelections.pop_front();
+            return chosen;
+        }
+        const auto answer = Next(openAnswers);
+        if (!answer) return {};
+        return {*answer};
     }
     std::optional<std::u16string> RunSaveDialog(const std::string& filter,
                                                 const std::u16string& suggestion) override {
@@ -63,6 +70,17 @@ class TFakeMainView : public TfrmMainView {
         return Next(passwordAnswers);
     }
     void ShowAboutBox() override { ++aboutBoxes; }
+    std::optional<std::u16string> ShowPropertiesDialog(const std::u16string& path,
+                                                       const std::u16string& password,
+                                                       int32_t certification) override {
+        propertiesDialogs.push_back({ToUtf8(path), ToUtf8(password), certification});
+        return Next(propertiesAnswers);
+    }
+    void ShowFilesWindow(const std::vector<std::u16string>& paths) override {
+        std::vector<std::string> names;
+        for (const auto& path : paths) names.push_back(ToUtf8(path));
+        filesWindows.push_back(names);
+    }
     void OpenWebAddress(const std::string& address) override { webAddresses.push_back(address); }
     void PopupHelpMenu(TPoint point) override { popups.push_back(point); }
     void AcceptDroppedFiles(bool accept) override { acceptsDrops = accept; }
@@ -119,6 +137,17 @@ class TFakeMainView : public TfrmMainView {
     std::vector<std::string> edit1History;
     std::vector<std::string> filters;
     std::deque<std::optional<std::u16string>> openAnswers;
+    // Several files chosen at once in the open dialog; answered before openAnswers.
+    std::deque<std::vector<std::u16string>> openSelections;
+    struct TPropertiesDialog {
+        std::string path, password;
+        int32_t certification;
+        bool operator==(const TPropertiesDialog&) const = default;
+    };
+    std::vector<TPropertiesDialog> propertiesDialogs;
+    // The password a Properties dialog saved with; nothing: it was closed without a save.
+    std::deque<std::optional<std::u16string>> propertiesAnswers;
+    std::vector<std::vector<std::string>> filesWindows;
     std::deque<std::optional<std::u16string>> saveAnswers;
     std::deque<std::optional<std::u16string>> passwordAnswers;
     std::vector<std::string> promptedFiles;

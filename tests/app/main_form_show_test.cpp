@@ -177,7 +177,7 @@ TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
     const auto checkedBefore = view.checked;
 
     view.passwordAnswers = {u"nope", std::nullopt};
-    Drop({Path("locked.pdf"), Path("first.pdf")});  // the cancel also ends the drop
+    Drop({Path("locked.pdf")});
 
     EXPECT_EQ(view.promptedFiles.size(), 2u);
     EXPECT_TRUE(view.messages.boxes.empty());
@@ -205,7 +205,7 @@ TEST_F(MainFormTest, UnreadableFilesAreExplainedOnceAndNothingChanges) {
     EXPECT_EQ(form.CurrentFileName(), Path("first.pdf"));
 }
 
-TEST_F(MainFormTest, DropsShowEachPdfInTurn) {
+TEST_F(MainFormTest, DropsShowTheOnePdfAndSendSeveralToTheFilesWindow) {
     const auto a = MakeFile("a.pdf", SampleSpec());
     TPdfSpec second;
     second.info = {{"Title", "(Second)"}};
@@ -214,15 +214,32 @@ TEST_F(MainFormTest, DropsShowEachPdfInTurn) {
     std::filesystem::create_directory(folder / "dir.pdf");
 
     form.FormCreate();
-    Drop({Path("c.pdf.bak"), a, Path("dir.pdf"), Path("missing.pdf"), Path("B.PDF")});
-
+    Drop({Path("c.pdf.bak"), Path("dir.pdf"), Path("missing.pdf"), Path("B.PDF")});
     EXPECT_TRUE(view.messages.boxes.empty());
-    // Each shown file first resets Edit1 to "n/a", then shows its name.
-    EXPECT_EQ(view.edit1History,
-              (std::vector<std::string>{"n/a", ToUtf8(a), "n/a", ToUtf8(Path("B.PDF"))}));
+    EXPECT_EQ(view.edit1History, (std::vector<std::string>{"n/a", ToUtf8(Path("B.PDF"))}));
     EXPECT_EQ(form.CurrentFileName(), Path("B.PDF"));
     EXPECT_EQ(view.Text(TControl::Edit2), "Second");
-    EXPECT_EQ(view.Text(TControl::Edit3), "");  // nothing left over from the first file
+    EXPECT_TRUE(view.filesWindows.empty());
+
+    // Several PDF files go side by side into the files window; the main window keeps its file.
+    Drop({Path("c.pdf.bak"), a, Path("dir.pdf"), Path("B.PDF")});
+    EXPECT_EQ(view.filesWindows,
+              (std::vector<std::vector<std::string>>{{ToUtf8(a), ToUtf8(Path("B.PDF"))}}));
+    EXPECT_EQ(form.CurrentFileName(), Path("B.PDF"));
+    EXPECT_EQ(view.edit1History.size(), 2u);
+}
+
+TEST_F(MainFormTest, OpenDialogWithSeveralFilesOpensTheFilesWindow) {
+    const auto a = MakeFile("a.pdf", SampleSpec());
+    const auto b = MakeFile("b.pdf");
+    Open(a);
+    view.Type(TControl::Edit2, "Unsaved");
+    view.openSelections = {{a, b}};
+    form.btnOpenClick();
+    // No question: the edits on show are not at stake.
+    EXPECT_TRUE(view.messages.boxes.empty());
+    EXPECT_EQ(view.filesWindows, (std::vector<std::vector<std::string>>{{ToUtf8(a), ToUtf8(b)}}));
+    EXPECT_EQ(view.Text(TControl::Edit2), "Unsaved");
 }
 
 TEST_F(MainFormTest, NonAsciiPathsWork) {

@@ -9,7 +9,13 @@ With --incremental the saves append an update (`set --incremental`): the compari
 holds on the latest revision, and a file whose cross-reference data had to be rebuilt is
 refused (there is no chain of its own to extend), as is a file certified with no changes.
 
-Usage: compare_corpus.py CLI CORPUS_DIR COMPARE_SCRIPT [--incremental]
+With --fields the same Title and Author are written through the edits of any field: the
+title as the XMP property dc:title (its /Info pair follows) with a German alternative too,
+the author as the /Info entry (dc:creator follows), a modification date given in ISO 8601,
+xmp:MetadataDate removed. The comparison then shows that these edits change nothing else
+in the file; a file whose XMP packet cannot be read refuses the XMP edits.
+
+Usage: compare_corpus.py CLI CORPUS_DIR COMPARE_SCRIPT [--incremental | --fields]
 """
 import os, stat, subprocess, sys, tempfile
 
@@ -47,6 +53,7 @@ EXCEPTIONS = {
 }
 
 REBUILT_REFUSAL = "its cr"  # "its cross-reference data is damaged ...", cut by the report
+XMP_REFUSAL = "XMP packet"  # "... the file's XMP packet cannot be read ...", cut by the report
 
 
 def incremental_wrapper(folder, cli):
@@ -57,12 +64,28 @@ def incremental_wrapper(folder, cli):
     return path
 
 
+def fields_wrapper(folder, cli):
+    """compare-saved runs `CLI set SRC --title T --author A -o DST --password-stdin`."""
+    path = os.path.join(folder, "tallowin-cli-fields")
+    with open(path, "w") as script:
+        script.write(
+            '#!/bin/sh\n'
+            'exec "%s" set "$2" --xmp "dc:title=$4" --xmp "dc:title[de]=$4" --info "Author=$6" '
+            '--modified 2024-05-01T10:30:00+02:00 --remove-xmp xmp:MetadataDate '
+            '"$7" "$8" "$9"\n' % cli)
+    os.chmod(path, stat.S_IRWXU)
+    return path
+
+
 def main():
     cli, corpus, compare = sys.argv[1:4]
     incremental = "--incremental" in sys.argv[4:]
     folder = tempfile.TemporaryDirectory()
+    fields = "--fields" in sys.argv[4:]
     if incremental:
         cli = incremental_wrapper(folder.name, cli)
+    if fields:
+        cli = fields_wrapper(folder.name, cli)
     env = dict(os.environ, SHOW="100000")
     run = subprocess.run(["/usr/bin/python3", compare, cli, corpus], capture_output=True,
                          text=True, env=env)
@@ -74,7 +97,8 @@ def main():
         if sep and name.endswith(".pdf") and not line.startswith("compare-saved:"):
             differing[name] = reason
     unexpected = {n: r for n, r in differing.items()
-                  if n not in EXCEPTIONS and not (incremental and REBUILT_REFUSAL in r)}
+                  if n not in EXCEPTIONS and not (incremental and REBUILT_REFUSAL in r)
+                  and not (fields and XMP_REFUSAL in r)}
     for name, reason in sorted(differing.items()):
         print("%s %s: %s" % ("EXCEPTION " if name not in unexpected else "UNEXPECTED", name, reason))
     print(summary[-1] if summary else "no summary from compare-saved")

@@ -214,5 +214,12 @@ TEST(SetCommandCorpus, AppendedUpdatesHoldTheSameDocument) {
     CompareCorpus("--incremental");
 }
 
+// The same Title and Author written through the edits of any field (an XMP property with a
+// second language, an /Info entry, an ISO 8601 date, a removed property): nothing else in
+// any corpus file changes.
+TEST(SetCommandCorpus, EditsOfAnyFieldChangeNothingElse) {
+    CompareCorpus("--fields");
+}
+
 }  // namespace
 }  // namespace tallowin

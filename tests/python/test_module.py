@@ -77,7 +77,6 @@ def test_bad_arguments_raise_type_or_value_errors(small_pdf):
         (lambda: tallowin.info(small_pdf, password="\udc80"), ValueError, "password"),
         (lambda: tallowin.info("a\0b"), ValueError, "NUL"),
         (lambda: tallowin.info(""), ValueError, "empty"),
-        (lambda: tallowin.info(small_pdf, all=True), NotImplementedError, "all=True"),
         (lambda: tallowin.set(small_pdf, colour="red"), TypeError, "colour"),
         (lambda: tallowin.set(small_pdf, title=5), TypeError, "title"),
         (lambda: tallowin.set(small_pdf, title="\ud800"), ValueError, "title"),

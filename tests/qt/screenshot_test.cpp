@@ -1,16 +1,23 @@
-// Writes pictures of the main window showing a real PDF and its first page with the skin on,
-// light and dark, for people to look at: <build>/artifacts/main-window-<scale>x.png and
-// main-window-<scale>x-dark.png. scripts/screenshots.sh makes them at scales 1 and 2.
+// Writes pictures of the windows showing real PDF files with the skin on, light and dark, for
+// people to look at: <build>/artifacts/main-window-<scale>x.png, properties-<scale>x.png and
+// several-files-<scale>x.png, each also as -dark.png. scripts/screenshots.sh makes them at
+// scales 1 and 2.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
+#include "app/field_store.h"
+#include "app/qt/files_window.h"
 #include "app/qt/main_window.h"
+#include "app/qt/properties_dialog.h"
 #include "app/qt/page_thumbnail.h"
 #include "app/qt/skin.h"
+#include "qt/field_windows_support.h"
 #include "qt/qt_application.h"
 
 namespace tallowin::qt {
@@ -24,6 +31,61 @@ QPalette DarkPalette(QPalette palette) {
           std::pair{QPalette::Button, window}, std::pair{QPalette::ButtonText, text}})
         palette.setColor(role, color);
     return palette;
+}
+
+// Saves `window` as <artifacts>/<name>-<scale>x.png, then with the dark palette as -dark.png.
+void SaveLightAndDark(QWidget& window, const QString& name) {
+    const QString folder = QStringLiteral(TALLOWIN_BINARY_DIR "/artifacts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stem = folder + QLatin1Char('/') + name + QLatin1Char('-') +
+                         QString::number(window.devicePixelRatioF()) + QStringLiteral("x");
+    const QPalette light = QApplication::palette();
+    QTest::qWait(300);
+    EXPECT_TRUE(window.grab().save(stem + QStringLiteral(".png")));
+    QApplication::setPalette(DarkPalette(light));
+    QTest::qWait(100);
+    EXPECT_TRUE(window.grab().save(stem + QStringLiteral("-dark.png")));
+    QApplication::setPalette(light);
+    QTest::qWait(100);
+}
+
+TEST(Screenshot, FieldWindowsWithFiles) {
+    QApplication& application = testing::Application();
+    testing::ScratchFolder folder;
+    const auto pdfa = testing::WritableCopy(folder, "pypdf/crazyones-pdfa.pdf", "crazyones-pdfa.pdf");
+    const auto geo = testing::WritableCopy(folder, "pypdf/GeoTopo-komprimiert.pdf", "GeoTopo.pdf");
+    const auto trivial =
+        testing::WritableCopy(folder, "pypdf/002-trivial-libre-office-writer.pdf", "trivial.pdf");
+    if (pdfa.empty() || geo.empty() || trivial.empty()) GTEST_SKIP() << "corpus missing";
+    testing::WriteFileBytes(folder / "notes.pdf", "plain notes, not a PDF file\n");
+    ASSERT_TRUE(ApplySkin(application, QStringLiteral("VeldmoorSkin"),
+                          QStringLiteral(TALLOWIN_SOURCE_DIR "/app/qt")));
+    {
+        TMainWindow owner;  // the skin follows the palette through the main window
+        TPropertiesDialog properties(&owner, app::FactsFieldStore(), pdfa.u16string(), u"", 0);
+        ASSERT_TRUE(properties.Logic().Load());
+        // A refused edit, to show how a problem looks on its row.
+        QTableWidget& table = *properties.grdFields;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (table.item(r, TPropertiesDialog::ColField)->text() == QStringLiteral("Trapped"))
+                table.item(r, TPropertiesDialog::ColValue)->setText(QStringLiteral("Perhaps"));
+        }
+        properties.btnSave->click();
+        properties.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&properties));
+        SaveLightAndDark(properties, QStringLiteral("properties"));
+
+        TFilesWindow files(app::FactsFieldStore());
+        files.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+        files.Logic().AddFiles({pdfa.u16string(), geo.u16string(), trivial.u16string(),
+                                (folder / "notes.pdf").u16string()});
+        files.Logic().ApplyToRows(2, u"Records Office", {0, 1});
+        files.Logic().btnSaveClick();
+        files.Logic().ApplyToRows(0, u"Survey of the coast", {2});
+        SaveLightAndDark(files, QStringLiteral("several-files"));
+    }
+    ApplySkin(application, QStringLiteral("VeldmoorSkin"), QString::fromLatin1(kSkinFolder));
 }
 
 TEST(Screenshot, MainWindowWithAFile) {

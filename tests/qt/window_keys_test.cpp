@@ -128,8 +128,8 @@ TEST_F(WindowKeysTest, TabReachesEveryControlAndTheHelpLink) {
         TControl::Edit5,     TControl::Edit6,     TControl::Edit7,     TControl::Edit8,
         TControl::ComboBox1, TControl::ComboBox2, TControl::CheckBox1, TControl::CheckBox2,
         TControl::CheckBox3, TControl::CheckBox4, TControl::CheckBox5, TControl::CheckBox6,
-        TControl::btnOpen,   TControl::btnSave,   TControl::btnSaveAs, TControl::btnExit,
-        TControl::labHelp};
+        TControl::btnOpen,   TControl::btnSave,   TControl::btnSaveAs, TControl::btnProperties,
+        TControl::btnExit,   TControl::labHelp};
     for (TControl control : controls)
         EXPECT_TRUE(reached.contains(window.ControlWidget(control))) << int(control);
 

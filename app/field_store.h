@@ -1,0 +1,29 @@
+// What the Properties dialog and the several-files window need of a file: read its fields,
+// write edits to it. The windows go through the facts path every face shares
+// (FactsFieldStore); the window logic's tests hand it plain records instead of files.
+#pragma once
+
+#include <string>
+
+#include "facts/document_fields.h"
+
+namespace tallowin::app {
+
+using namespace tallowin::facts;
+
+class TFieldStore {
+  public:
+    virtual ~TFieldStore() = default;
+
+    // Every field of the file, opened as ReadDocumentFields opens it.
+    virtual TFieldsResult Read(const std::u16string& path, const std::u16string& firstPassword,
+                               const TPasswordRequest& askPassword) = 0;
+    // Applies the edits to the file and saves it in place.
+    virtual TEditResult Save(const std::u16string& path, const std::u16string& password,
+                             const TFieldEdits& edits, const TSaveRequest& request) = 0;
+};
+
+// The store over the facts path (document_fields.h).
+TFieldStore& FactsFieldStore();
+
+}  // namespace tallowin::app
