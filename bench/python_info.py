@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Files per second for tallowin.info beside pikepdf (open, docinfo, open_metadata) and pypdf
-(PdfReader(...).metadata), on the corpus and on generated small files, single-threaded and
-with a thread pool, in one run.
+"""Files per second for tallowin.info beside pikepdf (open, docinfo, open_metadata, page
+count) and pypdf (PdfReader(...).metadata), on the corpus and on generated small files,
+single-threaded and with a thread pool, in one run.
 
-Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--seconds S]
+Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--chunk C]
+                                                    [--seconds S]
 The small files go to /tmp/tallowin-bench-small (kept between runs). Each figure is the best
-of three passes of at least S seconds (default 3)."""
+of three passes of at least S seconds (default 3). The pool runs pool.map(read, paths), one
+task a file; the row "TxC" hands each task C files, so that the pool's own cost per task (a
+future, a queue, the interpreter lock taken for both) is paid once per C files. Run it with
+Debian's /usr/bin/python3, whose packages provide pikepdf and pypdf."""
 
 import argparse
 import os
@@ -58,7 +62,8 @@ def corpus_files():
 
 
 def readers():
-    found = {"tallowin": lambda p: tallowin.info(p)}
+    # pikepdf first: the others are given as multiples of its single-threaded figure.
+    found = {}
     try:
         import pikepdf
 
@@ -67,6 +72,7 @@ def readers():
                 dict(pdf.docinfo)
                 with pdf.open_metadata() as meta:
                     dict(meta)
+                len(pdf.pages)
 
         found["pikepdf"] = with_pikepdf
     except ImportError:
@@ -80,6 +86,7 @@ def readers():
         found["pypdf"] = with_pypdf
     except ImportError:
         print("pypdf is not installed (python3-pypdf): left out", file=sys.stderr)
+    found["tallowin"] = tallowin.info
     return found
 
 
@@ -111,18 +118,27 @@ def readable(read, paths):
     return ok
 
 
-def rate(read, paths, threads, seconds):
+def read_all(read, paths):
+    for path in paths:
+        read(path)
+
+
+def rate(read, paths, threads, chunk, seconds):
     best = 0.0
+    chunks = [paths[i : i + chunk] for i in range(0, len(paths), chunk)]
     for _ in range(3):
         done = 0
         start = time.perf_counter()
         while True:
             if threads == 1:
-                for path in paths:
-                    read(path)
+                read_all(read, paths)
+            elif chunk == 1:
+                with ThreadPoolExecutor(threads) as pool:
+                    for _ in pool.map(read, paths):
+                        pass
             else:
                 with ThreadPoolExecutor(threads) as pool:
-                    for _ in pool.map(read, paths, chunksize=16):
+                    for _ in pool.map(lambda part: read_all(read, part), chunks):
                         pass
             done += len(paths)
             elapsed = time.perf_counter() - start
@@ -136,6 +152,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--small", type=int, default=10000)
     parser.add_argument("--threads", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--chunk", type=int, default=64)
     parser.add_argument("--seconds", type=float, default=3.0)
     args = parser.parse_args()
     warnings.simplefilter("ignore")
@@ -145,20 +162,24 @@ def main():
         sets["corpus"] = corpus_files()
     else:
         print(f"THE CORPUS IS MISSING at {CORPUS}: small files only", file=sys.stderr)
-    print(f"{'files':8} {'reader':9} {'threads':>7} {'files/s':>10} {'x pikepdf':>10}")
+    print(f"{'files':8} {'reader':9} {'threads':>7} {'files/s':>10} {'x pikepdf':>10} "
+          f"{'x 1 thread':>10}")
     for name, paths in sets.items():
         common = paths
         for read in found.values():
             common = readable(read, common)
         single = {}
         for reader, read in found.items():
-            for threads in (1, args.threads):
-                figure = rate(read, common, threads, args.seconds)
+            for threads, chunk in ((1, 1), (args.threads, 1), (args.threads, args.chunk)):
+                figure = rate(read, common, threads, chunk, args.seconds)
                 if threads == 1:
                     single[reader] = figure
                 base = single.get("pikepdf")
                 ratio = f"{figure / base:10.1f}" if base else f"{'':10}"
-                print(f"{name:8} {reader:9} {threads:7d} {figure:10.0f} {ratio}", flush=True)
+                scaling = figure / single[reader]
+                label = str(threads) if chunk == 1 else f"{threads}x{chunk}"
+                print(f"{name:8} {reader:9} {label:>7} {figure:10.0f} {ratio} {scaling:10.2f}",
+                      flush=True)
         print(f"{name}: {len(common)} of {len(paths)} files read by every reader", flush=True)
 
 

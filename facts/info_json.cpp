@@ -11,6 +11,9 @@ namespace tallowin::facts {
 
 namespace {
 
+// More than the members of one file's object.
+constexpr size_t kInfoMemberRoom = 48;
+
 // The six viewer preferences in option order (1 to 6).
 constexpr const char* kPreferenceMembers[kViewerPreferenceCount] = {
     "hide_toolbar", "hide_menubar", "hide_window_ui", "fit_window", "center_window",
@@ -20,6 +23,9 @@ constexpr const char* kPreferenceMembers[kViewerPreferenceCount] = {
 
 TJson InfoJson(const std::string& fileName, const TFileFacts& facts) {
     TJson json = TJson::object();
+    // Room for the members at once: the object is a vector, moved member by member each time
+    // it would grow.
+    json.get_ref<TJson::object_t&>().reserve(kInfoMemberRoom);
     PutFileName(json, fileName);
     json["title"] = ToUtf8(facts.title);
     json["subject"] = ToUtf8(facts.subject);

@@ -82,7 +82,10 @@ void TPDFLibraryXMP::MakePacket() {
     if (packetMade_) return;
     packetMade_ = true;
     xmlInitParser();
-    NewPacket();
+    // Before any load the bytes are empty, which gives the empty packet.
+    const std::string bytes = std::move(pendingBytes_);
+    pendingBytes_.clear();
+    ParsePacket(bytes);
 }
 
 TPDFLibraryXMP::~TPDFLibraryXMP() {
@@ -140,12 +143,14 @@ void TPDFLibraryXMP::WriteDefaults() {
 
 // ---- loading -------------------------------------------------------------------------------
 
-void TPDFLibraryXMP::LoadPacket(const std::string& bytes) {
-    if (!packetMade_) {
-        // Whatever the bytes give replaces the empty packet: no need to make it first.
-        packetMade_ = true;
-        xmlInitParser();
-    }
+void TPDFLibraryXMP::LoadPacket(std::string bytes) {
+    // Whatever the bytes give replaces the packet there is: no need to make or keep it.
+    FreeDocument();
+    pendingBytes_ = std::move(bytes);
+    packetMade_ = false;
+}
+
+void TPDFLibraryXMP::ParsePacket(const std::string& bytes) {
     if (error_) return;
     xmp::TQuietXml quiet;
     keepStream_ = false;

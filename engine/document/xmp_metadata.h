@@ -34,10 +34,14 @@ class TPDFLibraryXMP {
     // setters replace is written back. Empty bytes give the empty packet. Bytes that cannot be
     // edited (text that does not parse as XML or holds a DTD, XML without rdf:RDF, an
     // oversized packet) are kept: values read empty and SavePacket gives nothing, so that
-    // the stream holding them stays byte for byte as it is.
-    void LoadPacket(const std::string& bytes);
+    // the stream holding them stays byte for byte as it is. The bytes are parsed on first
+    // use: a document loaded only for its facts never builds the tree.
+    void LoadPacket(std::string bytes);
     // True when the loaded bytes are kept as they were (see LoadPacket).
-    bool PacketKept() const { return keepStream_; }
+    bool PacketKept() {
+        MakePacket();
+        return keepStream_;
+    }
     // The packet as UTF-8 text: "<?xpacket begin=...", x:xmpmeta, the padding block, the end
     // instruction; no XML declaration. Empty when no text can be produced or the packet is
     // kept.
@@ -56,16 +60,16 @@ class TPDFLibraryXMP {
     void SetXMPMMSubject(const std::u16string& text);
 
     // Values as last read from or written to the packet.
-    const std::u16string& Title() const { return title_; }
-    const std::u16string& Author() const { return author_; }
-    const std::u16string& Subject() const { return subject_; }
-    const std::u16string& Keywords() const { return keywords_; }
-    const std::u16string& Creator() const { return creator_; }
-    const std::u16string& Producer() const { return producer_; }
-    const std::u16string& CreationDate() const { return creationDate_; }
-    const std::u16string& ModDate() const { return modDate_; }
-    const std::u16string& DCSubject() const { return dcSubject_; }
-    const std::u16string& XMPMMSubject() const { return xmpMMSubject_; }
+    const std::u16string& Title() { return Value(title_); }
+    const std::u16string& Author() { return Value(author_); }
+    const std::u16string& Subject() { return Value(subject_); }
+    const std::u16string& Keywords() { return Value(keywords_); }
+    const std::u16string& Creator() { return Value(creator_); }
+    const std::u16string& Producer() { return Value(producer_); }
+    const std::u16string& CreationDate() { return Value(creationDate_); }
+    const std::u16string& ModDate() { return Value(modDate_); }
+    const std::u16string& DCSubject() { return Value(dcSubject_); }
+    const std::u16string& XMPMMSubject() { return Value(xmpMMSubject_); }
 
     // ---- every property (xmp_properties.cpp) ----------------------------------------------
     // Every property of the packet in document order, structures by path; empty when the
@@ -88,9 +92,15 @@ class TPDFLibraryXMP {
   private:
     enum class TPropertyForm { Simple, Seq, Alt, BagUnlessEmpty, SeqUnlessEmpty };
 
-    // The empty packet is made on first use: a document read only for its facts never needs
-    // the XML library, whose start costs more than reading a small file.
+    // The packet is made on first use, from the loaded bytes or empty: a document read only
+    // for its facts never needs the XML library, whose start and tree cost more than reading
+    // a small file.
     void MakePacket();
+    const std::u16string& Value(const std::u16string& cached) {
+        MakePacket();
+        return cached;
+    }
+    void ParsePacket(const std::string& bytes);
     void FreeDocument();
     void ClearValues();
     void NewPacket();
@@ -122,6 +132,8 @@ class TPDFLibraryXMP {
     _xmlNode* packetRoot_ = nullptr;
     _xmlNode* rdfNode_ = nullptr;
     bool packetMade_ = false;
+    // Bytes given to LoadPacket and not parsed yet.
+    std::string pendingBytes_;
     bool error_ = false;
     bool keepStream_ = false;
     std::u16string title_, author_, subject_, keywords_, creator_, producer_;

@@ -108,10 +108,13 @@ std::u16string NormalisePath(const std::string& absolute) {
         i = slash + 1;
     }
     std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    if (result.empty()) result = "/";
+    for (const std::string& part : parts) {
+        result += '/';
+        result += part;
+    }
+    if (result.empty()) return u"/";
     // A trailing slash names a folder; keep it as given.
-    if (absolute.size() > 1 && absolute.back() == '/' && result != "/") result += '/';
+    if (absolute.size() > 1 && absolute.back() == '/') result += '/';
     return PathFromUtf8(result);
 }
 
@@ -121,6 +124,11 @@ std::string PathToUtf8(const std::u16string& path) {
     std::string out;
     out.reserve(path.size());
     for (size_t i = 0; i < path.size();) {
+        // Most names are ASCII, which is the same in both forms.
+        if (path[i] < 0x80) {
+            out.push_back(static_cast<char>(path[i++]));
+            continue;
+        }
         char32_t c = NextUtf16CodePoint(path, i);
         if (c >= 0xDC80 && c <= 0xDCFF) {
             out.push_back(static_cast<char>(c - 0xDC00));  // an escaped non-UTF-8 byte
@@ -137,6 +145,10 @@ std::u16string PathFromUtf8(const std::string& path) {
     out.reserve(path.size());
     size_t i = 0;
     while (i < path.size()) {
+        if (static_cast<unsigned char>(path[i]) < 0x80) {
+            out.push_back(static_cast<char16_t>(path[i++]));
+            continue;
+        }
         char32_t c = 0;
         const size_t length = DecodeUtf8(path, i, c);
         if (length == 0) {

@@ -64,7 +64,7 @@ class TFetchScope {
 
 }  // namespace
 
-TSmartPDFReader::TSmartPDFReader(TPDFWideFileStream* stream) : stream_(stream) {
+TSmartPDFReader::TSmartPDFReader(TPDFWideFileStream* stream) : source_(*stream) {
     pool_.OnResolve = [this](TPDFIndRef*, int32_t objectNumber, int32_t) {
         return GetObject(objectNumber);
     };
@@ -74,11 +74,8 @@ TSmartPDFReader::TSmartPDFReader(TPDFWideFileStream* stream) : stream_(stream) {
 TSmartPDFReader::~TSmartPDFReader() = default;
 
 void TSmartPDFReader::Open() {
-    FileSize = stream_->Size();
-    std::string head(static_cast<size_t>(std::clamp<int64_t>(FileSize, 0, kHeaderWindow)), '\0');
-    head.resize(static_cast<size_t>(
-        std::max<int64_t>(0, stream_->ReadAt(0, head.data(), static_cast<int64_t>(head.size())))));
-    const TPDFHeaderVersion header = ReadHeaderVersion(head);
+    FileSize = source_.Size();
+    const TPDFHeaderVersion header = ReadHeaderVersion(source_.Read(0, kHeaderWindow));
     if (!header.Recognised) {
         OpenFailure = 1;
         return;
@@ -88,7 +85,7 @@ void TSmartPDFReader::Open() {
 
     bool chainRead = false;
     {
-        TPDFXRefReader finder(*stream_);
+        TPDFXRefReader finder(std::make_unique<TPDFBorrowedSource>(source_));
         StartOffset = finder.FindStartXRef();
     }
     if (StartOffset > 0) {
@@ -116,7 +113,7 @@ void TSmartPDFReader::Open() {
 bool TSmartPDFReader::ReadChain(int64_t baseOffset) {
     // Classic tables and cross-reference streams are indexed, so that their entries are read
     // (or inflated) only as far as the objects asked for.
-    index_ = std::make_unique<TPDFXRefReader>(*stream_);
+    index_ = std::make_unique<TPDFXRefReader>(std::make_unique<TPDFBorrowedSource>(source_));
     TPDFXRefReader& reader = *index_;
     reader.IndexTables = true;
     reader.IndexStreams = true;
@@ -132,7 +129,7 @@ bool TSmartPDFReader::ReadChain(int64_t baseOffset) {
             Trailers.push_back(trailer);
         }
     };
-    FileSize = stream_->Size();
+    FileSize = source_.Size();
     HighestNumber = -1;
     return reader.ReadSection(StartOffset);
 }
@@ -159,17 +156,21 @@ void TSmartPDFReader::FixTableNumberedOneTooHigh() {
 
 void TSmartPDFReader::ReadInto(int64_t position, char* buffer, size_t count) {
     if (UseHeaderOffset) position += HeaderOffset;
+    const std::string bytes = source_.Read(position, static_cast<int64_t>(count));
+    const size_t got = std::min(bytes.size(), count);
+    std::memcpy(buffer, bytes.data(), got);
     // Short reads leave zeros: the text keeps its length even when the file ends earlier.
-    const int64_t got =
-        std::max<int64_t>(0, stream_->ReadAt(position, buffer, static_cast<int64_t>(count)));
-    std::fill(buffer + std::min(static_cast<size_t>(got), count), buffer + count, '\0');
+    std::fill(buffer + got, buffer + count, '\0');
 }
 
 std::string TSmartPDFReader::ReadBytes(int64_t position, int64_t count) {
     if (position < 0 || count <= 0) return {};
     count = std::min(count, kMaxObjectTextSize);
-    std::string bytes(static_cast<size_t>(count), '\0');
-    ReadInto(position, bytes.data(), bytes.size());
+    if (UseHeaderOffset) position += HeaderOffset;
+    // Taken as read, without a copy: a large object's text is read once.
+    std::string bytes = source_.Read(position, count);
+    // Short reads leave zeros: the text keeps its length even when the file ends earlier.
+    bytes.resize(static_cast<size_t>(count), '\0');
     return bytes;
 }
 
@@ -315,8 +316,7 @@ unsigned char TSmartPDFReader::ReadByteBefore(int64_t offset) {
 }
 
 std::string TSmartPDFReader::ScannedObjectText(int32_t n, int32_t generation, bool withoutKids) {
-    TPDFStreamSource source(*stream_);
-    headers_.Scan(source);
+    headers_.Scan(source_);
     int64_t start = 0;
     int64_t end = 0;
     if (!headers_.Find(n, generation, start, end)) return {};

@@ -18,6 +18,7 @@
 #include "engine/objects/structure.h"
 #include "engine/quick/reference_array_scan.h"
 #include "engine/quick/scanned_headers.h"
+#include "engine/structure/byte_source.h"
 #include "engine/structure/object_stream.h"
 
 namespace tallowin {
@@ -128,7 +129,9 @@ class TSmartPDFReader {
     // The object stream's stream, passed to OnObjectStream when first fetched.
     TPDFStream* ObjectStream(int32_t streamNumber);
 
-    TPDFWideFileStream* stream_;
+    // Every read of the file goes through here, so that the small reads of tables, trailers
+    // and dictionaries near each other share a few block reads.
+    TPDFStreamSource source_;
     // The chain read, which finds the entries when they are asked for.
     std::unique_ptr<TPDFXRefReader> index_;
     bool shiftedByOne_ = false;

@@ -17,6 +17,17 @@ const unsigned char* Bytes(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
+// Algorithms are fetched from the provider once and kept for the process (they are immutable
+// and shared by threads): the fetch an EVP_md5() or EVP_aes_128_cbc() makes at every use
+// costs more than digesting a password, and takes a lock every thread waits on.
+const EVP_MD* FetchedDigest(const char* name) {
+    return EVP_MD_fetch(nullptr, name, nullptr);
+}
+
+const EVP_CIPHER* FetchedCipher(const char* name) {
+    return EVP_CIPHER_fetch(nullptr, name, nullptr);
+}
+
 std::string Digest(const EVP_MD* md, const std::string& data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -27,12 +38,18 @@ std::string Digest(const EVP_MD* md, const std::string& data) {
 
 const EVP_CIPHER* AESCipher(size_t keyLength) {
     switch (keyLength) {
-        case 16:
-            return EVP_aes_128_cbc();
-        case 24:
-            return EVP_aes_192_cbc();
-        case 32:
-            return EVP_aes_256_cbc();
+        case 16: {
+            static const EVP_CIPHER* const cipher = FetchedCipher("AES-128-CBC");
+            return cipher;
+        }
+        case 24: {
+            static const EVP_CIPHER* const cipher = FetchedCipher("AES-192-CBC");
+            return cipher;
+        }
+        case 32: {
+            static const EVP_CIPHER* const cipher = FetchedCipher("AES-256-CBC");
+            return cipher;
+        }
         default:
             return nullptr;
     }
@@ -75,16 +92,20 @@ std::string AESCBC(bool encrypt, const std::string& key, const std::string& iv,
 }  // namespace
 
 std::string MD5Digest(const std::string& data) {
-    return Digest(EVP_md5(), data);
+    static const EVP_MD* const md = FetchedDigest("MD5");
+    return Digest(md, data);
 }
 std::string SHA256Digest(const std::string& data) {
-    return Digest(EVP_sha256(), data);
+    static const EVP_MD* const md = FetchedDigest("SHA256");
+    return Digest(md, data);
 }
 std::string SHA384Digest(const std::string& data) {
-    return Digest(EVP_sha384(), data);
+    static const EVP_MD* const md = FetchedDigest("SHA384");
+    return Digest(md, data);
 }
 std::string SHA512Digest(const std::string& data) {
-    return Digest(EVP_sha512(), data);
+    static const EVP_MD* const md = FetchedDigest("SHA512");
+    return Digest(md, data);
 }
 
 std::string RC4Crypt(const std::string& key, const std::string& data) {
@@ -145,7 +166,7 @@ std::string AESDecryptString(const std::string& key, const std::string& data) {
     if (pad < 1 || pad > 16) return plain;
     for (size_t i = plain.size() - pad; i < plain.size(); ++i)
         if (static_cast<uint8_t>(plain[i]) != pad) return plain;
-    plain.resize(plain.size() - pad);
+    plain.erase(plain.size() - pad);
     return plain;
 }
 

@@ -11,6 +11,32 @@
 
 namespace tallowin {
 
+std::string TPDFReadBlocks::Read(int64_t position, int64_t count, int64_t size,
+                                 const TDirectRead& direct) {
+    constexpr int64_t kBlockBytes = 64 * 1024;
+    constexpr int64_t kSmallRead = 4 * 1024;
+    if (position < 0 || count <= 0 || position >= size) return {};
+    count = std::min(count, size - position);
+    if (count > kSmallRead) return direct(position, count);
+    for (const Block& block : blocks_) {
+        const auto held = static_cast<int64_t>(block.bytes.size());
+        if (block.position >= 0 && position >= block.position &&
+            position + count <= block.position + held) {
+            return block.bytes.substr(static_cast<size_t>(position - block.position),
+                                      static_cast<size_t>(count));
+        }
+    }
+    Block& block = blocks_[nextBlock_];
+    nextBlock_ = (nextBlock_ + 1) % std::size(blocks_);
+    // A little before the position too: headers are looked for a few bytes before offsets.
+    block.position = std::max<int64_t>(0, position - 64);
+    block.bytes = direct(block.position, kBlockBytes);
+    const auto held = static_cast<int64_t>(block.bytes.size());
+    if (position >= block.position + held) return {};
+    return block.bytes.substr(static_cast<size_t>(position - block.position),
+                              static_cast<size_t>(std::min(count, block.position + held - position)));
+}
+
 std::string TPDFMemorySource::Read(int64_t position, int64_t count) {
     if (position < 0 || count <= 0 || position >= size_) return {};
     const int64_t n = std::min(count, size_ - position);
@@ -22,6 +48,11 @@ TPDFStreamSource::TPDFStreamSource(TPDFByteStream& stream) : stream_(stream), si
 }
 
 std::string TPDFStreamSource::Read(int64_t position, int64_t count) {
+    return blocks_.Read(position, count, size_,
+                        [this](int64_t at, int64_t n) { return ReadDirect(at, n); });
+}
+
+std::string TPDFStreamSource::ReadDirect(int64_t position, int64_t count) {
     if (position < 0 || count <= 0 || position >= size_) return {};
     const int64_t n = std::min(count, size_ - position);
     std::string bytes(static_cast<size_t>(n), '\0');
@@ -76,28 +107,8 @@ TPDFFileSource::~TPDFFileSource() {
 }
 
 std::string TPDFFileSource::Read(int64_t position, int64_t count) {
-    constexpr int64_t kBlockBytes = 64 * 1024;
-    constexpr int64_t kSmallRead = 4 * 1024;
-    if (position < 0 || count <= 0 || position >= size_) return {};
-    count = std::min(count, size_ - position);
-    if (count > kSmallRead) return ReadDirect(position, count);
-    for (const Block& block : blocks_) {
-        const auto held = static_cast<int64_t>(block.bytes.size());
-        if (block.position >= 0 && position >= block.position &&
-            position + count <= block.position + held) {
-            return block.bytes.substr(static_cast<size_t>(position - block.position),
-                                      static_cast<size_t>(count));
-        }
-    }
-    Block& block = blocks_[nextBlock_];
-    nextBlock_ = (nextBlock_ + 1) % std::size(blocks_);
-    // A little before the position too: headers are looked for a few bytes before offsets.
-    block.position = std::max<int64_t>(0, position - 64);
-    block.bytes = ReadDirect(block.position, kBlockBytes);
-    const auto held = static_cast<int64_t>(block.bytes.size());
-    if (position >= block.position + held) return {};
-    return block.bytes.substr(static_cast<size_t>(position - block.position),
-                              static_cast<size_t>(std::min(count, block.position + held - position)));
+    return blocks_.Read(position, count, size_,
+                        [this](int64_t at, int64_t n) { return ReadDirect(at, n); });
 }
 
 std::string TPDFFileSource::ReadDirect(int64_t position, int64_t count) {

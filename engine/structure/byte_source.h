@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,25 @@ class TPDFByteSource {
     }
 };
 
+// Serves many small reads near each other (headers, dictionaries, keywords, table entries)
+// from a few cached blocks, so that reading a whole object table costs a few system calls a
+// block; larger reads go straight to the data.
+class TPDFReadBlocks {
+  public:
+    // Reads count bytes at position directly from the data.
+    using TDirectRead = std::function<std::string(int64_t position, int64_t count)>;
+    // Up to count bytes from position of data of size bytes.
+    std::string Read(int64_t position, int64_t count, int64_t size, const TDirectRead& direct);
+
+  private:
+    struct Block {
+        int64_t position = -1;
+        std::string bytes;
+    };
+    Block blocks_[4];
+    size_t nextBlock_ = 0;
+};
+
 // A buffer the caller keeps alive for the source's lifetime.
 class TPDFMemorySource final : public TPDFByteSource {
   public:
@@ -41,7 +61,7 @@ class TPDFMemorySource final : public TPDFByteSource {
 };
 
 // Any readable stream, usually a TPDFWideFileStream; the size is taken once at creation.
-// The stream is not owned.
+// The stream is not owned, and is taken not to change while the source reads it.
 class TPDFStreamSource final : public TPDFByteSource {
   public:
     explicit TPDFStreamSource(TPDFByteStream& stream);
@@ -49,8 +69,10 @@ class TPDFStreamSource final : public TPDFByteSource {
     std::string Read(int64_t position, int64_t count) override;
 
   private:
+    std::string ReadDirect(int64_t position, int64_t count);
     TPDFByteStream& stream_;
     int64_t size_;
+    TPDFReadBlocks blocks_;
 };
 
 // Bytes the source owns (a document loaded from memory).
@@ -85,15 +107,8 @@ class TPDFFileSource final : public TPDFByteSource {
 
   private:
     TPDFFileSource(std::string path, int handle, const struct stat& status);
-    // Reads many small pieces near each other (headers, dictionaries, keywords) through a few
-    // cached blocks, so a read of the whole object table costs a few system calls a block.
-    struct Block {
-        int64_t position = -1;
-        std::string bytes;
-    };
     std::string ReadDirect(int64_t position, int64_t count);
-    Block blocks_[4];
-    size_t nextBlock_ = 0;
+    TPDFReadBlocks blocks_;
 
     std::string path_;
     int handle_;

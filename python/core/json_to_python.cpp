@@ -4,39 +4,81 @@ namespace tallowin::python {
 
 namespace py = pybind11;
 
-pybind11::object ToPython(const facts::TJson& value) {
+namespace {
+
+// Built with the interpreter's own calls: this runs with the interpreter lock held for every
+// file, so that what threads cannot share stays short.
+PyObject* NewValue(const facts::TJson& value);
+
+PyObject* NewText(const std::string& text) {
+    // Text the facts hold is UTF-8; what is not is shown with U+FFFD, as in the JSON lines of
+    // the command line.
+    return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+}
+
+PyObject* NewDict(const facts::TJson& value) {
+    PyObject* out = PyDict_New();
+    if (out == nullptr) return nullptr;
+    for (const auto& [name, member] : value.items()) {
+        PyObject* key = NewText(name);
+        PyObject* item = key != nullptr ? NewValue(member) : nullptr;
+        const bool stored = item != nullptr && PyDict_SetItem(out, key, item) == 0;
+        Py_XDECREF(key);
+        Py_XDECREF(item);
+        if (!stored) {
+            Py_DECREF(out);
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+PyObject* NewList(const facts::TJson& value) {
+    PyObject* out = PyList_New(static_cast<Py_ssize_t>(value.size()));
+    if (out == nullptr) return nullptr;
+    Py_ssize_t index = 0;
+    for (const auto& item : value) {
+        PyObject* made = NewValue(item);
+        if (made == nullptr) {
+            Py_DECREF(out);
+            return nullptr;
+        }
+        PyList_SET_ITEM(out, index++, made);
+    }
+    return out;
+}
+
+PyObject* NewValue(const facts::TJson& value) {
     switch (value.type()) {
-        case facts::TJson::value_t::object: {
-            py::dict out;
-            for (const auto& [name, member] : value.items()) out[py::str(name)] = ToPython(member);
-            return out;
-        }
-        case facts::TJson::value_t::array: {
-            py::list out;
-            for (const auto& item : value) out.append(ToPython(item));
-            return out;
-        }
+        case facts::TJson::value_t::object:
+            return NewDict(value);
+        case facts::TJson::value_t::array:
+            return NewList(value);
         case facts::TJson::value_t::string:
-            // Text the facts hold is UTF-8; what is not is shown with U+FFFD, as in the JSON
-            // lines of the command line.
-            return py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
-                value.get_ref<const std::string&>().data(),
-                static_cast<Py_ssize_t>(value.get_ref<const std::string&>().size()), "replace"));
+            return NewText(value.get_ref<const std::string&>());
         case facts::TJson::value_t::boolean:
-            return py::bool_(value.get<bool>());
+            return PyBool_FromLong(value.get<bool>() ? 1 : 0);
         case facts::TJson::value_t::number_integer:
-            return py::int_(value.get<int64_t>());
+            return PyLong_FromLongLong(value.get<int64_t>());
         case facts::TJson::value_t::number_unsigned:
-            return py::int_(value.get<uint64_t>());
+            return PyLong_FromUnsignedLongLong(value.get<uint64_t>());
         case facts::TJson::value_t::number_float: {
             const double number = value.get<double>();
             // Written as null in a JSON line when it is not finite.
-            if (number != number || number - number != 0) return py::none();
-            return py::float_(number);
+            if (number != number || number - number != 0) Py_RETURN_NONE;
+            return PyFloat_FromDouble(number);
         }
         default:
-            return py::none();
+            Py_RETURN_NONE;
     }
+}
+
+}  // namespace
+
+pybind11::object ToPython(const facts::TJson& value) {
+    PyObject* made = NewValue(value);
+    if (made == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(made);
 }
 
 }  // namespace tallowin::python

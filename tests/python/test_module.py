@@ -45,27 +45,48 @@ def test_every_kind_of_source_gives_the_same_facts(small_pdf):
         assert len(keys) == 44
 
 
-def test_bad_inputs_raise_the_right_exception(tmp_path, small_pdf):
+@pytest.fixture
+def locked_pdf(tmp_path, small_pdf):
+    """The small file encrypted (AES-128) with the user password "user", by pikepdf."""
+    path = tmp_path / "locked.pdf"
+    with pikepdf.open(small_pdf) as pdf:
+        pdf.save(path, encryption=pikepdf.Encryption(user="user", owner="owner", R=4))
+    return path
+
+
+def bad_sources(tmp_path, small_pdf, locked_pdf):
+    """(source, password, the exception, another class it must also be, words of its reason)
+    for every kind of input that cannot be read."""
     truncated = tmp_path / "truncated.pdf"
     truncated.write_bytes(small_pdf.read_bytes()[:20])
     text = tmp_path / "text.pdf"
     text.write_text("no PDF here")
-    cases = [
-        (tmp_path / "missing.pdf", tallowin.MissingFileError, FileNotFoundError),
-        (tmp_path, tallowin.FolderError, IsADirectoryError),
-        (truncated, tallowin.NotAPdfError, tallowin.Error),
-        (text, tallowin.NotAPdfError, tallowin.Error),
-        (b"\0no PDF at all", tallowin.NotAPdfError, tallowin.Error),
-        (memoryview(b"no PDF"), tallowin.NotAPdfError, tallowin.Error),
+    return [
+        (tmp_path / "missing.pdf", None, tallowin.MissingFileError, FileNotFoundError, "not found"),
+        (tmp_path, None, tallowin.FolderError, IsADirectoryError, "folder"),
+        (truncated, None, tallowin.NotAPdfError, tallowin.Error, "not a PDF"),
+        (text, None, tallowin.NotAPdfError, tallowin.Error, "not a PDF"),
+        (b"\0no PDF at all", None, tallowin.NotAPdfError, tallowin.Error, "not a PDF"),
+        (memoryview(b"no PDF"), None, tallowin.NotAPdfError, tallowin.Error, "not a PDF"),
+        (locked_pdf, None, tallowin.PasswordError, tallowin.Error, "password required"),
+        (locked_pdf, "wrong", tallowin.PasswordError, tallowin.Error, "wrong password"),
+        (locked_pdf.read_bytes(), "wrong", tallowin.PasswordError, tallowin.Error, "wrong"),
+        (12, None, TypeError, TypeError, "source must be"),
+        (object(), None, TypeError, TypeError, "source must be"),
     ]
-    for source, error, also in cases:
+
+
+def test_bad_inputs_raise_the_right_exception(tmp_path, small_pdf, locked_pdf):
+    for source, password, error, also, words in bad_sources(tmp_path, small_pdf, locked_pdf):
         for call in (tallowin.info, tallowin.keys):
-            with pytest.raises(error) as raised:
-                call(source)
+            with pytest.raises(error, match=words) as raised:
+                call(source, password=password)
             assert isinstance(raised.value, also)
-            assert raised.value.reason
-            if isinstance(source, pathlib.Path):
-                assert raised.value.path == str(source)
+            if isinstance(raised.value, tallowin.Error):
+                assert raised.value.reason
+                path = str(source) if isinstance(source, pathlib.Path) else None
+                assert raised.value.path == path
+    assert tallowin.info(locked_pdf, password="user")["encrypted"] is True
 
 
 def test_bad_arguments_raise_type_or_value_errors(small_pdf):
@@ -175,23 +196,22 @@ def test_threads_share_nothing(tmp_path):
     "asan" in os.environ.get("LD_PRELOAD", ""),
     reason="the address sanitizer holds freed memory back, so the process only grows",
 )
-def test_failing_calls_keep_memory_flat(tmp_path):
-    missing = tmp_path / "missing.pdf"
-    junk = b"\0" + b"x" * 100
+def test_failing_calls_keep_memory_flat(tmp_path, small_pdf, locked_pdf):
+    cases = [case[:3] for case in bad_sources(tmp_path, small_pdf, locked_pdf)]
 
     def fail_many(count):
         for _ in range(count):
-            for source in (missing, junk):
+            for source, password, error in cases:
                 try:
-                    tallowin.info(source)
-                except tallowin.Error:
+                    tallowin.info(source, password=password)
+                except error:
                     pass
 
-    fail_many(2000)
+    fail_many(500)
     gc.collect()
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     fail_many(10000)
     gc.collect()
     grown_kib = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
-    # 20 000 failures; a leak of even one small allocation each would pass a megabyte.
+    # 110 000 failures; a leak of even one small allocation each would pass a megabyte.
     assert grown_kib < 1024
