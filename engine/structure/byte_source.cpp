@@ -76,44 +76,61 @@ TPDFFileSource::~TPDFFileSource() {
 }
 
 std::string TPDFFileSource::Read(int64_t position, int64_t count) {
+    std::string bytes;
+    ReadInto(position, count, bytes);
+    return bytes;
+}
+
+void TPDFFileSource::ReadInto(int64_t position, int64_t count, std::string& out) {
     constexpr int64_t kBlockBytes = 64 * 1024;
     constexpr int64_t kSmallRead = 4 * 1024;
-    if (position < 0 || count <= 0 || position >= size_) return {};
+    out.clear();
+    if (position < 0 || count <= 0 || position >= size_) return;
     count = std::min(count, size_ - position);
-    if (count > kSmallRead) return ReadDirect(position, count);
+    if (count > kSmallRead) {
+        ReadDirectInto(position, count, out);
+        return;
+    }
     for (const Block& block : blocks_) {
         const auto held = static_cast<int64_t>(block.bytes.size());
         if (block.position >= 0 && position >= block.position &&
             position + count <= block.position + held) {
-            return block.bytes.substr(static_cast<size_t>(position - block.position),
-                                      static_cast<size_t>(count));
+            out.assign(block.bytes, static_cast<size_t>(position - block.position),
+                       static_cast<size_t>(count));
+            return;
         }
     }
     Block& block = blocks_[nextBlock_];
     nextBlock_ = (nextBlock_ + 1) % std::size(blocks_);
     // A little before the position too: headers are looked for a few bytes before offsets.
     block.position = std::max<int64_t>(0, position - 64);
-    block.bytes = ReadDirect(block.position, kBlockBytes);
+    ReadDirectInto(block.position, kBlockBytes, block.bytes);
     const auto held = static_cast<int64_t>(block.bytes.size());
-    if (position >= block.position + held) return {};
-    return block.bytes.substr(static_cast<size_t>(position - block.position),
-                              static_cast<size_t>(std::min(count, block.position + held - position)));
+    if (position >= block.position + held) return;
+    out.assign(block.bytes, static_cast<size_t>(position - block.position),
+               static_cast<size_t>(std::min(count, block.position + held - position)));
 }
 
 std::string TPDFFileSource::ReadDirect(int64_t position, int64_t count) {
-    if (position < 0 || count <= 0 || position >= size_) return {};
+    std::string bytes;
+    ReadDirectInto(position, count, bytes);
+    return bytes;
+}
+
+void TPDFFileSource::ReadDirectInto(int64_t position, int64_t count, std::string& out) {
+    out.clear();
+    if (position < 0 || count <= 0 || position >= size_) return;
     const int64_t n = std::min(count, size_ - position);
-    std::string bytes(static_cast<size_t>(n), '\0');
+    out.resize(static_cast<size_t>(n));
     int64_t got = 0;
     while (got < n) {
-        const ssize_t r = ::pread(handle_, bytes.data() + got, static_cast<size_t>(n - got),
+        const ssize_t r = ::pread(handle_, out.data() + got, static_cast<size_t>(n - got),
                                   static_cast<off_t>(position + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += r;
     }
-    bytes.resize(static_cast<size_t>(got));
-    return bytes;
+    out.resize(static_cast<size_t>(got));
 }
 
 bool TPDFFileSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {
@@ -150,6 +167,14 @@ int64_t TPDFOffsetSource::Size() const {
 std::string TPDFOffsetSource::Read(int64_t position, int64_t count) {
     if (position < 0) return {};
     return inner_->Read(position + base_, count);
+}
+
+void TPDFOffsetSource::ReadInto(int64_t position, int64_t count, std::string& out) {
+    if (position < 0) {
+        out.clear();
+        return;
+    }
+    inner_->ReadInto(position + base_, count, out);
 }
 
 bool TPDFOffsetSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {

@@ -20,6 +20,11 @@ class TPDFByteSource {
     // Up to count bytes from position; the caller keeps 0 <= position and count >= 0.
     // Fewer bytes come back at the end of the data or when the stream fails.
     virtual std::string Read(int64_t position, int64_t count) = 0;
+    // The same bytes into out, whose memory a source may reuse: for the many small reads of
+    // one pass over the objects.
+    virtual void ReadInto(int64_t position, int64_t count, std::string& out) {
+        out = Read(position, count);
+    }
     // The open file and its offset behind a position, for copies the kernel can make
     // without the bytes passing through the process; false for sources in memory.
     virtual bool Locate(int64_t /*position*/, int& /*handle*/, int64_t& /*fileOffset*/) const {
@@ -77,6 +82,7 @@ class TPDFFileSource final : public TPDFByteSource {
 
     int64_t Size() const override { return size_; }
     std::string Read(int64_t position, int64_t count) override;
+    void ReadInto(int64_t position, int64_t count, std::string& out) override;
     bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
     // The file still has the size and modification time it had when opened.
     bool Unchanged() const;
@@ -92,6 +98,7 @@ class TPDFFileSource final : public TPDFByteSource {
         std::string bytes;
     };
     std::string ReadDirect(int64_t position, int64_t count);
+    void ReadDirectInto(int64_t position, int64_t count, std::string& out);
     Block blocks_[4];
     size_t nextBlock_ = 0;
 
@@ -111,6 +118,7 @@ class TPDFOffsetSource final : public TPDFByteSource {
     TPDFOffsetSource(std::shared_ptr<TPDFByteSource> inner, int64_t base);
     int64_t Size() const override;
     std::string Read(int64_t position, int64_t count) override;
+    void ReadInto(int64_t position, int64_t count, std::string& out) override;
     bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
 
   private:
