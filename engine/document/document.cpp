@@ -243,6 +243,10 @@ std::string TPDFDocument::ReadSource(int64_t position, int64_t count) const {
     return source_->Read(position, count);
 }
 
+void TPDFDocument::ReadSourceInto(int64_t position, int64_t count, std::string& out) const {
+    source_->ReadInto(position, count, out);
+}
+
 bool TPDFDocument::SourceUnchanged() const {
     const auto* file = dynamic_cast<const TPDFFileSource*>(file_.get());
     return file == nullptr || file->Unchanged();

@@ -174,6 +174,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // (bytes before it are not seen). Reads past the end come back short.
     int64_t SourceSize() const;
     std::string ReadSource(int64_t position, int64_t count) const;
+    // The same into out, reusing its memory.
+    void ReadSourceInto(int64_t position, int64_t count, std::string& out) const;
     TPDFByteSource& Source() const { return *source_; }
     // The object table's slots, in table order; objects added later come last. Slots are
     // made when first looked up: this makes every one.

@@ -32,6 +32,22 @@ constexpr int64_t kMaxParseWindow = int64_t{64} << 20;
 constexpr int64_t kMaxRawBody = int64_t{64} << 20;
 constexpr int64_t kMaxBodyWithoutEndobj = int64_t{1} << 20;
 
+// Buffers for the small reads made for every object (its header, its value, the keywords
+// after it), kept by the thread from one object to the next so that a pass over many
+// objects does not allocate for each read. A buffer that grew past kKeptScratchBytes is given
+// back after its read.
+enum class TScratch { Header, Value, Keyword };
+constexpr size_t kKeptScratchBytes = size_t{1} << 20;
+
+std::string& Scratch(TScratch use) {
+    thread_local std::string buffers[3];
+    return buffers[static_cast<int>(use)];
+}
+
+void ReleaseLargeScratch(std::string& buffer) {
+    if (buffer.capacity() > kKeptScratchBytes) std::string().swap(buffer);
+}
+
 // Where the first object header "N G obj" in text begins; npos without one.
 size_t FirstHeaderIn(std::string_view text) {
     for (size_t at = text.find("obj"); at != std::string_view::npos;
@@ -119,13 +135,15 @@ template <class Parse>
 void ParseGrowing(const TPDFDocument& document, int64_t valueStart, int64_t span, Parse&& parse) {
     const int64_t size = document.SourceSize();
     int64_t want = std::clamp<int64_t>(span + 64, kFirstParseWindow, kMaxFirstParseWindow);
+    std::string& window = Scratch(TScratch::Value);
     for (;;) {
-        const std::string window = document.ReadSource(valueStart, want);
+        document.ReadSourceInto(valueStart, want, window);
         const bool last =
             valueStart + static_cast<int64_t>(window.size()) >= size || want >= kMaxParseWindow;
-        if (parse(window, last)) return;
+        if (parse(static_cast<const std::string&>(window), last)) break;
         want *= 4;
     }
+    ReleaseLargeScratch(window);
 }
 
 // A parse of the window failed: nothing read, or a null that is not the keyword null (what
@@ -240,7 +258,8 @@ bool TPDFIndObj::FindHeader(int64_t& valueStart) {
     constexpr int64_t kWindow = kBefore + 4 + static_cast<int64_t>(kMaxHeaderSkip) + 64;
     auto search = [&](int64_t around, bool aroundOffset) {
         const int64_t base = std::max<int64_t>(0, around - kBefore);
-        const std::string window = Document->ReadSource(base, kWindow);
+        std::string& window = Scratch(TScratch::Header);
+        Document->ReadSourceInto(base, kWindow, window);
         // At the offset: one byte before it first, then from 7 before to 4 after.
         std::array<int64_t, 13> starts{};
         size_t count = 1;
@@ -543,12 +562,22 @@ bool TPDFIndObj::ReadStreamBody(int64_t dictionaryEnd, TPDFDictionary* dictionar
 bool TPDFIndObj::FindStreamData(int64_t dictionaryEnd, int64_t& dataStart) {
     const int64_t n = Document->SourceSize();
     if (dictionaryEnd > n || n - dictionaryEnd < 13) return false;
+    // Most objects that hold no stream end their dictionary with "endobj" right after it:
+    // then no "stream" keyword can come before an "endobj", and the search need not look
+    // for one into the objects that follow.
+    std::string& next = Scratch(TScratch::Keyword);
+    Document->ReadSourceInto(dictionaryEnd, 64, next);
+    size_t first = 0;
+    while (first < next.size() && IsPdfWhiteSpace(static_cast<unsigned char>(next[first])))
+        ++first;
+    if (next.compare(first, 6, "endobj") == 0) return false;
     const int64_t windowEnd = std::min(n, dictionaryEnd + kMaxStreamKeywordDistance);
     const int64_t keyword = Document->FindForward("stream", dictionaryEnd, windowEnd);
     if (keyword < 0) return false;
     const int64_t endobj = Document->FindForward("endobj", dictionaryEnd, keyword);
     if (endobj >= 0) return false;
-    const std::string after = Document->ReadSource(keyword + 6, 64);
+    std::string& after = Scratch(TScratch::Keyword);
+    Document->ReadSourceInto(keyword + 6, 64, after);
     size_t p = 0;
     while (p < after.size() && IsBlank(after[p])) ++p;
     if (p < after.size() && after[p] == '\r') {
@@ -567,7 +596,8 @@ bool TPDFIndObj::FindStreamData(int64_t dictionaryEnd, int64_t& dataStart) {
 // the stated length is exact.
 bool TPDFIndObj::EndstreamFollows(int64_t dataEnd) {
     const int64_t n = Document->SourceSize();
-    const std::string tail = Document->ReadSource(dataEnd, 64);
+    std::string& tail = Scratch(TScratch::Keyword);
+    Document->ReadSourceInto(dataEnd, 64, tail);
     size_t q = 0;
     if (q < tail.size() && tail[q] == '\n') ++q;
     if (q < tail.size() && tail[q] == '\r') ++q;

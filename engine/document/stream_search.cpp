@@ -12,6 +12,7 @@ namespace {
 
 constexpr int64_t kFirstWindow = 256;
 constexpr int64_t kMaxWindow = 4 * 1024 * 1024;
+constexpr size_t kKeptWindowBytes = size_t{1} << 20;
 
 }  // namespace
 
@@ -19,8 +20,17 @@ int64_t TPDFDocument::FindForward(std::string_view what, int64_t from, int64_t l
     const auto keep = static_cast<int64_t>(what.size()) - 1;
     limit = std::min(limit, SourceSize());
     int64_t window = kFirstWindow;
+    // Kept from one search to the next: a save searches after every stream's dictionary.
+    thread_local std::string bytes;
+    // A window grown large for a long search is given back when the search ends.
+    struct TRelease {
+        std::string& held;
+        ~TRelease() {
+            if (held.capacity() > kKeptWindowBytes) std::string().swap(held);
+        }
+    } release{bytes};
     for (int64_t start = std::max<int64_t>(from, 0); start < limit;) {
-        const std::string bytes = ReadSource(start, std::min(window, limit - start));
+        ReadSourceInto(start, std::min(window, limit - start), bytes);
         if (bytes.empty()) return -1;
         const size_t at = bytes.find(what);
         if (at != std::string::npos) {

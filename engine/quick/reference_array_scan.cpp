@@ -49,6 +49,17 @@ size_t TReferenceArrayScan::Feed(std::string_view bytes) {
                 while (p < n && blank(p)) ++p;
                 if (p >= n) return stop(kBeforeReference, kNotYet);
                 if (b[p] == ']') return stop(kArrayEnded, p + 1);
+                // The common form "N 0 R" and one blank, whole in this piece, in one step.
+                {
+                    size_t q = p;
+                    while (q < n && q - p < kMaxDigits && IsDigit(static_cast<unsigned char>(b[q])))
+                        ++q;
+                    if (q > p && q + 4 < n && b[q] == ' ' && b[q + 1] == '0' && b[q + 2] == ' ' &&
+                        b[q + 3] == 'R' && blank(q + 4)) {
+                        p = q + 5;
+                        break;
+                    }
+                }
                 digits = 0;
                 phase_ = kNumber;
                 [[fallthrough]];

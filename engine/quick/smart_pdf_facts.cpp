@@ -57,14 +57,19 @@ void TSmartPDFFacts::ReadRoots() {
     InformationDictionary = reader_->TrailerDictionary("Info");
     PageTreeRoot = nullptr;
     PageTreeReference = nullptr;
-    if (Catalog == nullptr) return;
+    if (Catalog == nullptr) {
+        if (CatalogReference != nullptr) RereadAsRebuilt();
+        return;
+    }
     TPDFObject* pages = Catalog->GetValue("Pages", false);
+    const bool hasPages = pages != nullptr;
     if (auto* ref = PDFCast<TPDFIndRef>(pages)) {
         PageTreeReference = ref;
         // Only the root's own entries are needed unless its /Count is not believed.
         pages = reader_->GetNodeWithoutKids(ref->RefObjectNumber);
     }
     PageTreeRoot = PDFCast<TPDFDictionary>(pages);
+    if (PageTreeRoot == nullptr && hasPages && RereadAsRebuilt()) return;
     if (PageTreeRoot == nullptr ||
         (PageTreeRoot->TypeName() != "Pages" && PageTreeRoot->IndexOf("Kids") < 0))
         return;
@@ -79,6 +84,16 @@ void TSmartPDFFacts::ReadRoots() {
     } else {
         PageCount = CountPageLeaves();
     }
+}
+
+bool TSmartPDFFacts::RereadAsRebuilt() {
+    // A chain that reads but leads to no catalog or page tree (a later section freeing them,
+    // entries into nowhere): the objects are in the file, where the full loader's rebuild
+    // finds them too.
+    if (reader_->ReadsAsRebuilt()) return false;
+    reader_->ReadAsRebuilt();
+    ReadRoots();
+    return true;
 }
 
 int32_t TSmartPDFFacts::CountPageLeaves() {

@@ -65,6 +65,9 @@ class TSmartPDFFacts {
     void ReadEncryption();
     // Pages found by walking the tree below PageTreeRoot, each object visited once.
     int32_t CountPageLeaves();
+    // Reads the roots again with the reader reading as a rebuild would; false when it already
+    // did.
+    bool RereadAsRebuilt();
     // Decrypts the object stream's data before it is decoded.
     void OnObjectStream(int32_t streamNumber, TPDFStream* stream);
     // A string's or stream's text, decrypted under the numbers of the indirect object that

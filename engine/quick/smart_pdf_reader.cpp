@@ -269,8 +269,31 @@ std::string TSmartPDFReader::GetObjectText(int32_t n) {
     return ObjectText(n, false);
 }
 
+void TSmartPDFReader::ReadAsRebuilt() {
+    rebuilt_ = true;
+    objectCache_.clear();
+    nodeWithoutKids_ = {-1, nullptr};
+    objectStreams_.clear();
+}
+
+bool TSmartPDFReader::EntryOutranksScan(int32_t n, const TEntry& entry) {
+    TPDFStreamSource source(*stream_);
+    headers_.Scan(source);
+    int64_t start = 0;
+    int64_t end = 0;
+    if (!headers_.Find(n, entry.third, start, end)) return true;
+    if (entry.number != n || entry.kind != 'c') return false;
+    int64_t streamStart = 0;
+    return entry.second >= 0 && entry.second <= kMaxObjectNumber &&
+           headers_.Find(static_cast<int32_t>(entry.second), 0, streamStart, end) &&
+           streamStart > start;
+}
+
 std::string TSmartPDFReader::ObjectText(int32_t n, bool withoutKids) {
     const TEntry entry = Entry(n);
+    if (rebuilt_ && !EntryOutranksScan(n, entry)) {
+        return ScannedObjectText(n, entry.number == n ? entry.third : 0, withoutKids);
+    }
     // A free entry, or another stream entry type, reads as null.
     if (entry.number != n || entry.kind == 'f' || entry.kind == ' ') return {};
     if (entry.kind == 'c') {

@@ -84,6 +84,12 @@ class TSmartPDFReader {
     // Whether the cross-reference data lists a number of at least n, i.e. n < TableLength(),
     // decoding cross-reference streams only as far as that takes.
     bool ListsNumber(int32_t n);
+    // From now on every object is read as a rebuild of the table finds it: at the last header
+    // of its number in the file, unless an object stream later in the file holds it (or no
+    // header stands anywhere): then through its entry. For a chain that reads but leads to no
+    // catalog or page tree, as the full loader then rebuilds. Objects read so far are dropped.
+    void ReadAsRebuilt();
+    bool ReadsAsRebuilt() const { return rebuilt_; }
 
     // 0 opened; 1 no recognised header; 2 no usable cross-reference data.
     uint8_t OpenFailure = 0;
@@ -116,6 +122,9 @@ class TSmartPDFReader {
     std::string ObjectText(int32_t n, bool withoutKids);
     // The text after the header a scan of the file finds for the object; empty without one.
     std::string ScannedObjectText(int32_t n, int32_t generation, bool withoutKids);
+    // With ReadAsRebuilt: whether the entry stands over the last header the scan found for n
+    // (a compressed entry whose object stream's header comes later).
+    bool EntryOutranksScan(int32_t n, const TEntry& entry);
     unsigned char ReadByteBefore(int64_t offset);
     // count bytes at the position (HeaderOffset added when UseHeaderOffset); the result has
     // count bytes, zeros where the file ended.
@@ -135,6 +144,7 @@ class TSmartPDFReader {
     // The chain read, which finds the entries when they are asked for.
     std::unique_ptr<TPDFXRefReader> index_;
     bool shiftedByOne_ = false;
+    bool rebuilt_ = false;
     // The in-use offsets of the indexed sections, gathered and sorted on the first object read.
     std::vector<int64_t> indexedOffsets_;
     bool indexedOffsetsRead_ = false;

@@ -11,30 +11,35 @@
 
 namespace tallowin {
 
-std::string TPDFReadBlocks::Read(int64_t position, int64_t count, int64_t size,
-                                 const TDirectRead& direct) {
+void TPDFReadBlocks::ReadInto(int64_t position, int64_t count, int64_t size,
+                              const TDirectRead& direct, std::string& out) {
     constexpr int64_t kBlockBytes = 64 * 1024;
     constexpr int64_t kSmallRead = 4 * 1024;
-    if (position < 0 || count <= 0 || position >= size) return {};
+    out.clear();
+    if (position < 0 || count <= 0 || position >= size) return;
     count = std::min(count, size - position);
-    if (count > kSmallRead) return direct(position, count);
+    if (count > kSmallRead) {
+        direct(position, count, out);
+        return;
+    }
     for (const Block& block : blocks_) {
         const auto held = static_cast<int64_t>(block.bytes.size());
         if (block.position >= 0 && position >= block.position &&
             position + count <= block.position + held) {
-            return block.bytes.substr(static_cast<size_t>(position - block.position),
-                                      static_cast<size_t>(count));
+            out.assign(block.bytes, static_cast<size_t>(position - block.position),
+                       static_cast<size_t>(count));
+            return;
         }
     }
     Block& block = blocks_[nextBlock_];
     nextBlock_ = (nextBlock_ + 1) % std::size(blocks_);
     // A little before the position too: headers are looked for a few bytes before offsets.
     block.position = std::max<int64_t>(0, position - 64);
-    block.bytes = direct(block.position, kBlockBytes);
+    direct(block.position, kBlockBytes, block.bytes);
     const auto held = static_cast<int64_t>(block.bytes.size());
-    if (position >= block.position + held) return {};
-    return block.bytes.substr(static_cast<size_t>(position - block.position),
-                              static_cast<size_t>(std::min(count, block.position + held - position)));
+    if (position >= block.position + held) return;
+    out.assign(block.bytes, static_cast<size_t>(position - block.position),
+               static_cast<size_t>(std::min(count, block.position + held - position)));
 }
 
 std::string TPDFMemorySource::Read(int64_t position, int64_t count) {
@@ -48,8 +53,11 @@ TPDFStreamSource::TPDFStreamSource(TPDFByteStream& stream) : stream_(stream), si
 }
 
 std::string TPDFStreamSource::Read(int64_t position, int64_t count) {
-    return blocks_.Read(position, count, size_,
-                        [this](int64_t at, int64_t n) { return ReadDirect(at, n); });
+    std::string bytes;
+    blocks_.ReadInto(
+        position, count, size_,
+        [this](int64_t at, int64_t n, std::string& out) { out = ReadDirect(at, n); }, bytes);
+    return bytes;
 }
 
 std::string TPDFStreamSource::ReadDirect(int64_t position, int64_t count) {
@@ -107,24 +115,31 @@ TPDFFileSource::~TPDFFileSource() {
 }
 
 std::string TPDFFileSource::Read(int64_t position, int64_t count) {
-    return blocks_.Read(position, count, size_,
-                        [this](int64_t at, int64_t n) { return ReadDirect(at, n); });
+    std::string bytes;
+    ReadInto(position, count, bytes);
+    return bytes;
 }
 
-std::string TPDFFileSource::ReadDirect(int64_t position, int64_t count) {
-    if (position < 0 || count <= 0 || position >= size_) return {};
+void TPDFFileSource::ReadInto(int64_t position, int64_t count, std::string& out) {
+    blocks_.ReadInto(
+        position, count, size_,
+        [this](int64_t at, int64_t n, std::string& into) { ReadDirectInto(at, n, into); }, out);
+}
+
+void TPDFFileSource::ReadDirectInto(int64_t position, int64_t count, std::string& out) {
+    out.clear();
+    if (position < 0 || count <= 0 || position >= size_) return;
     const int64_t n = std::min(count, size_ - position);
-    std::string bytes(static_cast<size_t>(n), '\0');
+    out.resize(static_cast<size_t>(n));
     int64_t got = 0;
     while (got < n) {
-        const ssize_t r = ::pread(handle_, bytes.data() + got, static_cast<size_t>(n - got),
+        const ssize_t r = ::pread(handle_, out.data() + got, static_cast<size_t>(n - got),
                                   static_cast<off_t>(position + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += r;
     }
-    bytes.resize(static_cast<size_t>(got));
-    return bytes;
+    out.resize(static_cast<size_t>(got));
 }
 
 bool TPDFFileSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {
@@ -161,6 +176,14 @@ int64_t TPDFOffsetSource::Size() const {
 std::string TPDFOffsetSource::Read(int64_t position, int64_t count) {
     if (position < 0) return {};
     return inner_->Read(position + base_, count);
+}
+
+void TPDFOffsetSource::ReadInto(int64_t position, int64_t count, std::string& out) {
+    if (position < 0) {
+        out.clear();
+        return;
+    }
+    inner_->ReadInto(position + base_, count, out);
 }
 
 bool TPDFOffsetSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {

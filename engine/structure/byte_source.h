@@ -21,6 +21,11 @@ class TPDFByteSource {
     // Up to count bytes from position; the caller keeps 0 <= position and count >= 0.
     // Fewer bytes come back at the end of the data or when the stream fails.
     virtual std::string Read(int64_t position, int64_t count) = 0;
+    // The same bytes into out, whose memory a source may reuse: for the many small reads of
+    // one pass over the objects.
+    virtual void ReadInto(int64_t position, int64_t count, std::string& out) {
+        out = Read(position, count);
+    }
     // The open file and its offset behind a position, for copies the kernel can make
     // without the bytes passing through the process; false for sources in memory.
     virtual bool Locate(int64_t /*position*/, int& /*handle*/, int64_t& /*fileOffset*/) const {
@@ -33,10 +38,11 @@ class TPDFByteSource {
 // block; larger reads go straight to the data.
 class TPDFReadBlocks {
   public:
-    // Reads count bytes at position directly from the data.
-    using TDirectRead = std::function<std::string(int64_t position, int64_t count)>;
-    // Up to count bytes from position of data of size bytes.
-    std::string Read(int64_t position, int64_t count, int64_t size, const TDirectRead& direct);
+    // Reads count bytes at position directly from the data into out.
+    using TDirectRead = std::function<void(int64_t position, int64_t count, std::string& out)>;
+    // Up to count bytes from position of data of size bytes, into out.
+    void ReadInto(int64_t position, int64_t count, int64_t size, const TDirectRead& direct,
+                  std::string& out);
 
   private:
     struct Block {
@@ -99,6 +105,7 @@ class TPDFFileSource final : public TPDFByteSource {
 
     int64_t Size() const override { return size_; }
     std::string Read(int64_t position, int64_t count) override;
+    void ReadInto(int64_t position, int64_t count, std::string& out) override;
     bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
     // The file still has the size and modification time it had when opened.
     bool Unchanged() const;
@@ -107,7 +114,7 @@ class TPDFFileSource final : public TPDFByteSource {
 
   private:
     TPDFFileSource(std::string path, int handle, const struct stat& status);
-    std::string ReadDirect(int64_t position, int64_t count);
+    void ReadDirectInto(int64_t position, int64_t count, std::string& out);
     TPDFReadBlocks blocks_;
 
     std::string path_;
@@ -126,6 +133,7 @@ class TPDFOffsetSource final : public TPDFByteSource {
     TPDFOffsetSource(std::shared_ptr<TPDFByteSource> inner, int64_t base);
     int64_t Size() const override;
     std::string Read(int64_t position, int64_t count) override;
+    void ReadInto(int64_t position, int64_t count, std::string& out) override;
     bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
 
   private:

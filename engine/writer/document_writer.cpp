@@ -1,6 +1,9 @@
 #include "engine/writer/document_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,12 +21,33 @@
 
 namespace tallowin {
 
-void FormatTableLine(char (&line)[20], int64_t offset, int32_t generation, char kind) {
-    for (int i = 9; i >= 0; --i, offset /= 10) line[i] = static_cast<char>('0' + offset % 10);
-    line[10] = ' ';
-    for (int i = 15; i >= 11; --i, generation /= 10) {
-        line[i] = static_cast<char>('0' + generation % 10);
+namespace {
+
+// The digit pairs 00 to 99: a table line takes its digits two at a time.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
+    return pairs;
+}();
+
+// The value's last `width` decimal digits (width even) into to[0..width).
+void PutDigitPairs(char* to, uint64_t value, int width) {
+    for (int i = width - 2; i >= 0; i -= 2, value /= 100) {
+        std::memcpy(to + i, &kDigitPairs[static_cast<size_t>(2 * (value % 100))], 2);
+    }
+}
+
+}  // namespace
+
+void FormatTableLine(char (&line)[20], int64_t offset, int32_t generation, char kind) {
+    PutDigitPairs(line, static_cast<uint64_t>(offset), 10);
+    line[10] = ' ';
+    const auto g = static_cast<uint32_t>(generation);
+    line[11] = static_cast<char>('0' + g / 10000 % 10);
+    PutDigitPairs(line + 12, g % 10000, 4);
     line[16] = ' ';
     line[17] = kind;
     line[18] = ' ';
@@ -77,6 +101,8 @@ class TOutput {
     int64_t Position() const { return position_; }
     bool Ok() const { return ok_; }
     void Fail() { ok_ = false; }
+    // A buffer for source bytes on their way to the output, reused for every object.
+    std::string& Piece() { return piece_; }
 
   private:
     void Send(const char* bytes, size_t count) {
@@ -89,6 +115,7 @@ class TOutput {
     int64_t position_;
     bool ok_ = true;
     std::string chunk_;
+    std::string piece_;
 };
 
 struct TWritten {
@@ -115,9 +142,9 @@ void PutSource(TOutput& out, TPDFDocument& document, int64_t position, int64_t e
         out.PutFromFile(handle, fileOffset, end - position)) {
         return;
     }
+    std::string& piece = out.Piece();
     while (position < end && out.Ok()) {
-        const std::string piece =
-            document.ReadSource(position, std::min(end - position, kCopyBytes));
+        document.ReadSourceInto(position, std::min(end - position, kCopyBytes), piece);
         if (piece.empty()) {
             // The file is shorter than when it was loaded.
             out.Fail();
@@ -241,9 +268,19 @@ bool PutUnloaded(TOutput& out, TPDFDocument& document, TPDFIndObj& slot,
 
 // Writes the object; with references, the object numbers what was written refers to are
 // appended there.
+// "N G obj" and a line end, formatted in place: one for every object written.
+void PutObjectHeader(TOutput& out, int32_t number, int32_t generation) {
+    char header[32];
+    char* end = std::to_chars(header, header + 11, number).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + 11, generation).ptr;
+    std::memcpy(end, " obj\n", 5);
+    out.Put(header, static_cast<size_t>(end + 5 - header));
+}
+
 void PutObject(TOutput& out, TPDFDocument& document, TPDFIndObj& slot, int32_t generation,
                std::vector<int32_t>* references) {
-    out.Put(std::to_string(slot.ObjectNumber) + " " + std::to_string(generation) + " obj\n");
+    PutObjectHeader(out, slot.ObjectNumber, generation);
     const size_t listed = references != nullptr ? references->size() : 0;
     if (PutUnloaded(out, document, slot, references)) {
         out.Put("endobj\n", 7);
@@ -369,8 +406,10 @@ class TDetached {
 
 void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
     // Keep the last object written for each number: its entry points there.
-    std::stable_sort(written.begin(), written.end(),
-                     [](const TWritten& a, const TWritten& b) { return a.number < b.number; });
+    const auto byNumber = [](const TWritten& a, const TWritten& b) { return a.number < b.number; };
+    // Usually written in number order already.
+    if (!std::is_sorted(written.begin(), written.end(), byNumber))
+        std::stable_sort(written.begin(), written.end(), byNumber);
     std::vector<TWritten> unique;
     unique.reserve(written.size());
     for (const TWritten& entry : written) {

@@ -1,5 +1,6 @@
 #include "engine/writer/file_copy.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,18 @@ namespace {
 constexpr int64_t kChunkBytes = 1 << 20;
 // The kernel caps one copy near 2 GiB; asking for less keeps the count in range everywhere.
 constexpr int64_t kKernelChunkBytes = int64_t{1} << 30;
+
+// Copied bytes from which the disk is asked to start writing them at once.
+constexpr int64_t kWriteBehindBytes = int64_t{4} << 20;
+
+// Asks the kernel to start writing the range to disk without waiting for it: a save flushes
+// its file before it replaces the target, and a large copy that is already on its way to the
+// disk leaves that flush little to wait for. Advice only; a failure changes nothing.
+void StartWriteBack(int handle, int64_t offset, int64_t count) {
+    if (count >= kWriteBehindBytes)
+        ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE);
+}
 
 }  // namespace
 
@@ -41,6 +54,7 @@ int64_t CopyFileBytes(int from, int64_t fromOffset, int to, int64_t toOffset, in
                 from, &in, to, &out,
                 static_cast<size_t>(std::min(count - copied, kKernelChunkBytes)), 0);
             if (n > 0) {
+                StartWriteBack(to, toOffset + copied, n);
                 copied += n;
                 continue;
             }

@@ -11,7 +11,7 @@ namespace tallowin {
 // file system without support, a short copy) the rest goes through scratch in chunks of at
 // most 1 MiB. Returns the bytes copied: fewer than count when a read or write failed or the
 // source ended first; failure then tells which: the errno of the read or write, 0 when the
-// source ended.
+// source ended. Large kernel copies are sent on to the disk as they are made.
 int64_t CopyFileBytes(int from, int64_t fromOffset, int to, int64_t toOffset, int64_t count,
                       std::string& scratch, int* failure = nullptr);
 

@@ -212,6 +212,30 @@ int64_t PdfBuilder::WriteXRefStream(int32_t number, const StreamOptions& options
     return offset;
 }
 
+int64_t PdfBuilder::WriteXRefStreamRows(int32_t number, const std::vector<XRefRow>& rows,
+                                        const std::string& index,
+                                        const std::vector<int32_t>& widths,
+                                        const std::string& entries) {
+    const int64_t offset = Size();
+    offsets_[number] = offset;
+    if (number > highest_) highest_ = number;
+    std::string data;
+    for (const XRefRow& row : rows) {
+        const XRefRow own{1, offset, 0};
+        const XRefRow& r = row.type < 0 ? own : row;
+        data += BigEndian(static_cast<uint64_t>(r.type), widths[0]) +
+                BigEndian(static_cast<uint64_t>(r.second), widths[1]) +
+                BigEndian(static_cast<uint64_t>(r.third), widths[2]);
+    }
+    data = DeflateBytes(data);
+    pending_.clear();
+    bytes_ += std::to_string(number) + " 0 obj\n<< /Type /XRef /W [" + std::to_string(widths[0]) +
+              " " + std::to_string(widths[1]) + " " + std::to_string(widths[2]) + "] /Index " +
+              index + " /Filter /FlateDecode " + entries + " /Length " +
+              std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    return offset;
+}
+
 void PdfBuilder::WriteStartXRef(int64_t value, const std::string& marker) {
     bytes_ += "startxref\n" + std::to_string(value) + "\n" + marker;
 }

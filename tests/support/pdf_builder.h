@@ -32,6 +32,12 @@ class PdfBuilder {
         if (number > highest_) highest_ = number;
     }
 
+    // Lists a free entry (type 0) in the next section, freeing an older section's object.
+    void AddFreeEntry(int32_t number, int32_t generation = 0) {
+        pending_[number] = Entry{0, 0, generation};
+        if (number > highest_) highest_ = number;
+    }
+
     // The offset last written for an object (-1 when unknown).
     int64_t Offset(int32_t number) const;
     int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
@@ -72,6 +78,19 @@ class PdfBuilder {
     // itself); returns the offset of its header.
     int64_t WriteXRefStream(int32_t number, const StreamOptions& options);
     int64_t WriteXRefStream(int32_t number) { return WriteXRefStream(number, StreamOptions()); }
+
+    // A cross-reference stream whose rows are given as they stand in its data, in the order
+    // of the /Index text (which may be unsorted, overlap or promise more rows than there
+    // are); a row of type -1 gives the stream's own offset. Flate-compressed; entries are
+    // extra dictionary entries (/Size, /Root, /Prev ...). Nothing pending is listed.
+    struct XRefRow {
+        int type = 1;
+        int64_t second = 0;
+        int32_t third = 0;
+    };
+    int64_t WriteXRefStreamRows(int32_t number, const std::vector<XRefRow>& rows,
+                                const std::string& index, const std::vector<int32_t>& widths,
+                                const std::string& entries);
 
     // "startxref\n<value>\n<marker>".
     void WriteStartXRef(int64_t value, const std::string& marker = "%%EOF\n");
