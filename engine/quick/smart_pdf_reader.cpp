@@ -277,8 +277,7 @@ void TSmartPDFReader::ReadAsRebuilt() {
 }
 
 bool TSmartPDFReader::EntryOutranksScan(int32_t n, const TEntry& entry) {
-    TPDFStreamSource source(*stream_);
-    headers_.Scan(source);
+    headers_.Scan(source_);
     int64_t start = 0;
     int64_t end = 0;
     if (!headers_.Find(n, entry.third, start, end)) return true;

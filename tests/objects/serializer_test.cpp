@@ -264,8 +264,11 @@ TPDFObject* RandomValue(TPDFStructure& pool, std::mt19937_64& random, int depth)
         }
         default: {
             TPDFDictionary* dictionary = pool.NewDictionary();
-            for (uint64_t i = random() % 6; i > 0; --i)
-                dictionary->SetValue("K" + std::to_string(i), RandomValue(pool, random, depth + 1));
+            for (uint64_t i = random() % 6; i > 0; --i) {
+                std::string key = "K";
+                key += std::to_string(i);
+                dictionary->SetValue(key, RandomValue(pool, random, depth + 1));
+            }
             return dictionary;
         }
     }
@@ -295,8 +298,12 @@ TEST(Serializer, PeerReadsWrittenNumbersAsTheirSource) {
         std::string array = "[";
         std::string dictionary = "<<";
         for (int k = 0; k < 5; ++k) {
-            array += " " + RandomNumberToken(random);
-            dictionary += " /K" + std::to_string(k) + " " + RandomNumberToken(random);
+            array += ' ';
+            array += RandomNumberToken(random);
+            dictionary += " /K";
+            dictionary += std::to_string(k);
+            dictionary += ' ';
+            dictionary += RandomNumberToken(random);
         }
         sources.push_back(array + " ]");
         sources.push_back(dictionary + " >>");
