@@ -102,11 +102,11 @@ def damaged():
     return good[:cut] + b"trailer\n<< /Root 1 0 R /Info 4 0 R >>\nstartxref\n99999\n%%EOF\n"
 
 
-def page_tree_stream():
-    """A sound table whose page tree is a stream holding an object header and no catalog: the
-    rebuild a lost page tree asks for finds none, and the table's reading must stand."""
+def page_tree_stream(data=b"1 0 obj\n< /Tata"):
+    """A sound table whose page tree is a stream whose data holds an object header: the
+    rebuild a lost page tree asks for finds no page tree, and the table's reading must stand."""
     return pdf_file([(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
-                     (2, stream(b"/Type /Pages /Kids [3 0 R] /Count 1", b"1 0 obj\n< /Tata"))])
+                     (2, stream(b"/Type /Pages /Kids [3 0 R] /Count 1", data))])
 
 
 def rc4_40_dictionary(user, owner, file_id, permissions=-44):
@@ -175,7 +175,8 @@ def seeds():
         ],
         "xmp_packet": [XMP + b"\0" + "New title \u00e9".encode("utf-16-le"),
                        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
-        "document_load": [one_page(), pdf_with_xref_stream(), damaged(), page_tree_stream()],
+        "document_load": [one_page(), pdf_with_xref_stream(), damaged(), page_tree_stream(),
+                          page_tree_stream(b"2 0 obj\n<AB>")],
         "incremental_update": [one_page(), pdf_with_xref_stream(), damaged()],
         "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
         "json_lines": [

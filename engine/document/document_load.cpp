@@ -21,8 +21,8 @@ namespace {
 
 constexpr size_t kHeadBytes = 1024;
 constexpr int64_t kReadChunk = 1 << 20;
-// ParseDocument's answer when a rebuild lost the catalog the table led to.
-constexpr int32_t kLoadRebuildLostCatalog = -1;
+// ParseDocument's answer when a rebuild asked for by a lost page tree found none either.
+constexpr int32_t kLoadRebuildFoundNoBetter = -1;
 
 // An encrypted file without /ID stays encrypted under its key. Revisions before AES-256
 // derived that key from an empty first /ID string, so the /ID written keeps its first string
@@ -97,9 +97,9 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
                 result = parseFrom(from, true);
             }
         }
-        // The rebuild found no catalog where the table had one: the table's reading, a
-        // document whose page tree is unusable, is the better one.
-        if (result == kLoadRebuildLostCatalog) result = parseFrom(from, false);
+        // The rebuild found no usable page tree where the table had a catalog: the table's
+        // reading, whose objects are where the table says, is the better one.
+        if (result == kLoadRebuildFoundNoBetter) result = parseFrom(from, false);
         if (result == kLoadOk) {
             if (XMP) XMP->LoadPacket(GetMetadataText());
             TakeLoadBaseline();
@@ -171,7 +171,10 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password, bool rebuild
                                             : "the page tree is not where the table says");
         CompleteRebuild();
         catalog = findCatalog();
-        if (catalog == nullptr && tableCatalog) return kLoadRebuildLostCatalog;
+        // Headers inside stream data (a stream quoting another object) can outrank the
+        // objects the table named without giving a page tree.
+        if (tableCatalog && (catalog == nullptr || GetPagesRoot() == nullptr))
+            return kLoadRebuildFoundNoBetter;
     }
     if (catalog == nullptr) return kLoadNotPdf;
     // A catalog without a page tree makes a document without pages.

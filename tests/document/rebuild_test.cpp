@@ -313,6 +313,8 @@ TEST(DamagedFile, OpensWithoutHeaderOrPages) {
         std::string bytes;
         int32_t pages;
         std::string version;
+        // Object 2 is the stream the table names (as qpdf and pdfinfo read it).
+        bool treeIsStream = false;
     };
     PdfBuilder headerless("%damaged\n");
     AddDocument(headerless);
@@ -332,12 +334,21 @@ TEST(DamagedFile, OpensWithoutHeaderOrPages) {
     PdfBuilder::TableOptions rooted;
     rooted.trailerEntries = "/Root 1 0 R";
     streamTree.WriteStartXRef(streamTree.WriteXRefTable(rooted));
+    // The same, the data quoting the page tree's own header: the rebuild would take the quote
+    // for object 2 and still find no page tree.
+    PdfBuilder quotingTree("%PDF-1.7\n");
+    quotingTree.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Which /QuotingTree >>");
+    quotingTree.AddObject(2,
+                          "<< /Type /Pages /Kids [3 0 R] /Count 1 /Length 12 >>\nstream\n"
+                          "2 0 obj\n<AB>\nendstream");
+    quotingTree.WriteStartXRef(quotingTree.WriteXRefTable(rooted));
     const Case cases[] = {
         {"headerless", Broken(headerless), 1, "1.4"},
         {"catalogWithoutPages", Broken(noPages), 0, "1.6"},
         // A header after the first 1024 bytes: read from there, with its version.
         {"headerAfterJunk", std::string(3000, 'x') + lateBytes, 1, "1.6"},
-        {"pageTreeStreamAndHeaderInData", streamTree.Bytes(), 0, "1.7"},
+        {"pageTreeStreamAndHeaderInData", streamTree.Bytes(), 0, "1.7", true},
+        {"pageTreeStreamQuotingItsHeader", quotingTree.Bytes(), 0, "1.7", true},
     };
     for (const Case& c : cases) {
         TPDFDocument document;
@@ -349,6 +360,17 @@ TEST(DamagedFile, OpensWithoutHeaderOrPages) {
         ASSERT_EQ(again.LoadFromBytes(Saved(document), u""), kLoadOk) << c.name;
         EXPECT_EQ(again.PageCount(), c.pages) << c.name;
         EXPECT_EQ(Which(again, 1), Which(document, 1)) << c.name;
+        // The page tree reads back as it was loaded, whatever its type.
+        if (document.FindObject(2) == nullptr) continue;
+        ASSERT_NE(again.FindObject(2), nullptr) << c.name;
+        TPDFObject* tree = document.FindObject(2)->FetchValue();
+        TPDFObject* treeAgain = again.FindObject(2)->FetchValue();
+        ASSERT_NE(tree, nullptr) << c.name;
+        ASSERT_NE(treeAgain, nullptr) << c.name;
+        if (c.treeIsStream) {
+            EXPECT_NE(PDFCast<TPDFStream>(tree), nullptr) << c.name;
+        }
+        EXPECT_EQ(treeAgain->ToText(), tree->ToText()) << c.name;
     }
 }
 
