@@ -153,6 +153,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // make an update claim fewer.
     int64_t SourceTrailerSize() const { return sourceSize_; }
     bool TableRebuilt() const { return reconstructed_; }
+    // Cross-reference sections the chain read (an update adds one; none after a rebuild).
+    size_t SectionCount() const { return SectionStarts.size(); }
     // The whole file as loaded, bytes before the header included.
     TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }
 
