@@ -137,7 +137,8 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     // would read, it answers the quick open's keys too and the file is read once. Otherwise
     // its facts stand for a quick open with the same password.
     std::optional<TFileFacts> loaded;
-    if (full.LoadFromFile(path, firstPassword) == 1) {
+    const bool firstLoadFailed = full.LoadFromFile(path, firstPassword) != 1;
+    if (!firstLoadFailed) {
         loaded.emplace();
         FillFromFullLoad(full, *loaded);
         if (const auto keys = SelectedDocumentQuickKeys(full)) {
@@ -203,7 +204,8 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     // serve both paths.
     if (loaded && password == firstPassword) {
         result.facts = std::move(*loaded);
-    } else if (full.LoadFromFile(path, password) == 1) {
+    } else if (!(firstLoadFailed && password == firstPassword) &&
+               full.LoadFromFile(path, password) == 1) {
         FillFromFullLoad(full, result.facts);
     } else {
         // A failed load leaves the blank document selected; its values are shown then.
