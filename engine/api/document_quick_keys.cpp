@@ -16,10 +16,11 @@ class TQuickView {
   public:
     explicit TQuickView(TPDFDocument& document) : document_(document) {}
 
-    // An object by its number alone, as the quick reader fetches it.
+    // An object by its number alone, as the quick reader fetches it: none for a number the
+    // file's table does not list.
     TPDFObject* Object(int32_t number) const {
         TPDFIndObj* slot = document_.FindObject(number);
-        return slot != nullptr ? slot->FetchValue() : nullptr;
+        return slot != nullptr && FromFile(*slot) ? slot->FetchValue() : nullptr;
     }
     // One level of reference, as the quick reader resolves.
     TPDFObject* Resolve(TPDFObject* value) const {
@@ -48,8 +49,17 @@ class TQuickView {
         if (value < 0 || value > kMaxPageCount || value != stored->AsInteger()) return false;
         count = stored->AsInteger();
         // The quick reader believes a /Count whose last page number the table lists.
-        return count <= 1 || document_.FindObject(count - 1) != nullptr;
+        return count <= 1 || ListedInFile(count - 1);
     }
+
+    bool ListedInFile(int32_t number) const {
+        const TPDFIndObj* slot = document_.FindObject(number);
+        return slot != nullptr && FromFile(*slot);
+    }
+
+    // Given by the file's table (by offset or in an object stream), not added by the loaded
+    // document (a page's own content stream).
+    static bool FromFile(const TPDFIndObj& slot) { return slot.Offset > 0 || slot.Compressed; }
 
     // The entry's text, or false for a text in a stream.
     bool InfoText(TPDFDictionary* information, const char* key, std::u16string& text) const {

@@ -73,6 +73,12 @@ std::vector<Case> Cases() {
         {"no text", WithInfo("<< /Title 42 /Author /Name >>")},
         {"count beyond the table",
          WithInfo("<< /Title (Nine) >>", "<< /Type /Pages /Kids [3 0 R] /Count 9 >>")},
+        // The loaded document gives the page a content stream of its own: object 5, which
+        // the file's table does not list.
+        {"count one past the table",
+         WithInfo("<< >>", "<< /Type /Pages /Kids [3 0 R] /Count 6 >>")},
+        {"title naming an object the table does not list",
+         WithInfo("<< /Title 5 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")},
         {"count by reference",
          WithInfo("<< >>", "<< /Type /Pages /Kids [3 0 R] /Count 5 0 R >>", {{5, "1"}})},
         {"count not whole", WithInfo("<< >>", "<< /Type /Pages /Kids [3 0 R] /Count 1.5 >>")},
