@@ -137,7 +137,7 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     // would read, it answers the quick open's keys too and the file is read once. Otherwise
     // its facts stand for a quick open with the same password.
     std::optional<TFileFacts> loaded;
-    const bool firstLoadFailed = full.LoadFromFile(path, firstPassword) != 1;
+    const bool firstLoadFailed = full.LoadFromFileForReading(path, firstPassword) != 1;
     if (!firstLoadFailed) {
         loaded.emplace();
         FillFromFullLoad(full, *loaded);

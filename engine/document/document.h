@@ -208,6 +208,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::u16string Password;
     std::u16string FileName;
     int32_t ParseMode = 2;
+    // Loaded to be read, never edited or saved: pages are read as they stand (page_tree.h).
+    bool ForReading = false;
     double LengthUnitFactor = 1.0;
     std::unique_ptr<TPDFLibraryXMP, TPDFXMPDeleter> XMP;
     // What reading the file repaired so far (objects are read when first needed, so their
