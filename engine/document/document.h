@@ -153,6 +153,12 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // make an update claim fewer.
     int64_t SourceTrailerSize() const { return sourceSize_; }
     bool TableRebuilt() const { return reconstructed_; }
+    // The highest number an object of the table has (0 when none).
+    int32_t HighestObjectNumber() const { return index_.empty() ? 0 : index_.back().first; }
+    // The objects that updates appended to the file define: those standing after the start
+    // of its oldest cross-reference section, or in an object stream that does; at most limit,
+    // in file order. None when the file has one revision or its table was rebuilt.
+    std::vector<int32_t> ObjectsOfLaterRevisions(size_t limit) const;
     // The whole file as loaded, bytes before the header included.
     TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }
 
@@ -275,6 +281,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool headersScanned_ = false;
     bool reconstructed_ = false;
     int64_t startXRef_ = 0;
+    // The revisions the chain holds, less one, and where the oldest one's sections start.
+    int32_t oldestRevision_ = 0;
+    int64_t oldestRevisionStart_ = INT64_MAX;
     int64_t sourceSize_ = 0;
     // Taken when loading finished: the highest object number then, and the text of each value
     // loading itself had changed.
