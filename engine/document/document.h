@@ -146,13 +146,11 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // those count only where an edit changed them further, so that an appended update
     // carries the user's edits and nothing of the loader's.
     std::vector<TPDFIndObj*> EditedSlots();
-    // The value after the file's last "startxref" (0 when none), and whether the table was
-    // rebuilt from a scan, in which case the file's own chain cannot be extended.
+    // The value after the file's last "startxref" (0 when none).
     int64_t LastCrossReferenceOffset() const { return startXRef_; }
     // The /Size the file's last trailer gives (0 when none): objects added later must not
     // make an update claim fewer.
     int64_t SourceTrailerSize() const { return sourceSize_; }
-    bool TableRebuilt() const { return reconstructed_; }
     // The highest number an object of the table has (0 when none).
     int32_t HighestObjectNumber() const { return index_.empty() ? 0 : index_.back().first; }
     // The objects that updates appended to the file define: those standing after the start

@@ -138,7 +138,7 @@ TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::str
     // coming last. Signatures made over such a file stay valid only this way.
     const TSectionKind lastSection =
         document.LastCrossReferenceOffset() > 0 ? LastSectionKind(document) : TSectionKind::None;
-    if (lastSection == TSectionKind::None) return TIncrementalUpdateResult::TableRebuilt;
+    if (lastSection == TSectionKind::None) return TIncrementalUpdateResult::NoChainToExtend;
     std::vector<TPDFIndObj*> edited = document.EditedSlots();
     update.clear();
     std::sort(edited.begin(), edited.end(), [](const TPDFIndObj* a, const TPDFIndObj* b) {
