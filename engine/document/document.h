@@ -155,7 +155,7 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int32_t HighestObjectNumber() const { return index_.empty() ? 0 : index_.back().first; }
     // The objects that updates appended to the file define: those standing after the start
     // of its oldest cross-reference section, or in an object stream that does; at most limit,
-    // in file order. None when the file has one revision or its table was rebuilt.
+    // in file order. None when the chain read shows one revision.
     std::vector<int32_t> ObjectsOfLaterRevisions(size_t limit) const;
     // The whole file as loaded, bytes before the header included.
     TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }

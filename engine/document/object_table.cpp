@@ -235,7 +235,9 @@ int32_t TPDFDocument::SlotNumber(size_t position) const {
 
 std::vector<int32_t> TPDFDocument::ObjectsOfLaterRevisions(size_t limit) const {
     std::vector<int32_t> numbers;
-    if (oldestRevision_ == 0 || reconstructed_) return numbers;
+    // A rebuilt table keeps the revisions the chain showed before it broke: the objects the
+    // scan found after the oldest section reached are still the updates' objects.
+    if (oldestRevision_ == 0) return numbers;
     struct TPlace {
         int32_t number;
         int64_t offset;

@@ -45,17 +45,18 @@ std::string SourceWithFormInCatalog() {
 
 // The source with every in-use table entry pointing nowhere: readers rebuild its table from
 // the objects, and a signer appends its update after the damaged table.
-std::string SourceWithDamagedTable() {
-    std::string bytes = Source();
+std::string Damaged(std::string bytes) {
     for (size_t at = bytes.find(" 00000 n"); at != std::string::npos; at = bytes.find(" 00000 n", at + 1))
         bytes.replace(at - 10, 10, "0000000009");
     return bytes;
 }
 
+std::string SourceWithDamagedTable() { return Damaged(Source()); }
+
 // How the file to sign is made from the plain source: as it is, in object streams with a
 // cross-reference stream, encrypted by qpdf, with its form in the catalog, or with a
 // damaged table.
-enum class Form { Plain, ObjectStreams, Rc4, Aes256, FormInCatalog, DamagedTable };
+enum class Form { Plain, ObjectStreams, Rc4, Aes256, FormInCatalog, DamagedTable, DamagedWithForm };
 
 struct SignedCase {
     const char* name;
@@ -77,6 +78,8 @@ class IncrementalSave : public ::testing::TestWithParam<SignedCase> {
                 return folder_.Write("form.pdf", SourceWithFormInCatalog());
             case Form::DamagedTable:
                 return folder_.Write("damaged.pdf", SourceWithDamagedTable());
+            case Form::DamagedWithForm:
+                return folder_.Write("damaged-form.pdf", Damaged(SourceWithFormInCatalog()));
             case Form::ObjectStreams:
                 made = testing::Run({"qpdf", "--object-streams=generate", plain.string(), prepared.string()})
                            .status == 0;
@@ -135,7 +138,7 @@ TEST_P(IncrementalSave, KeepsEverySignatureValidAndTheSignedBytes) {
     EXPECT_EQ(SelectedDocumentFacts(reloaded).signatures, param.signatures);
     // A damaged table stays damaged under the update: qpdf repairs it as before and finds
     // the update's trailer and information dictionary.
-    if (param.form == Form::DamagedTable) {
+    if (param.form == Form::DamagedTable || param.form == Form::DamagedWithForm) {
         const auto trailer = testing::Run({"qpdf", "--show-object=trailer", current.string()});
         const size_t info = trailer.output.find("/Info ");
         ASSERT_NE(info, std::string::npos) << trailer.output;
@@ -159,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"SignedTwice", Form::Plain, 2},
                       SignedCase{"FormInCatalog", Form::FormInCatalog, 1},
                       SignedCase{"FormInCatalogSignedTwice", Form::FormInCatalog, 2},
-                      SignedCase{"DamagedTable", Form::DamagedTable, 1}),
+                      SignedCase{"DamagedTable", Form::DamagedTable, 1},
+                      SignedCase{"DamagedTableWithFormInCatalog", Form::DamagedWithForm, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IncrementalSaveCertified, ReadsTheLevelAndKeepsTheCertification) {
