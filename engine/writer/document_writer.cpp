@@ -354,15 +354,12 @@ void Unload(TPDFDocument& document, TPDFIndObj& slot, bool securityApplied) {
     slot.SecurityApplied = securityApplied;
 }
 
-// The objects a save writes only when something written refers to them: detached objects,
-// and object streams, whose objects are written one by one (a damaged file may still refer
-// to the stream itself, and then it must keep meaning that stream). Held back from the pass
-// over the table and written after it.
+// The detached objects of a save: held back from the pass over the table, and written after
+// it only when something written refers to them.
 class TDetached {
   public:
-    TDetached(const TPDFDocument& document, const std::unordered_map<int32_t, int64_t>& containers) {
+    explicit TDetached(const TPDFDocument& document) {
         for (const int32_t number : document.DetachedObjects()) waiting_.insert(number);
-        for (const auto& [number, members] : containers) waiting_.insert(number);
     }
     // Whether the slot at the position is held back.
     bool Defers(int32_t number, size_t position) {
@@ -484,10 +481,9 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
 
     std::vector<TWritten> written;
     written.reserve(count);
-    // Detached objects and object streams wait until the end: each is written when another
-    // object written, or the trailer, refers to it (the references of what is written are
-    // listed only then).
-    TDetached detached(document, membersLeft);
+    // Detached objects wait until the end: each is written when another object written, or
+    // the trailer, refers to it (the references of what is written are listed only then).
+    TDetached detached(document);
     auto put = [&](size_t i, TPDFIndObj& slot) {
         const int32_t generation = std::clamp(slot.Generation, 0, 65535);
         const int64_t offset = out.Position();
@@ -507,6 +503,7 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         const bool madeBefore = document.SlotMade(i);
         TPDFIndObj& slot = *document.SlotAt(i);
         if (slot.ObjectNumber <= 0) continue;
+        if (membersLeft.count(slot.ObjectNumber) != 0 && !slot.Compressed) continue;
         if (detached.Defers(slot.ObjectNumber, i)) continue;
         put(i, slot);
         if (slot.Compressed) {

@@ -201,32 +201,6 @@ TEST(FaithfulSave, ObjectsOfObjectStreamsReadTheSameWhenSaved) {
     EXPECT_NE(PDFCast<TPDFDictionary>(again.FindObject(4)->FetchValue()), nullptr);
 }
 
-// Object streams are written as their objects; one that something refers to (a damaged file
-// naming it as a value) is written too, so that the reference keeps meaning that stream.
-TEST(FaithfulSave, AnObjectStreamIsWrittenOnlyWhereSomethingRefersToIt) {
-    for (const bool referred : {false, true}) {
-        PdfBuilder pdf("%PDF-1.5\n");
-        pdf.AddObject(1, referred ? "<< /Type /Catalog /Pages 2 0 R /Extra 5 0 R >>"
-                                  : "<< /Type /Catalog /Pages 2 0 R >>");
-        pdf.AddObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-        pdf.AddObjectStream(5, {{3, "[1 2]"}, {4, "<< /T (x) >>"}});
-        PdfBuilder::StreamOptions options;
-        options.entries = "/Root 1 0 R";
-        pdf.WriteStartXRef(pdf.WriteXRefStream(6, options));
-        TPDFDocument document;
-        ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
-        const std::string saved = Save(document);
-        EXPECT_EQ(saved.find("5 0 obj") != std::string::npos, referred) << saved;
-        TPDFDocument again;
-        ASSERT_EQ(again.LoadFromBytes(saved, u""), kLoadOk);
-        EXPECT_EQ(again.FindObject(3)->FetchValue()->ToText(), document.FindObject(3)->FetchValue()->ToText());
-        if (!referred) continue;
-        auto* stream = PDFCast<TPDFStream>(again.FindObject(5)->FetchValue());
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(stream->ToText(), document.FindObject(5)->FetchValue()->ToText());
-    }
-}
-
 TEST(FaithfulSave, AnEntryLeadingToAnotherObjectGivesTheObjectItsNumberNames) {
     // Some tables give several entries the offset of one object, or offsets that lead to no
     // header at all. An object is the one whose header names its number: read where a scan
