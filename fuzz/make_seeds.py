@@ -109,6 +109,36 @@ def page_tree_stream(data=b"1 0 obj\n< /Tata"):
                      (2, stream(b"/Type /Pages /Kids [3 0 R] /Count 1", data))])
 
 
+def signed_update(damage_first=False):
+    """A file whose form stands in the catalog, and an update that puts a signed signature
+    widget on the page without listing it in the form; with damage_first the first table's
+    offsets point nowhere, so only the update's section is sound."""
+    first = pdf_file([(1, b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"),
+                      (2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+                      (3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"),
+                      (4, b"<< /FT /Tx /T (Name) /V (Ann) >>")])
+    if damage_first:
+        table = first.rfind(b"\nxref") + 1
+        head, rows = first[:table], first[table:].split(b"\n")
+        rows = [b"0000000009 00000 n " if row.endswith(b"00000 n ") else row for row in rows]
+        first = head + b"\n".join(rows)
+    prev = int(first[first.rfind(b"startxref") + 10:].split(b"\n")[0])
+    out = bytearray(first)
+    offsets = {}
+    for number, body in [(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] >>"),
+                         (5, b"<< /Type /Annot /Subtype /Widget /FT /Sig /T (S) /V 6 0 R"
+                             b" /Rect [0 0 0 0] /P 3 0 R >>"),
+                         (6, b"<< /Type /Sig /Filter /Adobe.PPKLite /ByteRange [0 0 0 0]"
+                             b" /Contents <00> >>")]:
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n3 1\n%010d 00000 n \n5 2\n" % offsets[3]
+    out += b"%010d 00000 n \n%010d 00000 n \n" % (offsets[5], offsets[6])
+    out += b"trailer\n<< /Size 7 /Root 1 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (prev, xref)
+    return bytes(out)
+
+
 def rc4_40_dictionary(user, owner, file_id, permissions=-44):
     """The standard handler's /V 1 /R 2 entries for the passwords."""
     padded_user = (user + PAD)[:32]
@@ -177,7 +207,8 @@ def seeds():
                        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
         "document_load": [one_page(), pdf_with_xref_stream(), damaged(), page_tree_stream(),
                           page_tree_stream(b"2 0 obj\n<AB>")],
-        "incremental_update": [one_page(), pdf_with_xref_stream(), damaged()],
+        "incremental_update": [one_page(), pdf_with_xref_stream(), damaged(), signed_update(),
+                               signed_update(damage_first=True)],
         "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
         "document_quick_keys": [one_page(), pdf_with_xref_stream(), damaged()],
         "json_lines": [

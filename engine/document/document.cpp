@@ -70,6 +70,8 @@ void TPDFDocument::Reset() {
     headersScanned_ = false;
     reconstructed_ = false;
     startXRef_ = 0;
+    oldestRevision_ = 0;
+    oldestRevisionStart_ = INT64_MAX;
     sourceSize_ = 0;
     baselineHighest_ = 0;
     baselineChanged_.clear();
@@ -158,7 +160,15 @@ TPDFIndObj* TPDFDocument::AppendObject(TPDFObject* value, bool /*reindex*/) {
     if (PDFCast<TPDFNumeric>(Trailer->GetValue("Size", false)) == nullptr) {
         Trailer->SetValue("Size", Objects.NewNumber(1));
     }
-    const int32_t highest = index_.empty() ? 0 : index_.back().first;
+    // A new object takes a number no reader of the file can know already: past the table's
+    // objects, past every number a cross-reference section named (entries this reader
+    // dropped included) and past the trailer's /Size. An update appended to the file then
+    // never redefines an object that another reader finds under that number.
+    // Claims beyond half the numbers a table can hold are a hostile file's and are passed by.
+    int32_t highest = index_.empty() ? 0 : index_.back().first;
+    for (const int64_t named : {static_cast<int64_t>(HighestNumber), sourceSize_ - 1}) {
+        if (named > highest && named < kMaxXRefObjectNumber / 2) highest = static_cast<int32_t>(named);
+    }
     const int32_t number = highest + 1;
     auto slot = std::make_unique<TPDFIndObj>(this, number, 0);
     slot->ParseMode = ParseMode;

@@ -146,13 +146,17 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // those count only where an edit changed them further, so that an appended update
     // carries the user's edits and nothing of the loader's.
     std::vector<TPDFIndObj*> EditedSlots();
-    // The value after the file's last "startxref" (0 when none), and whether the table was
-    // rebuilt from a scan, in which case the file's own chain cannot be extended.
+    // The value after the file's last "startxref" (0 when none).
     int64_t LastCrossReferenceOffset() const { return startXRef_; }
     // The /Size the file's last trailer gives (0 when none): objects added later must not
     // make an update claim fewer.
     int64_t SourceTrailerSize() const { return sourceSize_; }
-    bool TableRebuilt() const { return reconstructed_; }
+    // The highest number an object of the table has (0 when none).
+    int32_t HighestObjectNumber() const { return index_.empty() ? 0 : index_.back().first; }
+    // The objects that updates appended to the file define: those standing after the start
+    // of its oldest cross-reference section, or in an object stream that does; at most limit,
+    // in file order. None when the chain read shows one revision.
+    std::vector<int32_t> ObjectsOfLaterRevisions(size_t limit) const;
     // Cross-reference sections the chain read (an update adds one; none after a rebuild).
     size_t SectionCount() const { return SectionStarts.size(); }
     // The whole file as loaded, bytes before the header included.
@@ -279,6 +283,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool headersScanned_ = false;
     bool reconstructed_ = false;
     int64_t startXRef_ = 0;
+    // The revisions the chain holds, less one, and where the oldest one's sections start.
+    int32_t oldestRevision_ = 0;
+    int64_t oldestRevisionStart_ = INT64_MAX;
     int64_t sourceSize_ = 0;
     // Taken when loading finished: the highest object number then, and the text of each value
     // loading itself had changed.

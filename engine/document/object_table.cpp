@@ -2,6 +2,7 @@
 // sorted by file position, and an index by object number serves lookups.
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/document/document.h"
@@ -61,6 +62,12 @@ bool TPDFDocument::ReadCrossReference() {
     };
     reader.OnSection = [&](int64_t offset) {
         if (offset >= 0) {
+            if (reader.Revision > oldestRevision_) {
+                oldestRevision_ = reader.Revision;
+                oldestRevisionStart_ = offset;
+            } else if (reader.Revision == oldestRevision_) {
+                oldestRevisionStart_ = std::min(oldestRevisionStart_, offset);
+            }
             SectionStarts.push_back(offset);
         } else {
             for (int64_t& start : SectionStarts) {
@@ -81,6 +88,8 @@ bool TPDFDocument::ReadCrossReference() {
 bool TPDFDocument::ReadObjectTable() {
     Entries.clear();
     SectionStarts.clear();
+    oldestRevision_ = 0;
+    oldestRevisionStart_ = INT64_MAX;
     Trailer = nullptr;
     HighestNumber = 0;
     bool ok = ReadCrossReference();
@@ -222,6 +231,42 @@ TPDFIndObj* TPDFDocument::SlotAt(size_t position) const {
 int32_t TPDFDocument::SlotNumber(size_t position) const {
     const TPDFIndObj* slot = slots_[position].get();
     return slot != nullptr ? slot->ObjectNumber : pending_[position].number;
+}
+
+std::vector<int32_t> TPDFDocument::ObjectsOfLaterRevisions(size_t limit) const {
+    std::vector<int32_t> numbers;
+    // A rebuilt table keeps the revisions the chain showed before it broke: the objects the
+    // scan found after the oldest section reached are still the updates' objects.
+    if (oldestRevision_ == 0) return numbers;
+    struct TPlace {
+        int32_t number;
+        int64_t offset;
+        bool compressed;
+        int32_t objectStream;
+    };
+    const auto placeAt = [this](size_t position) {
+        if (const TPDFIndObj* slot = slots_[position].get()) {
+            return TPlace{slot->ObjectNumber, slot->Offset, slot->Compressed, slot->ObjectStream};
+        }
+        const TPDFXRefEntry& entry = Entries[pending_[position].entry];
+        return TPlace{entry.ObjectNumber, entry.Compressed ? 0 : entry.Offset, entry.Compressed,
+                      entry.ObjectStream};
+    };
+    // Objects added since loading have no place in the file and stand before every section.
+    std::unordered_set<int32_t> laterStreams;
+    for (size_t position = 0; position < slots_.size(); ++position) {
+        const TPlace place = placeAt(position);
+        if (!place.compressed && place.offset > oldestRevisionStart_) {
+            laterStreams.insert(place.number);
+            if (numbers.size() < limit) numbers.push_back(place.number);
+        }
+    }
+    for (size_t position = 0; position < slots_.size() && numbers.size() < limit; ++position) {
+        const TPlace place = placeAt(position);
+        if (place.compressed && laterStreams.count(place.objectStream) != 0)
+            numbers.push_back(place.number);
+    }
+    return numbers;
 }
 
 TPDFDocument::TSlotFacts TPDFDocument::SlotFactsAt(size_t position) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/document/indirect_object.h"
 #include "engine/objects/object.h"
 
 namespace tallowin {
@@ -15,13 +16,23 @@ namespace {
 // and a hostile tree could name the same subtree many times.
 constexpr size_t kMaxFieldsVisited = 200000;
 constexpr int kMaxFieldDepth = 64;
+// Updates that add a signature hold a few objects; one that rewrites a huge file's every
+// object is looked at this far.
+constexpr size_t kMaxUpdateObjectsRead = 100000;
 
 bool IsName(const TPDFObject* value, const char* name) {
     const auto* text = PDFCast<TPDFName>(value);
     return text != nullptr && text->Value() == name;
 }
 
-int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields) {
+bool HoldsValue(TPDFDocument& document, TPDFDictionary* field) {
+    return PDFCast<TPDFDictionary>(document.Resolve(field->GetValue("V", false))) != nullptr;
+}
+
+// Walks the form's field tree; every field dictionary met is remembered, so that the
+// pages' widgets can tell the fields the form lists from those it does not.
+int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields,
+                          std::unordered_set<const TPDFDictionary*>& visited) {
     struct TPending {
         TPDFObject* field;
         bool signatureType;  // /FT /Sig inherited from an ancestor
@@ -29,7 +40,6 @@ int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields) {
     };
     std::vector<TPending> pending;
     for (int32_t i = fields->Count() - 1; i >= 0; --i) pending.push_back({fields->Item(i), false, 0});
-    std::unordered_set<const TPDFDictionary*> visited;
     int32_t count = 0;
     while (!pending.empty() && visited.size() < kMaxFieldsVisited) {
         const TPending current = pending.back();
@@ -42,12 +52,9 @@ int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields) {
         }
         auto* kids = PDFCast<TPDFArray>(document.Resolve(field->GetValue("Kids", false)));
         // A field's widgets are its kids too; a signature value sits on the field itself.
-        if (signatureType) {
-            TPDFObject* value = document.Resolve(field->GetValue("V", false));
-            if (PDFCast<TPDFDictionary>(value) != nullptr) {
-                ++count;
-                continue;
-            }
+        if (signatureType && HoldsValue(document, field)) {
+            ++count;
+            continue;
         }
         if (kids == nullptr || current.depth >= kMaxFieldDepth) continue;
         for (int32_t i = kids->Count() - 1; i >= 0; --i) {
@@ -55,6 +62,52 @@ int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields) {
         }
     }
     return count;
+}
+
+// The field a widget the form does not list belongs to: the widget itself, or the nearest
+// ancestor that names a field (/T), with the field type inherited from any of them.
+// Null when the form lists any of them or the widget is no signature field.
+const TPDFDictionary* UnlistedSignatureField(TPDFDocument& document, TPDFDictionary* widget,
+                                             const std::unordered_set<const TPDFDictionary*>& listed) {
+    TPDFDictionary* field = nullptr;
+    bool signatureType = false;
+    bool typeFound = false;
+    TPDFDictionary* node = widget;
+    for (int depth = 0; node != nullptr && depth < kMaxFieldDepth; ++depth) {
+        if (listed.count(node) != 0) return nullptr;
+        if (field == nullptr && (node->GetValue("T", false) != nullptr ||
+                                 node->GetValue("Parent", false) == nullptr)) {
+            field = node;
+        }
+        if (!typeFound) {
+            if (TPDFObject* type = document.Resolve(node->GetValue("FT", false))) {
+                typeFound = true;
+                signatureType = IsName(type, "Sig");
+            }
+        }
+        node = PDFCast<TPDFDictionary>(document.Resolve(node->GetValue("Parent", false)));
+    }
+    return signatureType && field != nullptr && HoldsValue(document, field) ? field : nullptr;
+}
+
+// Signature fields that are widgets only, which readers count as fields of the document
+// although the form does not list them (a signing tool that finds the form kept directly in
+// the catalog may leave it unchanged). Such a widget comes with the update that signs, so
+// only the objects of the file's updates are looked at, not every page.
+int32_t CountUnlistedSignedWidgets(TPDFDocument& document,
+                                   const std::unordered_set<const TPDFDictionary*>& listed) {
+    std::unordered_set<const TPDFDictionary*> counted;
+    for (const int32_t number : document.ObjectsOfLaterRevisions(kMaxUpdateObjectsRead)) {
+        TPDFIndObj* slot = document.FindObject(number);
+        auto* widget = slot != nullptr ? PDFCast<TPDFDictionary>(slot->FetchValue()) : nullptr;
+        if (widget == nullptr ||
+            !IsName(document.Resolve(widget->GetValue("Subtype", false)), "Widget")) {
+            continue;
+        }
+        if (const TPDFDictionary* field = UnlistedSignatureField(document, widget, listed))
+            counted.insert(field);
+    }
+    return static_cast<int32_t>(counted.size());
 }
 
 // The level a certification signature states in its DocMDP transform (2 when it names none).
@@ -88,11 +141,13 @@ TSignatureFacts ReadSignatureFacts(TPDFDocument& document) {
     TSignatureFacts facts;
     auto* catalog = PDFCast<TPDFDictionary>(document.Resolve(document.Trailer->GetValue("Root", false)));
     if (catalog == nullptr) return facts;
+    std::unordered_set<const TPDFDictionary*> listed;
     if (auto* form = PDFCast<TPDFDictionary>(document.Resolve(catalog->GetValue("AcroForm", false)))) {
         if (auto* fields = PDFCast<TPDFArray>(document.Resolve(form->GetValue("Fields", false)))) {
-            facts.signatures = CountSignedFields(document, fields);
+            facts.signatures = CountSignedFields(document, fields, listed);
         }
     }
+    facts.signatures += CountUnlistedSignedWidgets(document, listed);
     if (auto* perms = PDFCast<TPDFDictionary>(document.Resolve(catalog->GetValue("Perms", false)))) {
         if (auto* docMDP = PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("DocMDP", false)))) {
             facts.certification = CertificationLevel(document, docMDP);

@@ -11,7 +11,8 @@ namespace tallowin {
 class TPDFDocument;
 
 struct TSignatureFacts {
-    // Signature fields (/FT /Sig, inherited through the field tree) that hold a /V.
+    // Signature fields (/FT /Sig, inherited through the field tree) that hold a /V, whether
+    // the form lists them or only a page's widgets name them.
     int32_t signatures = 0;
     // The certification's /P: 1 no changes, 2 forms, 3 forms and annotations; 0 when the
     // document is not certified.
@@ -23,9 +24,9 @@ struct TSignatureFacts {
     bool Signed() const { return signatures > 0 || certification > 0 || usageRights; }
 };
 
-// Reads the facts from the catalog's /AcroForm and /Perms; a damaged or hostile field tree
-// (cycles, depth, a huge number of fields) is read as far as it is sound. Never throws for
-// bad data.
+// Reads the facts from the catalog's /AcroForm and /Perms and from the pages' widgets; a
+// damaged or hostile field or page tree (cycles, depth, a huge number of fields) is read as
+// far as it is sound. Never throws for bad data.
 TSignatureFacts ReadSignatureFacts(TPDFDocument& document);
 
 }  // namespace tallowin

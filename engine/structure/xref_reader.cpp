@@ -492,6 +492,7 @@ bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth,
     LastPrev = prev;
     if (prev <= 0) return true;
     if (!followed.insert(prev).second) return false;  // failed in an earlier try
+    ++Revision;
     return ReadSectionAt(prev, depth + 1);
 }
 
@@ -619,7 +620,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position, int32_t depth) {
 
     EndYield();
     if (OnTrailer) OnTrailer(dictionary->ToText());
-    if (prev > 0) return ReadSectionAt(prev, depth + 1);
+    if (prev > 0) {
+        ++Revision;
+        return ReadSectionAt(prev, depth + 1);
+    }
     return true;
 }
 

@@ -97,6 +97,9 @@ class TPDFXRefReader {
     EntryHook OnKeptEntry;
     // The last /Prev followed from a classic trailer (-1 before any).
     int64_t LastPrev = -1;
+    // The revision being read: 0 for the file's last, one more for each /Prev followed (a
+    // hybrid file's /XRefStm stream belongs to the revision of its table).
+    int32_t Revision = 0;
 
     // Section-index mode: a classic subsection whose sampled entries are all 20 bytes long is
     // kept as a position instead of being read, and Lookup finds its entries later, one read

@@ -28,7 +28,7 @@ bool BuildUpdate(TPDFDocument& document, std::string& update, TSaveError& error)
     switch (BuildIncrementalUpdate(document, update)) {
         case TIncrementalUpdateResult::Built:
             return true;
-        case TIncrementalUpdateResult::TableRebuilt:
+        case TIncrementalUpdateResult::NoChainToExtend:
             error.reason = TSaveFailure::NoChainToExtend;
             return false;
         case TIncrementalUpdateResult::Failed:

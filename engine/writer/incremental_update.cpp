@@ -28,13 +28,24 @@ constexpr const char* kSectionKeys[] = {"Prev",  "XRefStm", "Size",   "Type",   
 
 bool IsEndOfLine(char c) { return c == '\n' || c == '\r'; }
 
-// The file's last section is a cross-reference stream when no "xref" keyword stands at its
-// offset (after the white space some writers leave there).
-bool LastSectionIsStream(TPDFDocument& document) {
-    const std::string head = document.ReadSource(document.LastCrossReferenceOffset(), 64);
-    size_t i = 0;
-    while (i < head.size() && IsPdfWhiteSpace(static_cast<unsigned char>(head[i]))) ++i;
-    return head.compare(i, 4, "xref") != 0;
+enum class TSectionKind { Table, Stream, None };
+
+// What stands at the file's last "startxref" offset, looked for a little before and after
+// it as readers do (some writers count from elsewhere or leave white space): the "xref"
+// keyword of a table, an object header (a cross-reference stream), or neither.
+TSectionKind LastSectionKind(TPDFDocument& document) {
+    const int64_t offset = document.LastCrossReferenceOffset();
+    const int64_t from = std::max<int64_t>(0, offset - 10);
+    const std::string window = document.ReadSource(from, 64);
+    size_t table = window.find("xref");
+    // "xref" inside "startxref" is the end keyword, not a table.
+    while (table != std::string::npos && table >= 5 && window.compare(table - 5, 5, "start") == 0)
+        table = window.find("xref", table + 4);
+    if (table != std::string::npos) return TSectionKind::Table;
+    // An object header before the offset belongs to another object.
+    return window.find(" obj", static_cast<size_t>(offset - from)) != std::string::npos
+               ? TSectionKind::Stream
+               : TSectionKind::None;
 }
 
 // The trailer's keys that describe the document (/Root, /Info, /ID, /Encrypt ...), with the
@@ -121,9 +132,13 @@ void PutStream(std::string& update, TPDFDocument& document, std::vector<TAppende
 }  // namespace
 
 TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::string& update) {
-    if (document.TableRebuilt() || document.LastCrossReferenceOffset() <= 0) {
-        return TIncrementalUpdateResult::TableRebuilt;
-    }
+    // A file whose older sections are damaged still has a chain to extend when its last
+    // section stands where "startxref" says: the update links to it as any other, and a
+    // reader that repaired the file before repairs it the same way, the update's objects
+    // coming last. Signatures made over such a file stay valid only this way.
+    const TSectionKind lastSection =
+        document.LastCrossReferenceOffset() > 0 ? LastSectionKind(document) : TSectionKind::None;
+    if (lastSection == TSectionKind::None) return TIncrementalUpdateResult::NoChainToExtend;
     std::vector<TPDFIndObj*> edited = document.EditedSlots();
     update.clear();
     std::sort(edited.begin(), edited.end(), [](const TPDFIndObj* a, const TPDFIndObj* b) {
@@ -158,9 +173,11 @@ TIncrementalUpdateResult BuildIncrementalUpdate(TPDFDocument& document, std::str
         document.SourceTrailerSize() <= kMaxXRefObjectNumber + 1) {
         newSize = static_cast<int32_t>(document.SourceTrailerSize());
     }
+    // Objects found beyond the trailer's /Size (a rebuilt table finds every one) count too.
+    newSize = std::max(newSize, document.HighestObjectNumber() + 1);
     const int64_t position = base + out.Position();
     update = out.TakeBytes();
-    if (LastSectionIsStream(document)) {
+    if (lastSection == TSectionKind::Stream) {
         // The stream is an object too: it takes the next free number.
         TPDFDictionary* trailer = UpdateTrailer(document, newSize + 1);
         PutStream(update, document, std::move(entries), trailer, newSize, position);

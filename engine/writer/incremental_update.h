@@ -13,9 +13,9 @@ class TPDFDocument;
 
 enum class TIncrementalUpdateResult {
     Built,
-    // The file's cross-reference data had to be rebuilt from a scan: there is no chain of
-    // the file's own to extend.
-    TableRebuilt,
+    // No cross-reference section stands where the file's last "startxref" says: there is no
+    // chain of the file's own to extend.
+    NoChainToExtend,
     // Memory ran out or a value could not be written.
     Failed,
 };

@@ -34,9 +34,29 @@ std::string Source() {
     return OnePageFile("", "/Title (Old title) /Author (Kept author) /Producer (Kept producer)");
 }
 
+// The source with its form kept directly in the catalog, holding a text field: a signer may
+// leave such a form as it is and put the signature field on the page alone.
+std::string SourceWithFormInCatalog() {
+    return OnePageFile("/AcroForm << /Fields [5 0 R] >>",
+                       "/Title (Old title) /Author (Kept author) /Producer (Kept producer)",
+                       "[0 0 595.276 841.89]",
+                       {{5, "<< /FT /Tx /T (Name) /V (Ann) /Subtype /Widget /Rect [0 0 0 0] >>"}});
+}
+
+// The source with every in-use table entry pointing nowhere: readers rebuild its table from
+// the objects, and a signer appends its update after the damaged table.
+std::string Damaged(std::string bytes) {
+    for (size_t at = bytes.find(" 00000 n"); at != std::string::npos; at = bytes.find(" 00000 n", at + 1))
+        bytes.replace(at - 10, 10, "0000000009");
+    return bytes;
+}
+
+std::string SourceWithDamagedTable() { return Damaged(Source()); }
+
 // How the file to sign is made from the plain source: as it is, in object streams with a
-// cross-reference stream, or encrypted by qpdf.
-enum class Form { Plain, ObjectStreams, Rc4, Aes256 };
+// cross-reference stream, encrypted by qpdf, with its form in the catalog, or with a
+// damaged table.
+enum class Form { Plain, ObjectStreams, Rc4, Aes256, FormInCatalog, DamagedTable, DamagedWithForm };
 
 struct SignedCase {
     const char* name;
@@ -54,6 +74,12 @@ class IncrementalSave : public ::testing::TestWithParam<SignedCase> {
         switch (form) {
             case Form::Plain:
                 return plain;
+            case Form::FormInCatalog:
+                return folder_.Write("form.pdf", SourceWithFormInCatalog());
+            case Form::DamagedTable:
+                return folder_.Write("damaged.pdf", SourceWithDamagedTable());
+            case Form::DamagedWithForm:
+                return folder_.Write("damaged-form.pdf", Damaged(SourceWithFormInCatalog()));
             case Form::ObjectStreams:
                 made = testing::Run({"qpdf", "--object-streams=generate", plain.string(), prepared.string()})
                            .status == 0;
@@ -104,13 +130,25 @@ TEST_P(IncrementalSave, KeepsEverySignatureValidAndTheSignedBytes) {
     const auto verdict = signer.Verify(current, password);
     EXPECT_EQ(verdict.signatures, param.signatures) << verdict.output;
     EXPECT_EQ(verdict.valid, param.signatures) << verdict.output;
-    std::string check;
-    EXPECT_TRUE(QpdfCheckClean(current.string(), password, &check)) << check;
 
     TPDFLibrary reloaded;
     ASSERT_EQ(reloaded.LoadFromFile(Wide(current), testing::Wide(password)), 1);
     EXPECT_EQ(reloaded.GetInformation(kTitle), u"New title \u00e9");
     EXPECT_EQ(reloaded.GetInformation(kAuthor), u"Kept author");
+    EXPECT_EQ(SelectedDocumentFacts(reloaded).signatures, param.signatures);
+    // A damaged table stays damaged under the update: qpdf repairs it as before and finds
+    // the update's trailer and information dictionary.
+    if (param.form == Form::DamagedTable || param.form == Form::DamagedWithForm) {
+        const auto trailer = testing::Run({"qpdf", "--show-object=trailer", current.string()});
+        const size_t info = trailer.output.find("/Info ");
+        ASSERT_NE(info, std::string::npos) << trailer.output;
+        const std::string number = trailer.output.substr(info + 6, trailer.output.find(' ', info + 6) - info - 6);
+        const auto title = testing::Run({"qpdf", "--show-object=" + number, current.string()});
+        EXPECT_NE(title.output.find("New title"), std::string::npos) << title.output;
+        return;
+    }
+    std::string check;
+    EXPECT_TRUE(QpdfCheckClean(current.string(), password, &check)) << check;
     EXPECT_TRUE(reloaded.GetRepairs().empty());
     const auto pdfinfo = testing::Run({"pdfinfo", "-upw", password, current.string()});
     EXPECT_NE(pdfinfo.output.find("New title"), std::string::npos) << pdfinfo.output;
@@ -121,7 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignedCase{"ClassicTable", Form::Plain, 1},
                       SignedCase{"CrossReferenceStream", Form::ObjectStreams, 1},
                       SignedCase{"Rc4", Form::Rc4, 1}, SignedCase{"Aes256", Form::Aes256, 1},
-                      SignedCase{"SignedTwice", Form::Plain, 2}),
+                      SignedCase{"SignedTwice", Form::Plain, 2},
+                      SignedCase{"FormInCatalog", Form::FormInCatalog, 1},
+                      SignedCase{"FormInCatalogSignedTwice", Form::FormInCatalog, 2},
+                      SignedCase{"DamagedTable", Form::DamagedTable, 1},
+                      SignedCase{"DamagedTableWithFormInCatalog", Form::DamagedWithForm, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IncrementalSaveCertified, ReadsTheLevelAndKeepsTheCertification) {

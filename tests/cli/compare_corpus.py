@@ -6,8 +6,9 @@ encryption, every XMP property but the edited ones, nothing the source had freed
 Passes when every difference is one of the exceptions below, each with its reason.
 
 With --incremental the saves append an update (`set --incremental`): the comparison then
-holds on the latest revision, and a file whose cross-reference data had to be rebuilt is
-refused (there is no chain of its own to extend), as is a file certified with no changes.
+holds on the latest revision, and a file whose last cross-reference section is not where
+its startxref says is refused (there is no chain of its own to extend), as is a file
+certified with no changes.
 
 With --fields the same Title and Author are written through the edits of any field: the
 title as the XMP property dc:title (its /Info pair follows) with a German alternative too,
