@@ -44,7 +44,8 @@ if [ "$fuzz" -eq 1 ]; then
     # The token dictionary of the format the target reads, where one fits.
     dict_args=()
     case "${name#fuzz_}" in
-      parser | xref_reader | raw_analyser | security | document_load | incremental_update | quick_open)
+      parser | xref_reader | raw_analyser | security | document_load | incremental_update | \
+      quick_open | document_quick_keys)
         dict_args=(-dict=fuzz/pdf.dict) ;;
       xmp_packet) dict_args=(-dict=fuzz/xmp.dict) ;;
       json_lines) dict_args=(-dict=fuzz/json.dict) ;;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "engine/api/document_facts.h"
+#include "engine/api/document_quick_keys.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "engine/api/security_handler_name.h"
@@ -81,6 +82,24 @@ void FillFromDocument(TPDFLibrary& full, const std::u16string& path, TFileFacts&
     facts.keyLength = document.keyLength;
 }
 
+// The keys as FillFromQuickHandle reads them from a quick handle.
+void FillFromQuickKeys(const TDocumentQuickKeys& keys, TFileFacts& facts) {
+    facts.title = keys.title;
+    facts.subject = keys.subject;
+    facts.author = keys.author;
+    facts.keywords = keys.keywords;
+    facts.creator = keys.creator;
+    facts.producer = keys.producer;
+    facts.version = keys.version;
+    facts.created = keys.creationDate;
+    facts.modified = keys.modDate;
+    facts.fileSize = keys.fileSize;
+    facts.pages = keys.pageCount;
+    facts.encryptionState = keys.encrypted == 1 ? 1 : 0;
+    facts.encryptionCode = keys.methodCode;
+    facts.keyLength = keys.keyLength;
+}
+
 void FillDisplaySettings(TPDFLibrary& full, TFileFacts& facts) {
     facts.pageWidth = full.PageWidth();
     facts.pageHeight = full.PageHeight();
@@ -88,6 +107,17 @@ void FillDisplaySettings(TPDFLibrary& full, TFileFacts& facts) {
     facts.pageMode = full.GetPageMode();
     for (int32_t i = 0; i < kViewerPreferenceCount; ++i)
         facts.preferences[i] = full.GetViewerPreference(i + 1) == 1;
+}
+
+// What the full load adds to the quick open's facts, read in this order: objects are read
+// when first needed and their repairs join then, so the order decides what the list holds.
+void FillFromFullLoad(TPDFLibrary& full, TFileFacts& facts) {
+    FillDisplaySettings(full, facts);
+    facts.repairs = full.GetRepairs();
+    const TDocumentFacts document = SelectedDocumentFacts(full);
+    facts.signatures = document.signatures;
+    facts.certification = document.certification;
+    facts.isSigned = document.Signed();
 }
 
 }  // namespace
@@ -102,6 +132,23 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     TPDFLibrary library;
     TPDFLibrary& quick = library;
     TPDFLibrary& full = library;
+
+    // The full load comes first: when the loaded document holds the objects the quick reader
+    // would read, it answers the quick open's keys too and the file is read once. Otherwise
+    // its facts stand for a quick open with the same password.
+    std::optional<TFileFacts> loaded;
+    const bool firstLoadFailed = full.LoadFromFileForReading(path, firstPassword) != 1;
+    if (!firstLoadFailed) {
+        loaded.emplace();
+        FillFromFullLoad(full, *loaded);
+        if (const auto keys = SelectedDocumentQuickKeys(full)) {
+            FillFromQuickKeys(*keys, *loaded);
+            result.password = firstPassword;
+            result.facts = std::move(*loaded);
+            return result;
+        }
+    }
+
     int32_t handle = 0;
     TQuickHandleCloser closer(quick, handle);
 
@@ -120,6 +167,7 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
                 continue;
             }
         } else {
+            // Loaded again: the facts of this path read the document in an order of their own.
             if (full.LoadFromFile(path, password) == 1) break;
             error = full.ErrorCode();
         }
@@ -147,23 +195,24 @@ TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& f
     }
     result.password = password;
 
-    if (!useFullLoader) {
-        FillFromQuickHandle(quick, handle, result.facts);
-        // A failed load leaves the blank document selected; its values are shown then.
-        result.facts.fullLoadFailed = full.LoadFromFile(path, password) != 1;
-    } else {
+    if (useFullLoader) {
         FillFromDocument(full, path, result.facts);
+        FillFromFullLoad(full, result.facts);
+        return result;
     }
-    FillDisplaySettings(full, result.facts);
-    // The quick reader reports no repairs: the full load above reads every file, so its
-    // findings serve both paths without a second read.
-    if (!result.facts.fullLoadFailed) {
-        result.facts.repairs = full.GetRepairs();
-        const TDocumentFacts document = SelectedDocumentFacts(full);
-        result.facts.signatures = document.signatures;
-        result.facts.certification = document.certification;
-        result.facts.isSigned = document.Signed();
+    // The quick reader reports no repairs: the full load reads every file, so its findings
+    // serve both paths.
+    if (loaded && password == firstPassword) {
+        result.facts = std::move(*loaded);
+    } else if (!(firstLoadFailed && password == firstPassword) &&
+               full.LoadFromFile(path, password) == 1) {
+        FillFromFullLoad(full, result.facts);
+    } else {
+        // A failed load leaves the blank document selected; its values are shown then.
+        result.facts.fullLoadFailed = true;
+        FillDisplaySettings(full, result.facts);
     }
+    FillFromQuickHandle(quick, handle, result.facts);
     return result;
 }
 

@@ -210,6 +210,7 @@ def seeds():
         "incremental_update": [one_page(), pdf_with_xref_stream(), damaged(), signed_update(),
                                signed_update(damage_first=True)],
         "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
+        "document_quick_keys": [one_page(), pdf_with_xref_stream(), damaged()],
         "json_lines": [
             b'{"file":"a.pdf","title":"T\\u00e9st \\"q\\"","author":"A\\\\B","pages":3}\n',
             b'{"file":"b.pdf","keywords":"\\ud83d\\ude00 x","creator":null,"ok":true,'

@@ -103,29 +103,39 @@ TPDFDocument& TPDFLibrary::Impl::Selected() {
 // ---- loading and saving --------------------------------------------------------------------
 
 int32_t TPDFLibrary::LoadFromFile(const std::u16string& path, const std::u16string& password) {
-    Impl& impl = *impl_;
-    impl.errorCode = 0;
+    return impl_->Load(path, password, false);
+}
+
+int32_t TPDFLibrary::LoadFromFileForReading(const std::u16string& path,
+                                            const std::u16string& password) {
+    return impl_->Load(path, password, true);
+}
+
+int32_t TPDFLibrary::Impl::Load(const std::u16string& path, const std::u16string& password,
+                                bool forReading) {
+    errorCode = 0;
     int32_t result = 0;
     try {
         if (WideFileExists(path)) {
             auto document = std::make_unique<TPDFDocument>();
-            document->ParseMode = impl.parseMode;
+            document->ParseMode = parseMode;
+            document->ForReading = forReading;
             // The document keeps the file open and reads what it needs from it.
             const int32_t loaded = document->LoadFromPath(path, password);
             if (loaded == kLoadOk) {
                 document->FileName = path;
-                impl.AddAndSelect(std::move(document));
+                AddAndSelect(std::move(document));
                 result = 1;
             } else {
-                impl.errorCode = loaded == kLoadBadPassword ? kErrorPassword : kErrorNotLoadable;
+                errorCode = loaded == kLoadBadPassword ? kErrorPassword : kErrorNotLoadable;
             }
         }
     } catch (...) {
         NoteCaughtException();
-        impl.errorCode = kErrorNotLoadable;
+        errorCode = kErrorNotLoadable;
         result = 0;
     }
-    if (result == 0 && impl.errorCode == 0) impl.errorCode = kErrorNotLoadable;
+    if (result == 0 && errorCode == 0) errorCode = kErrorNotLoadable;
     return result;
 }
 

@@ -40,6 +40,8 @@ struct TPDFLibrary::Impl {
     TSaveError saveError;
     bool overwriteReadOnly = true;
 
+    // LoadFromFile, with the document loaded for reading only when asked.
+    int32_t Load(const std::u16string& path, const std::u16string& password, bool forReading);
     // Makes the blank document (creation), filled on first use; never throws.
     void CreateBlankDocument();
     // The selected document, the blank one filled first if this is its first use.

@@ -18,6 +18,9 @@ class TPDFLibrary {
 
     int32_t ErrorCode() const;
     int32_t LoadFromFile(const std::u16string& path, const std::u16string& password);
+    // LoadFromFile for a document that is only read, never edited or saved: its pages are read
+    // as they stand, without the content stream of their own an edit draws into.
+    int32_t LoadFromFileForReading(const std::u16string& path, const std::u16string& password);
     int32_t SaveToFile(const std::u16string& path);
     // Saves by appending the selected document's edits to its file as an update, so that the
     // bytes already there (and every signature over them) stay as they are; to another path,

@@ -275,7 +275,7 @@ bool TPDFDocument::IsDecrypting() const {
 
 void TPDFDocument::CreatePageTree(TPDFDictionary* root) {
     // Building over a root selects page 1.
-    pageTree_ = std::make_unique<TPDFPageTree>(root);
+    pageTree_ = std::make_unique<TPDFPageTree>(root, ForReading);
     pageTree_->OnPageNumber = [this](TPDFIndRef* reference) {
         return PageNumberOfReference(reference);
     };

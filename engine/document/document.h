@@ -157,6 +157,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     // of its oldest cross-reference section, or in an object stream that does; at most limit,
     // in file order. None when the chain read shows one revision.
     std::vector<int32_t> ObjectsOfLaterRevisions(size_t limit) const;
+    // Cross-reference sections the chain read (an update adds one; none after a rebuild).
+    size_t SectionCount() const { return SectionStarts.size(); }
     // The whole file as loaded, bytes before the header included.
     TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }
 
@@ -210,6 +212,8 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::u16string Password;
     std::u16string FileName;
     int32_t ParseMode = 2;
+    // Loaded to be read, never edited or saved: pages are read as they stand (page_tree.h).
+    bool ForReading = false;
     double LengthUnitFactor = 1.0;
     std::unique_ptr<TPDFLibraryXMP, TPDFXMPDeleter> XMP;
     // What reading the file repaired so far (objects are read when first needed, so their

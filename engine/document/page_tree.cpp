@@ -27,7 +27,8 @@ bool IsName(const TPDFObject* value, const char* text) {
 
 }  // namespace
 
-TPDFPageTree::TPDFPageTree(TPDFDictionary* root) : root_(root) {
+TPDFPageTree::TPDFPageTree(TPDFDictionary* root, bool forReading)
+    : root_(root), forReading_(forReading) {
     if (root_ != nullptr) {
         objects_ = root_->Owner;
         SelectPage(1);
@@ -239,6 +240,7 @@ void TPDFPageTree::PrepareContents() {
     }
     TPDFArray* array = nullptr;
     if (contents == nullptr) {
+        if (forReading_) return;
         TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());
         if (reference == nullptr) return;
         array = objects_->NewArray(std::vector<TPDFObject*>{reference});
@@ -247,7 +249,7 @@ void TPDFPageTree::PrepareContents() {
         array = PDFCast<TPDFArray>(Resolve(reference));
         if (array == nullptr) {
             array = objects_->NewArray(std::vector<TPDFObject*>{reference});
-            page->SetValue("Contents", array);
+            if (!forReading_) page->SetValue("Contents", array);
         }
     } else {
         array = PDFCast<TPDFArray>(contents);
@@ -263,7 +265,7 @@ void TPDFPageTree::PrepareContents() {
     if (!addMarked && !AllowLargeStream) {
         addMarked = static_cast<int64_t>(last->RawData().size()) > kLargeStreamBytes;
     }
-    if (addMarked) {
+    if (addMarked && !forReading_) {
         TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());
         if (reference == nullptr) return;
         array->Add(reference);
@@ -275,6 +277,7 @@ void TPDFPageTree::PrepareContents() {
             contentStreams_.push_back(stream);
         }
     }
+    if (forReading_) return;
     painter_.Reset();
     if (!contentStreams_.empty()) painter_.SetContentStream(contentStreams_.back());
     prepared_ = true;

@@ -26,8 +26,9 @@ class TPDFPageTree {
   public:
     using PageNumberHook = std::function<int32_t(TPDFIndRef*)>;
 
-    // Selects page 1 when a root is given.
-    explicit TPDFPageTree(TPDFDictionary* root);
+    // Selects page 1 when a root is given. A tree for reading reads each page as it stands:
+    // a selected page is given no content stream of its own to draw edits into.
+    explicit TPDFPageTree(TPDFDictionary* root, bool forReading = false);
 
     // The root's /Count; when that is missing, fractional or negative, the leaves.
     int32_t PageCount();
@@ -79,6 +80,7 @@ class TPDFPageTree {
     TPDFDictionary* selectedPage_ = nullptr;
     std::vector<TPDFStream*> contentStreams_;
     bool prepared_ = false;
+    const bool forReading_ = false;
     TPDFContentPainter painter_;
     TPDFAnnotationList annotations_;
     int32_t leafCount_ = -1;

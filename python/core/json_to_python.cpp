@@ -1,5 +1,8 @@
 #include "core/json_to_python.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace tallowin::python {
 
 namespace py = pybind11;
@@ -16,11 +19,39 @@ PyObject* NewText(const std::string& text) {
     return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
 }
 
+// Room for the member names kept: the facts' own names and a few more.
+constexpr size_t kKeptNames = 128;
+// Longer names are a file's own (XMP paths), made each time.
+constexpr size_t kKeptNameLength = 32;
+
+// A member name, new reference. The facts' member names come back for every file: each is
+// made once and kept with its hash, so that a dict is filled without decoding and hashing
+// its names again. Names met after the room is full are made each time. Reached with the
+// interpreter lock held only, which guards the cache.
+PyObject* NewKey(const std::string& name) {
+    static auto* const kept = new std::unordered_map<std::string, PyObject*>();
+    if (const auto found = kept->find(name); found != kept->end()) {
+        Py_INCREF(found->second);
+        return found->second;
+    }
+    PyObject* key = NewText(name);
+    if (key == nullptr || kept->size() >= kKeptNames || name.size() > kKeptNameLength)
+        return key;
+    // Hashed now, so that every dict it goes into finds the hash made.
+    if (PyObject_Hash(key) == -1) {
+        PyErr_Clear();
+        return key;
+    }
+    Py_INCREF(key);
+    kept->emplace(name, key);
+    return key;
+}
+
 PyObject* NewDict(const facts::TJson& value) {
     PyObject* out = PyDict_New();
     if (out == nullptr) return nullptr;
     for (const auto& [name, member] : value.items()) {
-        PyObject* key = NewText(name);
+        PyObject* key = NewKey(name);
         PyObject* item = key != nullptr ? NewValue(member) : nullptr;
         const bool stored = item != nullptr && PyDict_SetItem(out, key, item) == 0;
         Py_XDECREF(key);

@@ -191,6 +191,48 @@ TEST(PageTree, SelectionAddsOneMarkedContentStream) {
     EXPECT_EQ(contents->Count(), 2);
 }
 
+// A document loaded for reading reads page 1 as a load for editing does (the same streams,
+// so the same repairs) and leaves it as it stands: no stream of its own, no object added.
+TEST(PageTree, ReadingLeavesThePageAsItStands) {
+    const std::string stream = "<< /Length 3 >>\nstream\nq Q\nendstream";
+    // Its /Length is 2 bytes short: reading it corrects the length, a repair.
+    const std::string shortStream = "<< /Length 1 >>\nstream\nq Q\nendstream";
+    const struct {
+        const char* name;
+        std::string contents;
+        std::string fourth;
+        size_t streams;
+        bool repaired;
+    } cases[] = {
+        {"no contents", "", "<< >>", 0, false},
+        {"a stream", " /Contents 4 0 R", stream, 1, false},
+        {"an array of streams", " /Contents [4 0 R]", stream, 1, false},
+        {"a stream whose length is corrected", " /Contents 4 0 R", shortStream, 1, true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::string file = FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                           {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                           {3, Page(2, item.contents)},
+                                           {4, item.fourth}});
+        TPDFDocument editing;
+        ASSERT_EQ(editing.LoadFromBytes(file, u""), kLoadOk);
+        TPDFDocument reading;
+        reading.ForReading = true;
+        ASSERT_EQ(reading.LoadFromBytes(file, u""), kLoadOk);
+
+        EXPECT_EQ(editing.Repairs.Empty(), !item.repaired);
+        EXPECT_EQ(reading.Repairs.Sentences(), editing.Repairs.Sentences());
+        EXPECT_EQ(reading.PageTree()->ContentStreams().size(), item.streams);
+        EXPECT_EQ(editing.PageTree()->ContentStreams().size(), item.streams + 1);
+        EXPECT_EQ(reading.FindObject(5), nullptr);
+        const auto* page = PDFCast<TPDFDictionary>(reading.FindObject(3)->FetchValue());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->ToText(), PDFCast<TPDFDictionary>(reading.Objects.ParseText(
+                                      Page(2, item.contents)))->ToText());
+    }
+}
+
 TEST(PageTree, ZeroPagesLoadsWithoutSelection) {
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
