@@ -21,6 +21,11 @@ TFactsFailure ClassifyUnreadable(const std::u16string& path, std::string& reason
         return TFactsFailure::CannotRead;
     }
     if (S_ISDIR(info.st_mode)) return TFactsFailure::Folder;
+    // A pipe, socket or device holds no file to read (and opening a pipe would wait).
+    if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        return TFactsFailure::CannotRead;
+    }
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);

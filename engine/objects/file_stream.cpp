@@ -77,13 +77,17 @@ int OpenFile(const std::u16string& path, uint16_t mode) {
     // A NUL would silently name a different file.
     if (name.empty() || name.find('\0') != std::string::npos) return -1;
     int fd = -1;
+    // Opened without blocking, so that a pipe waiting for its other end is refused instead of
+    // holding the caller; reads and writes of what is kept block again.
     do {
-        fd = ::open(name.c_str(), plan.flags | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), plan.flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat info {};
     // Directories open for reading on Linux but are no files to read or write.
-    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && ApplySharing(fd, plan);
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) &&
+              !S_ISSOCK(info.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+              ApplySharing(fd, plan);
     // Emptying waits for the lock so that a file another process holds is left intact.
     if (ok && plan.truncate) ok = ftruncate(fd, 0) == 0;
     if (!ok) {

@@ -2,6 +2,8 @@
 // full loader can read, passwords and exit statuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +175,20 @@ TEST_F(InfoCommand, SeveralFilesAndTheFirstFailureDecidesTheStatus) {
 
     const auto text = RunCli({"info", path_, path_});
     EXPECT_NE(text.out.find("yes\n\nFile Name:"), std::string::npos);
+}
+
+// A pipe among the files (a shell glob finds them too) is named and passed by; opening it
+// for reading would wait for a writer forever.
+TEST_F(InfoCommand, APipeIsRefusedWithoutWaiting) {
+    const std::string pipe = (folder_ / "pipe.pdf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"info", pipe, path_}, {"keys", pipe}, {"set", "--title", "T", pipe}}) {
+        const auto result = RunCli(command);
+        EXPECT_EQ(result.status, 2) << command[0];
+        EXPECT_NE(result.err.find("pipe.pdf: cannot be read: not a regular file"), std::string::npos)
+            << command[0] << ": " << result.err;
+    }
 }
 
 TEST_F(InfoCommand, AFileOnlyTheFullLoaderRepairsIsShownFromTheDocument) {
