@@ -253,17 +253,17 @@ std::vector<int32_t> TPDFDocument::ObjectsOfLaterRevisions(size_t limit) const {
                       entry.ObjectStream};
     };
     // Objects added since loading have no place in the file and stand before every section.
-    std::unordered_set<int32_t> laterStreams;
+    std::unordered_set<int32_t> later;  // numbers of the objects found so far
     for (size_t position = 0; position < slots_.size(); ++position) {
         const TPlace place = placeAt(position);
         if (!place.compressed && place.offset > oldestRevisionStart_) {
-            laterStreams.insert(place.number);
+            later.insert(place.number);
             if (numbers.size() < limit) numbers.push_back(place.number);
         }
     }
     for (size_t position = 0; position < slots_.size() && numbers.size() < limit; ++position) {
         const TPlace place = placeAt(position);
-        if (place.compressed && laterStreams.count(place.objectStream) != 0)
+        if (place.compressed && later.count(place.objectStream) != 0)
             numbers.push_back(place.number);
     }
     return numbers;
