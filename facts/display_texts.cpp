@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "facts/paper_names.h"
 
@@ -13,9 +12,12 @@ namespace {
 // Splits "%.2f" output into its parts so that the user's separators can be put in.
 std::string FormatTwoDecimals(double value, const TNumberFormat& format, bool groupThousands) {
     if (!std::isfinite(value)) return kNotAvailable;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    std::string text = buffer;
+    // As "%.2f" in the C locale writes it, without printf's cost (two of these per file).
+    char buffer[400];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (written.ec != std::errc()) return kNotAvailable;
+    std::string text(buffer, written.ptr);
     std::string sign;
     if (!text.empty() && text[0] == '-') {
         sign = "-";

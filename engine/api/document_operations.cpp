@@ -10,7 +10,6 @@
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/document/page_tree.h"
-#include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
 #include "engine/writer/document_writer.h"
 
@@ -116,19 +115,19 @@ int32_t TPDFLibrary::Impl::Load(const std::u16string& path, const std::u16string
     errorCode = 0;
     int32_t result = 0;
     try {
-        if (WideFileExists(path)) {
-            auto document = std::make_unique<TPDFDocument>();
-            document->ParseMode = parseMode;
-            document->ForReading = forReading;
-            // The document keeps the file open and reads what it needs from it.
-            const int32_t loaded = document->LoadFromPath(path, password);
-            if (loaded == kLoadOk) {
-                document->FileName = path;
-                AddAndSelect(std::move(document));
-                result = 1;
-            } else {
-                errorCode = loaded == kLoadBadPassword ? kErrorPassword : kErrorNotLoadable;
-            }
+        // No look at the path first: opening it is the test (a missing file, a folder or a
+        // pipe does not load), and a second lookup costs as much as reading a small file.
+        auto document = std::make_unique<TPDFDocument>();
+        document->ParseMode = parseMode;
+        document->ForReading = forReading;
+        // The document keeps the file open and reads what it needs from it.
+        const int32_t loaded = document->LoadFromPath(path, password);
+        if (loaded == kLoadOk) {
+            document->FileName = path;
+            AddAndSelect(std::move(document));
+            result = 1;
+        } else {
+            errorCode = loaded == kLoadBadPassword ? kErrorPassword : kErrorNotLoadable;
         }
     } catch (...) {
         NoteCaughtException();

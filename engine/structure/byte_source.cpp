@@ -91,6 +91,8 @@ std::string TPDFOwnedMemorySource::Read(int64_t position, int64_t count) {
 }
 
 std::unique_ptr<TPDFFileSource> TPDFFileSource::Open(const std::string& path) {
+    // A name the system would cut at a NUL names another file.
+    if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
     // Not blocking: a pipe or a device would wait for a writer before the check below.
     const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0) return nullptr;

@@ -1,9 +1,12 @@
 // Creation, loading, document and page selection and the length unit of an engine instance.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "engine/api/pdf_library.h"
+#include "engine/api/text_codec.h"
 #include "support/library_fixture.h"
 
 namespace tallowin {
@@ -34,14 +37,21 @@ TEST(LibraryLoad, FailuresKeepTheBlankDocumentSelected) {
     WriteFileBytes(folder / "text.pdf", "this is not a PDF file at all\n");
     WriteFileBytes(folder / "empty.pdf", "");
     std::filesystem::create_directory(folder / "folder.pdf");
+    ASSERT_EQ(::mkfifo((folder / "pipe.pdf").c_str(), 0600), 0);
+    WriteFileBytes(folder / "one.pdf", OnePageFile());
+    // A name cut at a NUL would be another file's.
+    const std::u16string cutName = Wide(folder / "one.pdf") + u'\0' + u"x";
     const struct {
-        const char* name;
+        std::u16string name;
         int32_t error;
-    } cases[] = {{"missing.pdf", 401}, {"text.pdf", 401}, {"empty.pdf", 401}, {"folder.pdf", 401}};
+    } cases[] = {{Wide(folder / "missing.pdf"), 401}, {Wide(folder / "text.pdf"), 401},
+                 {Wide(folder / "empty.pdf"), 401},   {Wide(folder / "folder.pdf"), 401},
+                 {Wide(folder / "pipe.pdf"), 401},    {cutName, 401},
+                 {u"", 401}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(PathToUtf8(c.name));
         TPDFLibrary library;
-        EXPECT_EQ(library.LoadFromFile(Wide(folder / c.name), u""), 0);
+        EXPECT_EQ(library.LoadFromFile(c.name, u""), 0);
         EXPECT_EQ(library.ErrorCode(), c.error);
         EXPECT_DOUBLE_EQ(library.PageWidth(), 612);
         EXPECT_DOUBLE_EQ(library.PageHeight(), 792);

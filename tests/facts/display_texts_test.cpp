@@ -115,6 +115,12 @@ TEST(DisplayTexts, PaperSizeAndPageCount) {
     EXPECT_EQ(PaperSizeText(612, 792), "612.00 x 792.00 pt (Letter)");
     EXPECT_EQ(PaperSizeText(2000, 100), "2000.00 x 100.00 pt");  // no thousands separator
     EXPECT_EQ(PaperSizeText(0, 0), "0.00 x 0.00 pt");
+    // Rounded as "%.2f" rounds the binary value; a huge size keeps every digit.
+    EXPECT_EQ(PaperSizeText(0.125, 2.675), "0.12 x 2.67 pt");
+    EXPECT_EQ(PaperSizeText(-0.004, 1e22), "-0.00 x 10000000000000000000000.00 pt");
+    const std::string huge = PaperSizeText(1e300, 1);
+    EXPECT_EQ(huge.size(), std::string("1").size() + 300 + std::string(".00 x 1.00 pt").size());
+    EXPECT_EQ(huge.substr(0, 20), "10000000000000000525");
     EXPECT_EQ(PageCountText("12"), "12 pages");
 }
 
