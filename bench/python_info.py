@@ -4,12 +4,15 @@ count) and pypdf (PdfReader(...).metadata), on the corpus and on generated small
 single-threaded and with a thread pool, in one run.
 
 Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--chunk C]
-                                                    [--seconds S]
+                                                    [--seconds S] [--only small|corpus]
 The small files go to /tmp/tallowin-bench-small (kept between runs). Each figure is the best
 of three passes of at least S seconds (default 3). The pool runs pool.map(read, paths), one
 task a file; the row "TxC" hands each task C files, so that the pool's own cost per task (a
-future, a queue, the interpreter lock taken for both) is paid once per C files. Run it with
-Debian's /usr/bin/python3, whose packages provide pikepdf and pypdf."""
+future, a queue, the interpreter lock taken for both) is paid once per C files. The row
+"T proc" shares the reads among T forked processes: the most T workers get from this machine
+without an interpreter lock to share, against which the pool's figures are to be read. The
+last line gives the pool's own rate on tasks that do nothing. Run it with Debian's
+/usr/bin/python3, whose packages provide pikepdf and pypdf."""
 
 import argparse
 import os
@@ -148,19 +151,54 @@ def rate(read, paths, threads, chunk, seconds):
     return best
 
 
+def rate_processes(read, paths, processes, seconds):
+    """The same reads shared by forked processes: what the machine gives to that many workers
+    that share no interpreter lock, the ceiling a thread pool is measured against."""
+    best = 0.0
+    for _ in range(3):
+        done = 0
+        start = time.perf_counter()
+        while True:
+            children = []
+            for index in range(processes):
+                child = os.fork()
+                if child == 0:
+                    try:
+                        read_all(read, paths[index::processes])
+                    finally:
+                        os._exit(0)
+                children.append(child)
+            for child in children:
+                os.waitpid(child, 0)
+            done += len(paths)
+            elapsed = time.perf_counter() - start
+            if elapsed >= seconds:
+                break
+        best = max(best, done / elapsed)
+    return best
+
+
+def pool_overhead(threads, seconds):
+    """Tasks per second the pool runs when each does nothing: its own cost per task."""
+    tasks = list(range(20000))
+    return rate(lambda task: None, tasks, threads, 1, seconds)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--small", type=int, default=10000)
     parser.add_argument("--threads", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--chunk", type=int, default=64)
     parser.add_argument("--seconds", type=float, default=3.0)
+    parser.add_argument("--only", choices=("small", "corpus"),
+                        help="one set of files (a peer takes minutes over the corpus)")
     args = parser.parse_args()
     warnings.simplefilter("ignore")
     found = readers()
-    sets = {"small": small_files(args.small)}
-    if CORPUS.is_dir():
+    sets = {} if args.only == "corpus" else {"small": small_files(args.small)}
+    if args.only != "small" and CORPUS.is_dir():
         sets["corpus"] = corpus_files()
-    else:
+    elif args.only != "small":
         print(f"THE CORPUS IS MISSING at {CORPUS}: small files only", file=sys.stderr)
     print(f"{'files':8} {'reader':9} {'threads':>7} {'files/s':>10} {'x pikepdf':>10} "
           f"{'x 1 thread':>10}")
@@ -180,7 +218,14 @@ def main():
                 label = str(threads) if chunk == 1 else f"{threads}x{chunk}"
                 print(f"{name:8} {reader:9} {label:>7} {figure:10.0f} {ratio} {scaling:10.2f}",
                       flush=True)
+            if reader == "tallowin":
+                figure = rate_processes(read, common, args.threads, args.seconds)
+                label = f"{args.threads} proc"
+                print(f"{name:8} {reader:9} {label:>7} {figure:10.0f} {'':10} "
+                      f"{figure / single[reader]:10.2f}", flush=True)
         print(f"{name}: {len(common)} of {len(paths)} files read by every reader", flush=True)
+    print(f"a pool of {args.threads} threads runs {pool_overhead(args.threads, args.seconds):.0f} "
+          "tasks/s that do nothing", flush=True)
 
 
 if __name__ == "__main__":
