@@ -153,28 +153,38 @@ def rate(read, paths, threads, chunk, seconds):
 
 def rate_processes(read, paths, processes, seconds):
     """The same reads shared by forked processes: what the machine gives to that many workers
-    that share no interpreter lock, the ceiling a thread pool is measured against."""
+    that share no interpreter lock, the ceiling a thread pool is measured against. Each process
+    is forked once a pass and reads its share over and over, so that forking and the pages it
+    copies afterwards are not counted as reading."""
     best = 0.0
     for _ in range(3):
-        done = 0
-        start = time.perf_counter()
-        while True:
-            children = []
-            for index in range(processes):
-                child = os.fork()
-                if child == 0:
-                    try:
-                        read_all(read, paths[index::processes])
-                    finally:
-                        os._exit(0)
-                children.append(child)
-            for child in children:
-                os.waitpid(child, 0)
-            done += len(paths)
-            elapsed = time.perf_counter() - start
-            if elapsed >= seconds:
-                break
-        best = max(best, done / elapsed)
+        children = []
+        for index in range(processes):
+            report, tell = os.pipe()
+            child = os.fork()
+            if child == 0:
+                os.close(report)
+                share = paths[index::processes]
+                done = 0
+                try:
+                    begun = time.perf_counter()
+                    while True:
+                        read_all(read, share)
+                        done += len(share)
+                        if time.perf_counter() - begun >= seconds:
+                            break
+                    os.write(tell, f"{done} {time.perf_counter() - begun}".encode())
+                finally:
+                    os._exit(0)
+            os.close(tell)
+            children.append((child, report))
+        figure = 0.0
+        for child, report in children:
+            with os.fdopen(report, "rb") as told:
+                done, elapsed = told.read().split()
+            os.waitpid(child, 0)
+            figure += int(done) / float(elapsed)
+        best = max(best, figure)
     return best
 
 

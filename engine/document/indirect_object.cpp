@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -118,9 +118,12 @@ bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t ge
 std::string StatedLength(const TPDFObject* value) {
     const auto* number = PDFCast<TPDFNumeric>(value);
     if (number == nullptr) return "nothing";
+    // As "%.15g" writes it in the C locale: the window runs in the user's locale, whose
+    // decimal comma printf would take.
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", number->Value());
-    return text;
+    const auto written =
+        std::to_chars(text, text + sizeof text, number->Value(), std::chars_format::general, 15);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : "nothing";
 }
 
 bool IsBlank(char c) {
