@@ -6,13 +6,13 @@ single-threaded and with a thread pool, in one run.
 Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--chunk C]
                                                     [--seconds S] [--only small|corpus]
 The small files go to /tmp/tallowin-bench-small (kept between runs). Each figure is the best
-of three passes of at least S seconds (default 3). The pool runs pool.map(read, paths), one
-task a file; the row "TxC" hands each task C files, so that the pool's own cost per task (a
-future, a queue, the interpreter lock taken for both) is paid once per C files. The row
-"T proc" shares the reads among T forked processes: the most T workers get from this machine
-without an interpreter lock to share, against which the pool's figures are to be read. The
-last line gives the pool's own rate on tasks that do nothing. Run it with Debian's
-/usr/bin/python3, whose packages provide pikepdf and pypdf."""
+of three passes of at least S seconds (default 3); a reader's rows take their passes in turn.
+The pool runs pool.map(read, paths), one task a file; the row "TxC" hands each task C files,
+so that the pool's own cost per task (a future, a queue, the interpreter lock taken for both)
+is paid once per C files. The row "T proc" shares the reads among T forked processes: the
+most T workers get from this machine without an interpreter lock to share, against which the
+pool's figures are to be read. The last line gives the pool's own rate on tasks that do
+nothing. Run it with Debian's /usr/bin/python3, whose packages provide pikepdf and pypdf."""
 
 import argparse
 import os
@@ -127,71 +127,65 @@ def read_all(read, paths):
 
 
 def rate(read, paths, threads, chunk, seconds):
-    best = 0.0
+    """Files per second over one pass of at least the given seconds."""
     chunks = [paths[i : i + chunk] for i in range(0, len(paths), chunk)]
-    for _ in range(3):
-        done = 0
-        start = time.perf_counter()
-        while True:
-            if threads == 1:
-                read_all(read, paths)
-            elif chunk == 1:
-                with ThreadPoolExecutor(threads) as pool:
-                    for _ in pool.map(read, paths):
-                        pass
-            else:
-                with ThreadPoolExecutor(threads) as pool:
-                    for _ in pool.map(lambda part: read_all(read, part), chunks):
-                        pass
-            done += len(paths)
-            elapsed = time.perf_counter() - start
-            if elapsed >= seconds:
-                break
-        best = max(best, done / elapsed)
-    return best
+    done = 0
+    start = time.perf_counter()
+    while True:
+        if threads == 1:
+            read_all(read, paths)
+        elif chunk == 1:
+            with ThreadPoolExecutor(threads) as pool:
+                for _ in pool.map(read, paths):
+                    pass
+        else:
+            with ThreadPoolExecutor(threads) as pool:
+                for _ in pool.map(lambda part: read_all(read, part), chunks):
+                    pass
+        done += len(paths)
+        elapsed = time.perf_counter() - start
+        if elapsed >= seconds:
+            return done / elapsed
 
 
 def rate_processes(read, paths, processes, seconds):
-    """The same reads shared by forked processes: what the machine gives to that many workers
-    that share no interpreter lock, the ceiling a thread pool is measured against. Each process
-    is forked once a pass and reads its share over and over, so that forking and the pages it
-    copies afterwards are not counted as reading."""
-    best = 0.0
-    for _ in range(3):
-        children = []
-        for index in range(processes):
-            report, tell = os.pipe()
-            child = os.fork()
-            if child == 0:
-                os.close(report)
-                share = paths[index::processes]
-                done = 0
-                try:
-                    begun = time.perf_counter()
-                    while True:
-                        read_all(read, share)
-                        done += len(share)
-                        if time.perf_counter() - begun >= seconds:
-                            break
-                    os.write(tell, f"{done} {time.perf_counter() - begun}".encode())
-                finally:
-                    os._exit(0)
-            os.close(tell)
-            children.append((child, report))
-        figure = 0.0
-        for child, report in children:
-            with os.fdopen(report, "rb") as told:
-                done, elapsed = told.read().split()
-            os.waitpid(child, 0)
-            figure += int(done) / float(elapsed)
-        best = max(best, figure)
-    return best
+    """The same reads shared by forked processes over one pass: what the machine gives to that
+    many workers that share no interpreter lock, the ceiling a thread pool is measured against.
+    Each process reads its share over and over, so that forking and the pages it copies
+    afterwards are not counted as reading."""
+    children = []
+    for index in range(processes):
+        report, tell = os.pipe()
+        child = os.fork()
+        if child == 0:
+            os.close(report)
+            share = paths[index::processes]
+            done = 0
+            try:
+                begun = time.perf_counter()
+                while True:
+                    read_all(read, share)
+                    done += len(share)
+                    if time.perf_counter() - begun >= seconds:
+                        break
+                os.write(tell, f"{done} {time.perf_counter() - begun}".encode())
+            finally:
+                os._exit(0)
+        os.close(tell)
+        children.append((child, report))
+    figure = 0.0
+    for child, report in children:
+        with os.fdopen(report, "rb") as told:
+            done, elapsed = told.read().split()
+        os.waitpid(child, 0)
+        figure += int(done) / float(elapsed)
+    return figure
 
 
 def pool_overhead(threads, seconds):
     """Tasks per second the pool runs when each does nothing: its own cost per task."""
     tasks = list(range(20000))
-    return rate(lambda task: None, tasks, threads, 1, seconds)
+    return max(rate(lambda task: None, tasks, threads, 1, seconds) for _ in range(3))
 
 
 def main():
@@ -218,20 +212,29 @@ def main():
             common = readable(read, common)
         single = {}
         for reader, read in found.items():
-            for threads, chunk in ((1, 1), (args.threads, 1), (args.threads, args.chunk)):
-                figure = rate(read, common, threads, chunk, args.seconds)
-                if threads == 1:
-                    single[reader] = figure
-                base = single.get("pikepdf")
-                ratio = f"{figure / base:10.1f}" if base else f"{'':10}"
-                scaling = figure / single[reader]
-                label = str(threads) if chunk == 1 else f"{threads}x{chunk}"
-                print(f"{name:8} {reader:9} {label:>7} {figure:10.0f} {ratio} {scaling:10.2f}",
-                      flush=True)
+            # Label and measurement of each row; the rows of a reader are measured in turn, three
+            # rounds, and each keeps its best, so that a slow minute of the machine does not
+            # fall on one row only.
+            rows = {
+                "1": lambda: rate(read, common, 1, 1, args.seconds),
+                str(args.threads): lambda: rate(read, common, args.threads, 1, args.seconds),
+                f"{args.threads}x{args.chunk}": lambda: rate(
+                    read, common, args.threads, args.chunk, args.seconds
+                ),
+            }
             if reader == "tallowin":
-                figure = rate_processes(read, common, args.threads, args.seconds)
-                label = f"{args.threads} proc"
-                print(f"{name:8} {reader:9} {label:>7} {figure:10.0f} {'':10} "
+                rows[f"{args.threads} proc"] = lambda: rate_processes(
+                    read, common, args.threads, args.seconds
+                )
+            best = dict.fromkeys(rows, 0.0)
+            for _ in range(3):
+                for label, measure in rows.items():
+                    best[label] = max(best[label], measure())
+            single[reader] = best["1"]
+            base = single.get("pikepdf")
+            for label, figure in best.items():
+                ratio = f"{figure / base:10.1f}" if base else f"{'':10}"
+                print(f"{name:8} {reader:9} {label:>7} {figure:10.0f} {ratio} "
                       f"{figure / single[reader]:10.2f}", flush=True)
         print(f"{name}: {len(common)} of {len(paths)} files read by every reader", flush=True)
     print(f"a pool of {args.threads} threads runs {pool_overhead(args.threads, args.seconds):.0f} "
