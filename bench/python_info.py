@@ -5,6 +5,7 @@ single-threaded and with a thread pool, in one run.
 
 Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--chunk C]
                                                     [--seconds S] [--only small|corpus]
+                                                    [--readers pikepdf,pypdf,tallowin]
 The small files go to /tmp/tallowin-bench-small (kept between runs). Each figure is the best
 of three passes of at least S seconds (default 3); a reader's rows take their passes in turn.
 The pool runs pool.map(read, paths), one task a file; the row "TxC" hands each task C files,
@@ -196,9 +197,12 @@ def main():
     parser.add_argument("--seconds", type=float, default=3.0)
     parser.add_argument("--only", choices=("small", "corpus"),
                         help="one set of files (a peer takes minutes over the corpus)")
+    parser.add_argument("--readers", default="pikepdf,pypdf,tallowin",
+                        help="comma-separated readers to run (default: all three)")
     args = parser.parse_args()
     warnings.simplefilter("ignore")
-    found = readers()
+    wanted = args.readers.split(",")
+    found = {name: read for name, read in readers().items() if name in wanted}
     sets = {} if args.only == "corpus" else {"small": small_files(args.small)}
     if args.only != "small" and CORPUS.is_dir():
         sets["corpus"] = corpus_files()
