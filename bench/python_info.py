@@ -177,9 +177,11 @@ def rate_processes(read, paths, processes, seconds):
     figure = 0.0
     for child, report in children:
         with os.fdopen(report, "rb") as told:
-            done, elapsed = told.read().split()
+            said = told.read().split()
         os.waitpid(child, 0)
-        figure += int(done) / float(elapsed)
+        if len(said) != 2:
+            raise RuntimeError("a reading process failed before it reported")
+        figure += int(said[0]) / float(said[1])
     return figure
 
 
@@ -202,6 +204,8 @@ def main():
     args = parser.parse_args()
     warnings.simplefilter("ignore")
     wanted = args.readers.split(",")
+    if unknown := set(wanted) - {"pikepdf", "pypdf", "tallowin"}:
+        parser.error(f"no reader named {', '.join(sorted(unknown))}")
     found = {name: read for name, read in readers().items() if name in wanted}
     sets = {} if args.only == "corpus" else {"small": small_files(args.small)}
     if args.only != "small" and CORPUS.is_dir():
