@@ -116,7 +116,7 @@ int32_t TPDFLibrary::Impl::Load(const std::u16string& path, const std::u16string
     int32_t result = 0;
     try {
         // No look at the path first: opening it is the test (a missing file, a folder or a
-        // pipe does not load), and a second lookup costs as much as reading a small file.
+        // pipe does not load), and a second lookup is a good part of reading a small file.
         auto document = std::make_unique<TPDFDocument>();
         document->ParseMode = parseMode;
         document->ForReading = forReading;
