@@ -258,17 +258,21 @@ void TPDFPageTree::PrepareContents() {
     if (array == nullptr) return;
 
     auto* last = PDFCast<TPDFStream>(Resolve(array->Item(array->Count() - 1)));
-    bool addMarked = last == nullptr;
-    if (!addMarked && !KeepLastStream) {
-        addMarked = !IsName(last->Dictionary()->GetValue(kMarkerKey, false), kMarkerName);
-    }
-    if (!addMarked && !AllowLargeStream) {
-        addMarked = static_cast<int64_t>(last->RawData().size()) > kLargeStreamBytes;
-    }
-    if (addMarked && !forReading_) {
-        TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());
-        if (reference == nullptr) return;
-        array->Add(reference);
+    // Whether edits get a stream of their own is asked only when they can be made: the
+    // answer may read the last stream's data.
+    if (!forReading_) {
+        bool addMarked = last == nullptr;
+        if (!addMarked && !KeepLastStream) {
+            addMarked = !IsName(last->Dictionary()->GetValue(kMarkerKey, false), kMarkerName);
+        }
+        if (!addMarked && !AllowLargeStream) {
+            addMarked = static_cast<int64_t>(last->RawData().size()) > kLargeStreamBytes;
+        }
+        if (addMarked) {
+            TPDFIndRef* reference = RegisterAsReference(NewMarkedStream());
+            if (reference == nullptr) return;
+            array->Add(reference);
+        }
     }
     // Items that are no stream (a reference to a missing object) stay as they are: the page
     // is drawn from its streams, and the file keeps what it said.
