@@ -22,23 +22,6 @@ bool ParseJobs(const std::string& text, int& jobs) {
     return true;
 }
 
-// The value glued to the option ("--name=V" or, for a short option, "-nV") or the next
-// argument; false with error set when it is missing.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, size_t glued,
-               const std::string& name, std::string& value, std::string& error) {
-    const std::string& arg = args[i];
-    if (glued < arg.size()) {
-        value = arg.substr(glued);
-        return true;
-    }
-    if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-    }
-    value = args[++i];
-    return true;
-}
-
 }  // namespace
 
 std::string BatchOptionsHelp() {
@@ -56,31 +39,20 @@ std::string BatchOptionsHelp() {
            "it runs, a progress line is shown when standard error is a terminal.\n";
 }
 
-TOptionMatch MatchBatchOption(const std::vector<std::string>& args, size_t& i,
-                              TBatchOptions& options, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg == "-r" || arg == "--recursive") {
-        options.files.recursive = true;
-    } else if (arg == "-0" || arg == "--null") {
-        options.files.nulSeparated = true;
-    } else if (arg.compare(0, 2, "-j") == 0 || arg == "--jobs" ||
-               arg.compare(0, 7, "--jobs=") == 0) {
-        const bool isShort = arg[1] == 'j';
-        std::string value;
-        if (!TakeValue(args, i, isShort ? 2 : 7, "--jobs", value, error))
-            return TOptionMatch::Error;
-        if (!ParseJobs(value, options.jobs)) {
-            error = "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs);
-            return TOptionMatch::Error;
-        }
-    } else if (arg == "--files-from" || arg.compare(0, 13, "--files-from=") == 0) {
-        if (!TakeValue(args, i, 13, "--files-from", options.files.filesFrom, error))
-            return TOptionMatch::Error;
-        options.files.haveFilesFrom = true;
-    } else {
-        return TOptionMatch::NotTaken;
-    }
-    return TOptionMatch::Consumed;
+void AddBatchOptions(TOptions& options, TBatchOptions& batch) {
+    options.push_back(FlagOption("recursive", 'r', batch.files.recursive));
+    options.push_back(FlagOption("null", '0', batch.files.nulSeparated));
+    options.push_back({"jobs", 'j', true,
+                       [&batch](const std::string&, const std::string& value, std::string& error) {
+                           if (!ParseJobs(value, batch.jobs))
+                               error = "--jobs needs a whole number from 1 to " +
+                                       std::to_string(kMaxJobs);
+                       }});
+    options.push_back({"files-from", 0, true,
+                       [&batch](const std::string&, const std::string& value, std::string&) {
+                           batch.files.filesFrom = value;
+                           batch.files.haveFilesFrom = true;
+                       }});
 }
 
 int JobCount(const TBatchOptions& options) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/file_list.h"
+#include "cli/option_parser.h"
 #include "cli/password_options.h"
 
 namespace tallowin::cli {
@@ -20,10 +21,8 @@ struct TBatchOptions {
 // The help lines describing the options, for a command's --help.
 std::string BatchOptionsHelp();
 
-// Looks at args[i]: -r, --recursive, -j N, -jN, --jobs N, --jobs=N, --files-from F,
-// --files-from=F, -0, --null. Error sets error to a message for the user.
-TOptionMatch MatchBatchOption(const std::vector<std::string>& args, size_t& i,
-                              TBatchOptions& options, std::string& error);
+// Adds -r/--recursive, -j/--jobs N, --files-from F and -0/--null, read into batch.
+void AddBatchOptions(TOptions& options, TBatchOptions& batch);
 
 // The number of files worked on at once for the options.
 int JobCount(const TBatchOptions& options);

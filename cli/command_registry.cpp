@@ -23,16 +23,4 @@ std::vector<TCliCommand> RegisteredCommands() {
     return commands;
 }
 
-bool TakeFileArgument(const std::string& arg, bool& optionsEnded, std::vector<std::string>& files) {
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-        files.push_back(arg);
-        return true;
-    }
-    if (arg == "--") {
-        optionsEnded = true;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace tallowin::cli

@@ -20,11 +20,6 @@ struct TCliCommand {
 // Every registered command, ordered by name.
 std::vector<TCliCommand> RegisteredCommands();
 
-// The first step of each command's option loop: an argument after "--", one that does not
-// begin with '-', and a lone "-" are FILEs and go to files; "--" ends the options. True when
-// arg was one of these.
-bool TakeFileArgument(const std::string& arg, bool& optionsEnded, std::vector<std::string>& files);
-
 class TCliCommandRegistrar {
   public:
     explicit TCliCommandRegistrar(TCliCommand command);

@@ -22,12 +22,6 @@ int UsageError(const std::string& command, const std::string& message) {
     return kExitUsage;
 }
 
-std::string OptionName(const std::string& arg) {
-    if (arg.compare(0, 2, "--") == 0) return arg.substr(0, arg.find('='));
-    // A short option may carry its value glued on ("-psecret").
-    return arg.substr(0, 2);
-}
-
 int DescribeFactsFailure(const std::string& fileArgument, facts::TFactsFailure failure,
                          const std::string& failureReason, bool passwordGiven, std::string& err) {
     using facts::TFactsFailure;

@@ -25,9 +25,6 @@ std::string ErrorLine(const std::string& message);
 void PrintError(const std::string& message);
 // Writes a usage error and a pointer to the help; returns kExitUsage.
 int UsageError(const std::string& command, const std::string& message);
-// An argument as an error message may show it: an option's value ("--password=secret") is
-// never shown, so only the option's name is.
-std::string OptionName(const std::string& arg);
 
 // Explains why the file (as the user wrote it) could not be opened: appends the line to err
 // and returns the exit status. reason: as in facts::TFactsResult. passwordGiven says whether a

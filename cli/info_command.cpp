@@ -197,29 +197,10 @@ int RunInfo(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     bool json = false;
     bool all = false;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (TakeFileArgument(arg, optionsEnded, paths)) continue;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << InfoHelp();
-            return kExitOk;
-        }
-        if (arg == "--json") {
-            json = true;
-            continue;
-        }
-        if (arg == "--all") {
-            all = true;
-            continue;
-        }
-        std::string error;
-        const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
-        if (batch == TOptionMatch::Error) return UsageError("info", error);
-        if (batch == TOptionMatch::Consumed) continue;
-        if (const auto status = TakePasswordOption("info", args, i, passwordOptions))
-            return *status;
-    }
+    TOptions options{FlagOption("json", 0, json), FlagOption("all", 0, all)};
+    AddBatchOptions(options, batchOptions);
+    AddPasswordOptions(options, passwordOptions);
+    if (const auto status = ParseOptions("info", InfoHelp(), args, options, paths)) return *status;
     TFileList list;
     if (const auto status = CollectCommandFiles("info", paths, batchOptions, passwordOptions, list))
         return *status;

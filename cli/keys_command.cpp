@@ -66,21 +66,10 @@ int RunKeys(const std::vector<std::string>& args) {
     TPasswordOptions passwordOptions;
     TBatchOptions batchOptions;
     std::vector<std::string> paths;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (TakeFileArgument(arg, optionsEnded, paths)) continue;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << KeysHelp();
-            return kExitOk;
-        }
-        std::string error;
-        const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
-        if (batch == TOptionMatch::Error) return UsageError("keys", error);
-        if (batch == TOptionMatch::Consumed) continue;
-        if (const auto status = TakePasswordOption("keys", args, i, passwordOptions))
-            return *status;
-    }
+    TOptions options;
+    AddBatchOptions(options, batchOptions);
+    AddPasswordOptions(options, passwordOptions);
+    if (const auto status = ParseOptions("keys", KeysHelp(), args, options, paths)) return *status;
     TFileList list;
     if (const auto status = CollectCommandFiles("keys", paths, batchOptions, passwordOptions, list))
         return *status;

@@ -25,27 +25,6 @@ bool ReadOneLine(std::istream& in, std::string& line) {
     return true;
 }
 
-// The value of "--name=value" or of the next argument.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-               std::string& value, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg.size() > name.size() && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-    }
-    value = args[++i];
-    return true;
-}
-
-bool IsOption(const std::string& arg, const std::string& name) {
-    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-                           arg[name.size()] == '=');
-}
-
 }  // namespace
 
 std::string PasswordOptionsHelp() {
@@ -60,26 +39,30 @@ std::string PasswordOptionsHelp() {
            "Only one password option may be given. The password is never printed.\n";
 }
 
-TOptionMatch MatchPasswordOption(const std::vector<std::string>& args, size_t& i,
-                                 TPasswordOptions& options, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg == "--password-stdin") {
-        options.fromStdin = true;
-    } else if (IsOption(arg, "--password-file")) {
-        if (!TakeValue(args, i, "--password-file", options.fileName, error))
-            return TOptionMatch::Error;
-        options.fromFile = true;
-    } else if (IsOption(arg, "--password")) {
-        if (!TakeValue(args, i, "--password", options.argument, error)) return TOptionMatch::Error;
-        options.fromArgument = true;
-    } else {
-        return TOptionMatch::NotTaken;
-    }
-    if (SourceCount(options) > 1) {
-        error = "give only one of --password-stdin, --password-file and --password";
-        return TOptionMatch::Error;
-    }
-    return TOptionMatch::Consumed;
+void AddPasswordOptions(TOptions& options, TPasswordOptions& password) {
+    // A second source is refused rather than one of them silently winning.
+    const auto chosen = [&password](bool& source, std::string& error) {
+        source = true;
+        if (SourceCount(password) > 1)
+            error = "give only one of --password-stdin, --password-file and --password";
+    };
+    options.push_back({"password-stdin", 0, false,
+                       [&password, chosen](const std::string&, const std::string&,
+                                           std::string& error) {
+                           chosen(password.fromStdin, error);
+                       }});
+    options.push_back({"password-file", 0, true,
+                       [&password, chosen](const std::string&, const std::string& value,
+                                           std::string& error) {
+                           password.fileName = value;
+                           chosen(password.fromFile, error);
+                       }});
+    options.push_back({"password", 0, true,
+                       [&password, chosen](const std::string&, const std::string& value,
+                                           std::string& error) {
+                           password.argument = value;
+                           chosen(password.fromArgument, error);
+                       }});
 }
 
 bool ResolvePassword(const TPasswordOptions& options, std::string& password, std::string& error) {
@@ -110,22 +93,6 @@ bool ResolvePassword(const TPasswordOptions& options, std::string& password, std
     }
     if (const char* value = std::getenv(kPasswordEnvironmentVariable)) password = value;
     return true;
-}
-
-std::optional<int> TakePasswordOption(const std::string& command,
-                                      const std::vector<std::string>& args, size_t& i,
-                                      TPasswordOptions& options) {
-    const std::string arg = args[i];
-    std::string error;
-    switch (MatchPasswordOption(args, i, options, error)) {
-        case TOptionMatch::Consumed:
-            return std::nullopt;
-        case TOptionMatch::Error:
-            return UsageError(command, error);
-        case TOptionMatch::NotTaken:
-            break;
-    }
-    return UsageError(command, "unknown option " + OptionName(arg));
 }
 
 bool ResolvePasswordOrReport(const TPasswordOptions& options, std::string& password) {

@@ -2,17 +2,10 @@
 
 namespace tallowin::cli {
 
-bool TakeSaveOption(const std::string& arg, facts::TSaveRequest& request) {
-    if (arg == "--incremental") {
-        request.incremental = true;
-    } else if (arg == "--break-signatures") {
-        request.breakSignatures = true;
-    } else if (arg == "-f" || arg == "--force") {
-        request.force = true;
-    } else {
-        return false;
-    }
-    return true;
+void AddSaveOptions(TOptions& options, facts::TSaveRequest& request) {
+    options.push_back(FlagOption("incremental", 0, request.incremental));
+    options.push_back(FlagOption("break-signatures", 0, request.breakSignatures));
+    options.push_back(FlagOption("force", 'f', request.force));
 }
 
 }  // namespace tallowin::cli

@@ -3,13 +3,12 @@
 // changes).
 #pragma once
 
-#include <string>
-
+#include "cli/option_parser.h"
 #include "facts/save_choice.h"
 
 namespace tallowin::cli {
 
-// True when arg is one of them (and notes it in request).
-bool TakeSaveOption(const std::string& arg, facts::TSaveRequest& request);
+// Adds them, noted in request.
+void AddSaveOptions(TOptions& options, facts::TSaveRequest& request);
 
 }  // namespace tallowin::cli

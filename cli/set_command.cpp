@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -37,23 +38,6 @@ constexpr size_t kFieldCount = facts::kStringFieldCount;
 using facts::kStringFields;
 
 using TValues = std::optional<std::string>[kFieldCount];
-
-// The value of an option given as "--name V" or "--name=V"; false when arg is not it.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-               std::optional<std::string>& value, std::string& error) {
-    const std::string& arg = args[i];
-    if (arg.compare(0, name.size() + 1, name + "=") == 0) {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    if (arg != name) return false;
-    if (i + 1 >= args.size()) {
-        error = name + " needs a value";
-    } else {
-        value = args[++i];
-    }
-    return true;
-}
 
 bool IsUtf8(const std::string& bytes) {
     return UnicodeToUtf8(Utf8ToUnicode(bytes)) == bytes;
@@ -175,53 +159,63 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
 }
 
 // "NAME[LANG]" split into the name and the language ("" when none).
-void SplitLanguage(std::string spec, std::string& name, std::string& language) {
-    name = spec;
+void SplitLanguage(std::string field, std::string& name, std::string& language) {
+    name = field;
     language.clear();
-    const size_t open = spec.find('[');
-    if (open != std::string::npos && spec.size() > open + 1 && spec.back() == ']') {
-        name = spec.substr(0, open);
-        language = spec.substr(open + 1, spec.size() - open - 2);
+    const size_t open = field.find('[');
+    if (open != std::string::npos && field.size() > open + 1 && field.back() == ']') {
+        name = field.substr(0, open);
+        language = field.substr(open + 1, field.size() - open - 2);
     }
+}
+
+// KEY=TEXT split at the first "="; false with error set when there is none.
+bool SplitAssignment(const std::string& option, const std::string& value, std::string& key,
+                     std::string& rest, std::string& error) {
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos) {
+        error = option + " needs NAME=VALUE";
+        return false;
+    }
+    key = value.substr(0, equals);
+    rest = value.substr(equals + 1);
+    return true;
 }
 
 // The options naming one field: --info KEY=TEXT, --remove-info KEY, --created, --modified,
 // --trapped, --xmp NAME[LANG]=TEXT or NAME+=TEXT, --xmp-ns PREFIX=URI, --remove-xmp
-// NAME[LANG]. False when args[i] is none of them; error set when its value is unusable.
-bool TakeFieldOption(const std::vector<std::string>& args, size_t& i, facts::TFieldEdits& edits,
-                     bool& given, std::string& error) {
-    std::optional<std::string> value;
-    const auto take = [&](const char* name) { return TakeValue(args, i, name, value, error); };
-    const auto text = [&](const char* option) {
-        if (!IsUtf8(*value)) error = std::string(option) + " is not valid UTF-8 text";
-        return Utf8ToUnicode(*value);
+// NAME[LANG], read into edits; given is set when any of them is used.
+void AddFieldOptions(TOptions& options, facts::TFieldEdits& edits, bool& given) {
+    using TRead = std::function<void(const std::string& value, std::string& error)>;
+    const auto add = [&options, &given](const char* name, TRead read) {
+        options.push_back({name, 0, true,
+                           [&given, read](const std::string&, const std::string& value,
+                                          std::string& error) {
+                               given = true;
+                               read(value, error);
+                           }});
     };
-    // KEY=TEXT split at the first "=" (the key then "+" for an append); false when none.
-    const auto split = [&](const char* option, std::string& key, std::string& rest) {
-        const size_t equals = value->find('=');
-        if (equals == std::string::npos) {
-            error = std::string(option) + " needs NAME=VALUE";
-            return false;
-        }
-        key = value->substr(0, equals);
-        rest = value->substr(equals + 1);
-        return true;
+    // An information entry set to the option's text.
+    const auto infoText = [&add, &edits](const char* name, const char* key) {
+        add(name, [&edits, name, key](const std::string& value, std::string& error) {
+            if (!IsUtf8(value)) error = std::string("--") + name + " is not valid UTF-8 text";
+            edits.SetInfo(key, Utf8ToUnicode(value));
+        });
     };
-    std::string key, rest, language;
-    if (take("--info")) {
-        if (!value) return true;
-        if (split("--info", key, rest)) edits.SetInfo(key, Utf8ToUnicode(rest));
+    add("info", [&edits](const std::string& value, std::string& error) {
+        std::string key, rest;
+        if (!SplitAssignment("--info", value, key, rest, error)) return;
+        edits.SetInfo(key, Utf8ToUnicode(rest));
         if (!IsUtf8(rest)) error = "--info is not valid UTF-8 text";
-    } else if (take("--remove-info")) {
-        if (value) edits.RemoveInfo(*value);
-    } else if (take("--created")) {
-        if (value) edits.SetInfo("CreationDate", text("--created"));
-    } else if (take("--modified")) {
-        if (value) edits.SetInfo("ModDate", text("--modified"));
-    } else if (take("--trapped")) {
-        if (value) edits.SetInfo("Trapped", text("--trapped"));
-    } else if (take("--xmp")) {
-        if (!value || !split("--xmp", key, rest)) return true;
+    });
+    add("remove-info",
+        [&edits](const std::string& value, std::string&) { edits.RemoveInfo(value); });
+    infoText("created", "CreationDate");
+    infoText("modified", "ModDate");
+    infoText("trapped", "Trapped");
+    add("xmp", [&edits](const std::string& value, std::string& error) {
+        std::string key, rest, language;
+        if (!SplitAssignment("--xmp", value, key, rest, error)) return;
         if (!IsUtf8(rest)) error = "--xmp is not valid UTF-8 text";
         const bool append = !key.empty() && key.back() == '+';
         if (append) key.pop_back();
@@ -233,17 +227,17 @@ bool TakeFieldOption(const std::vector<std::string>& args, size_t& i, facts::TFi
         } else {
             edits.SetXmp(key, {Utf8ToUnicode(rest)}, language);
         }
-    } else if (take("--xmp-ns")) {
-        if (value && split("--xmp-ns", key, rest)) edits.namespaces.push_back({key, rest});
-    } else if (take("--remove-xmp")) {
-        if (!value) return true;
-        SplitLanguage(*value, key, language);
+    });
+    add("xmp-ns", [&edits](const std::string& value, std::string& error) {
+        std::string key, rest;
+        if (SplitAssignment("--xmp-ns", value, key, rest, error))
+            edits.namespaces.push_back({key, rest});
+    });
+    add("remove-xmp", [&edits](const std::string& value, std::string&) {
+        std::string key, language;
+        SplitLanguage(value, key, language);
         edits.RemoveXmp(key, language);
-    } else {
-        return false;
-    }
-    given = true;
-    return true;
+    });
 }
 
 const char* const kSetHelp =
@@ -332,32 +326,15 @@ int RunSet(const std::vector<std::string>& args) {
     bool fieldOptionGiven = false;
     facts::TSaveRequest request;
     request.keepReadOnly = true;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (TakeFileArgument(arg, optionsEnded, paths)) continue;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << SetHelp();
-            return kExitOk;
-        }
-        if (TakeSaveOption(arg, request)) continue;
-        std::string error;
-        if (TakeFieldOption(args, i, fieldEdits, fieldOptionGiven, error)) {
-            if (!error.empty()) return UsageError("set", error);
-            continue;
-        }
-        bool taken = TakeValue(args, i, "-o", output, error) ||
-                     TakeValue(args, i, "--output", output, error) ||
-                     TakeValue(args, i, "--from-json", fromJson, error);
-        for (size_t k = 0; !taken && k < kFieldCount; ++k)
-            taken = TakeValue(args, i, std::string("--") + kStringFields[k].name, values[k], error);
-        if (!error.empty()) return UsageError("set", error);
-        if (taken) continue;
-        const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
-        if (batch == TOptionMatch::Error) return UsageError("set", error);
-        if (batch == TOptionMatch::Consumed) continue;
-        if (const auto status = TakePasswordOption("set", args, i, passwordOptions)) return *status;
-    }
+    TOptions options{ValueOption("output", 'o', output),
+                     ValueOption("from-json", 0, fromJson)};
+    for (size_t k = 0; k < kFieldCount; ++k)
+        options.push_back(ValueOption(kStringFields[k].name, 0, values[k]));
+    AddFieldOptions(options, fieldEdits, fieldOptionGiven);
+    AddSaveOptions(options, request);
+    AddBatchOptions(options, batchOptions);
+    AddPasswordOptions(options, passwordOptions);
+    if (const auto status = ParseOptions("set", SetHelp(), args, options, paths)) return *status;
     if (output && output->empty()) return UsageError("set", "-o needs a file name");
     TSetJob common;
     for (size_t k = 0; k < kFieldCount; ++k) {

@@ -72,32 +72,12 @@ int RunStrip(const std::vector<std::string>& args) {
     std::optional<std::string> output;
     facts::TSaveRequest request;
     request.keepReadOnly = true;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (TakeFileArgument(arg, optionsEnded, paths)) continue;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << StripHelp();
-            return kExitOk;
-        }
-        if (TakeSaveOption(arg, request)) continue;
-        if (arg == "-o" || arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
-            if (arg.size() > 9) {
-                output = arg.substr(9);
-            } else if (i + 1 < args.size()) {
-                output = args[++i];
-            } else {
-                return UsageError("strip", arg + " needs a value");
-            }
-            continue;
-        }
-        std::string error;
-        const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
-        if (batch == TOptionMatch::Error) return UsageError("strip", error);
-        if (batch == TOptionMatch::Consumed) continue;
-        if (const auto status = TakePasswordOption("strip", args, i, passwordOptions))
-            return *status;
-    }
+    TOptions options{ValueOption("output", 'o', output)};
+    AddSaveOptions(options, request);
+    AddBatchOptions(options, batchOptions);
+    AddPasswordOptions(options, passwordOptions);
+    if (const auto status = ParseOptions("strip", StripHelp(), args, options, paths))
+        return *status;
     if (output && output->empty()) return UsageError("strip", "-o needs a file name");
     TFileList list;
     if (const auto status =
