@@ -581,6 +581,12 @@ std::optional<std::u16string> PdfDateOfUserDate(const std::u16string& text) {
     return ToUtf16(checked.pdfDate);
 }
 
+std::optional<std::u16string> IsoDateOfUserDate(const std::u16string& text) {
+    const TCheckedDate checked = CheckDate(text);
+    if (checked.check != TDateCheck::Ok) return std::nullopt;
+    return ToUtf16(checked.isoDate);
+}
+
 TFieldsResult ReadDocumentFields(const std::u16string& path, const std::u16string& firstPassword,
                                  const TPasswordRequest& askPassword) {
     TFieldsResult result;

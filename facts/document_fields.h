@@ -237,5 +237,7 @@ TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& 
 // The date as the PDF date written to /Info ("D:20240501103000+02'00'"), from ISO 8601 or a
 // PDF date; nullopt when it does not parse or is out of range (CheckFieldEdits says why).
 std::optional<std::u16string> PdfDateOfUserDate(const std::u16string& text);
+// The same date in ISO 8601 ("2024-05-01T10:30:00+02:00"), as XMP holds it.
+std::optional<std::u16string> IsoDateOfUserDate(const std::u16string& text);
 
 }  // namespace tallowin::facts

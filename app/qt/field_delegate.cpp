@@ -3,6 +3,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+#include "facts/document_fields.h"
+
 namespace tallowin::qt {
 
 namespace {
@@ -34,7 +36,10 @@ QDateTime ParseShownDate(const QString& text) {
         }
         return {};
     }
-    return QDateTime::fromString(trimmed, Qt::ISODate);
+    // Any other text is a date as typed or stored, read as every other date is.
+    const auto iso = facts::IsoDateOfUserDate(trimmed.toStdU16String());
+    if (!iso) return {};
+    return QDateTime::fromString(QString::fromStdU16String(*iso), Qt::ISODate);
 }
 
 QString IsoDateText(const QDateTime& date) {

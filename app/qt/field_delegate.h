@@ -13,8 +13,9 @@ inline constexpr int kDateRole = Qt::UserRole + 1;
 // The text an editor starts from where the cell shows more than its value ("(number) 3").
 inline constexpr int kEditTextRole = Qt::UserRole + 2;
 
-// A date as a field table shows it (2024/05/01 10:30:00 +02:00, "UTC", or ISO 8601) read back;
-// invalid when it is none of these.
+// A date as a field table shows it (2024/05/01 10:30:00 +02:00, or "UTC") read back, or a date
+// as typed or stored (ISO 8601 or a PDF date, by the reader every face uses); invalid when it
+// is none of these.
 QDateTime ParseShownDate(const QString& text);
 // ISO 8601 with the date's zone: "Z" for UTC, "+02:00", nothing for a date without a zone.
 QString IsoDateText(const QDateTime& date);

@@ -37,34 +37,30 @@ int32_t DaysInMonth(int32_t year, int32_t month) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// The zone at text[i] to the end: Z, or a sign, hours and optionally minutes; in the ISO form
-// the minutes follow a colon or nothing, in the PDF form an apostrophe or nothing, and a
-// trailing apostrophe may close them. False when the rest of the text is no zone.
-bool ReadZone(const std::u16string& text, size_t i, bool pdf, TUserDate& date, int32_t& hours,
+// The zone at text[i]: Z, or a sign, hours and optionally minutes; in the ISO form the
+// minutes follow a colon or nothing, in the PDF form an apostrophe or nothing, and a trailing
+// apostrophe may close them. i is left past what was read; false when no zone is there.
+bool ReadZone(const std::u16string& text, size_t& i, bool pdf, TUserDate& date, int32_t& hours,
               int32_t& minutes) {
     hours = minutes = 0;
-    if (i == text.size()) return true;
-    date.hasZone = true;
     if (Take(text, i, u'Z')) {
+        date.hasZone = true;
         // A PDF writer may follow Z with 00'00'.
-        if (pdf && i < text.size()) {
-            int32_t ignored = 0;
-            if (!Digits(text, i, 2, ignored)) return false;
+        int32_t ignored = 0;
+        if (pdf && Digits(text, i, 2, ignored)) {
             Take(text, i, u'\'');
-            if (i < text.size() && !Digits(text, i, 2, ignored)) return false;
+            Digits(text, i, 2, ignored);
             Take(text, i, u'\'');
         }
-        return i == text.size();
+        return true;
     }
-    const char16_t sign = text[i];
-    if (sign != u'+' && sign != u'-') return false;
-    ++i;
+    if (i >= text.size() || (text[i] != u'+' && text[i] != u'-')) return false;
+    const char16_t sign = text[i++];
     if (!Digits(text, i, 2, hours)) return false;
-    const char16_t separator = pdf ? u'\'' : u':';
-    Take(text, i, separator);
-    if (i < text.size() && !Digits(text, i, 2, minutes)) return false;
+    Take(text, i, pdf ? u'\'' : u':');
+    Digits(text, i, 2, minutes);
     if (pdf) Take(text, i, u'\'');
-    if (i != text.size()) return false;
+    date.hasZone = true;
     date.zoneMinutes = (sign == u'-' ? -1 : 1) * (hours * 60 + minutes);
     return true;
 }
@@ -87,16 +83,23 @@ TUserDateParse Check(TUserDate date, int32_t zoneHours, int32_t zoneMinutes) {
     return result;
 }
 
-TUserDateParse ParsePdf(const std::u16string& text, size_t i) {
+// stored: read as a file's date, as far as it goes (see ReadStoredDate).
+TUserDateParse ParsePdf(const std::u16string& text, size_t i, bool stored) {
     TUserDate date;
     TUserDateParse bad;
     if (!Digits(text, i, 4, date.year)) return bad;
+    date.precision = 1;
     int32_t* parts[] = {&date.month, &date.day, &date.hour, &date.minute, &date.second};
     for (int32_t* part : parts) {
         if (!Digits(text, i, 2, *part)) break;
+        ++date.precision;
     }
     int32_t zoneHours = 0, zoneMinutes = 0;
-    if (!ReadZone(text, i, true, date, zoneHours, zoneMinutes)) return bad;
+    if (i < text.size()) {
+        const bool zone = ReadZone(text, i, true, date, zoneHours, zoneMinutes);
+        if (!stored && (!zone || i != text.size())) return bad;
+        if (!zone) date.hasZone = false;
+    }
     return Check(date, zoneHours, zoneMinutes);
 }
 
@@ -106,23 +109,30 @@ TUserDateParse ParseIso(const std::u16string& text) {
     size_t i = 0;
     if (!Digits(text, i, 4, date.year)) return bad;
     int32_t zoneHours = 0, zoneMinutes = 0;
+    date.precision = 1;
     if (i == text.size()) return Check(date, 0, 0);
     if (!Take(text, i, u'-') || !Digits(text, i, 2, date.month)) return bad;
+    date.precision = 2;
     if (i == text.size()) return Check(date, 0, 0);
     if (!Take(text, i, u'-') || !Digits(text, i, 2, date.day)) return bad;
+    date.precision = 3;
     if (i == text.size()) return Check(date, 0, 0);
     if (!Take(text, i, u'T') && !Take(text, i, u' ')) return bad;
     if (!Digits(text, i, 2, date.hour) || !Take(text, i, u':') || !Digits(text, i, 2, date.minute))
         return bad;
+    date.precision = 5;
     if (Take(text, i, u':')) {
         if (!Digits(text, i, 2, date.second)) return bad;
+        date.precision = 6;
         if (Take(text, i, u'.') || Take(text, i, u',')) {
             const size_t start = i;
             while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
             if (i == start) return bad;
         }
     }
-    if (!ReadZone(text, i, false, date, zoneHours, zoneMinutes)) return bad;
+    if (i < text.size() &&
+        (!ReadZone(text, i, false, date, zoneHours, zoneMinutes) || i != text.size()))
+        return bad;
     return Check(date, zoneHours, zoneMinutes);
 }
 
@@ -136,13 +146,21 @@ std::string ZoneText(const TUserDate& date, bool pdf) {
     return text;
 }
 
+TUserDateParse ReadDate(const std::u16string& text, bool stored) {
+    if (text.size() >= 2 && text[0] == u'D' && text[1] == u':') return ParsePdf(text, 2, stored);
+    // Without "D:" a run of more than four digits can only be a PDF date.
+    if (text.size() > 4 && text[4] >= u'0' && text[4] <= u'9') return ParsePdf(text, 0, stored);
+    return ParseIso(text);
+}
+
 }  // namespace
 
 TUserDateParse ParseUserDate(const std::u16string& text) {
-    if (text.size() >= 2 && text[0] == u'D' && text[1] == u':') return ParsePdf(text, 2);
-    // Without "D:" a run of more than four digits can only be a PDF date.
-    if (text.size() > 4 && text[4] >= u'0' && text[4] <= u'9') return ParsePdf(text, 0);
-    return ParseIso(text);
+    return ReadDate(text, false);
+}
+
+TUserDateParse ReadStoredDate(const std::u16string& text) {
+    return ReadDate(text, true);
 }
 
 std::string PdfDateText(const TUserDate& date) {
@@ -150,6 +168,30 @@ std::string PdfDateText(const TUserDate& date) {
     std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", date.year, date.month, date.day,
                   date.hour, date.minute, date.second);
     return text + ZoneText(date, true);
+}
+
+std::string XmpDateText(const TUserDate& date) {
+    char text[32];
+    switch (date.precision) {
+        case 1:
+            std::snprintf(text, sizeof text, "%04d", date.year);
+            break;
+        case 2:
+            std::snprintf(text, sizeof text, "%04d-%02d", date.year, date.month);
+            break;
+        case 3:
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+            break;
+        case 4:
+        case 5:
+            std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", date.year, date.month,
+                          date.day, date.hour, date.minute);
+            break;
+        default:
+            return IsoDateText(date);
+    }
+    // ISO 8601 gives a zone only to a time.
+    return date.precision >= 4 ? text + ZoneText(date, false) : text;
 }
 
 std::string IsoDateText(const TUserDate& date) {

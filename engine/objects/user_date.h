@@ -27,6 +27,8 @@ struct TUserDate {
     // Whether a zone was given; offset east of UTC in minutes ("Z" is 0).
     bool hasZone = false;
     int32_t zoneMinutes = 0;
+    // How many of year, month, day, hour, minute and second the text gave (1 to 6).
+    int32_t precision = 6;
 };
 
 struct TUserDateParse {
@@ -43,9 +45,17 @@ struct TUserDateParse {
 // first month, day, and midnight. Surrounding blanks are not allowed. Never throws.
 TUserDateParse ParseUserDate(const std::u16string& text);
 
+// A date as a file stores it (/CreationDate, /ModDate): what ParseUserDate reads, except that
+// a PDF date is read as far as it goes, leaving out a zone that cannot be read and anything
+// after the zone, as writers of such dates expect readers to.
+TUserDateParse ReadStoredDate(const std::u16string& text);
+
 // "D:20240501103000+02'00'" (no zone part when none was given; "Z" for UTC).
 std::string PdfDateText(const TUserDate& date);
 // "2024-05-01T10:30:00+02:00" (no zone part when none was given; "Z" for UTC).
 std::string IsoDateText(const TUserDate& date);
+// The ISO 8601 form with the parts the date was given and no more ("2024", "2024-05-01",
+// "2024-05-01T10:30+02:00"); an hour alone is written with minute 00, a zone only with a time.
+std::string XmpDateText(const TUserDate& date);
 
 }  // namespace tallowin

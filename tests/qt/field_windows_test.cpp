@@ -149,6 +149,11 @@ TEST_F(FieldWindowsTest, DatesAreEditedWithADateEditorAndComeBackInIso8601) {
     delegate.setEditorData(plain, model.index(0, 0));
     EXPECT_EQ(line->text(), "3");
     EXPECT_FALSE(ParseShownDate(QStringLiteral("2023/13/45 99:00:00")).isValid());
+    // A stored or typed date is read as the command line reads it.
+    const QDateTime shown = ParseShownDate(QStringLiteral("2024/05/01 10:30:00 +02:00"));
+    EXPECT_EQ(ParseShownDate(QStringLiteral("D:20240501103000+02'00'")), shown);
+    EXPECT_EQ(ParseShownDate(QStringLiteral("2024-05-01T10:30:00+02:00")), shown);
+    EXPECT_FALSE(ParseShownDate(QStringLiteral("2024-02-30")).isValid());
 }
 
 TEST_F(FieldWindowsTest, SeveralFilesShareAPasswordAndEachRowShowsItsSave) {
