@@ -15,8 +15,8 @@ class MainFormTest : public ::testing::Test {
   protected:
     MainFormTest() { view.form = &form; }
 
-    std::u16string MakeFile(const std::string& name, const TPdfSpec& spec = {}) {
-        WriteFileBytes(folder / name, BuildPdf(spec));
+    std::u16string MakeFile(const std::string& name, const TPdfRecipe& recipe = {}) {
+        WriteFileBytes(folder / name, BuildPdf(recipe));
         return Path(name);
     }
     std::u16string Path(const std::string& name) const { return ToUtf16((folder / name).string()); }
@@ -32,19 +32,19 @@ class MainFormTest : public ::testing::Test {
     ScratchFolder folder;
 };
 
-inline TPdfSpec SampleSpec() {
-    TPdfSpec spec;
-    spec.version = "1.6";
-    spec.pageCount = 3;
-    spec.info = {{"Title", "(Harbour Survey)"},     {"Subject", "(Tides)"},
+inline TPdfRecipe SampleRecipe() {
+    TPdfRecipe recipe;
+    recipe.version = "1.6";
+    recipe.pageCount = 3;
+    recipe.info = {{"Title", "(Harbour Survey)"},     {"Subject", "(Tides)"},
                  {"Author", "(Ines M\xFCller)"},  // PDFDocEncoding u-umlaut
                  {"Keywords", "(sea, tide)"},       {"Creator", "(Writer)"},
                  {"Producer", "(Press 2)"},         {"CreationDate", "(D:20230115123456+01'00')"},
                  {"ModDate", "(D:19991231235959Z)"}};
-    spec.catalogExtra =
+    recipe.catalogExtra =
         "/PageLayout /TwoColumnLeft /PageMode /UseOutlines "
         "/ViewerPreferences << /HideToolbar true /CenterWindow true /DisplayDocTitle true >>";
-    return spec;
+    return recipe;
 }
 
 }  // namespace tallowin::testing

@@ -12,7 +12,7 @@ TEST_F(MainFormTest, PropertiesOpensOnTheFileOnShowAndShowsItAnewAfterASave) {
     form.btnPropertiesClick();
     EXPECT_TRUE(view.propertiesDialogs.empty());  // no file: nothing to show
 
-    const auto path = MakeFile("report.pdf", SampleSpec());
+    const auto path = MakeFile("report.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "report.pdf", folder / "locked.pdf", "user",
                                          "owner", 128));
     view.passwordAnswers = {u"user"};
@@ -34,7 +34,7 @@ TEST_F(MainFormTest, PropertiesOpensOnTheFileOnShowAndShowsItAnewAfterASave) {
 }
 
 TEST_F(MainFormTest, PropertiesSettlesTheWindowsUnsavedEditsFirst) {
-    Open(MakeFile("report.pdf", SampleSpec()));
+    Open(MakeFile("report.pdf", SampleRecipe()));
     view.Type(TControl::Edit2, "Unsaved title");
     view.messages.answers = {IDCANCEL};
     form.btnPropertiesClick();

@@ -11,7 +11,7 @@ namespace {
 using testing::MainFormTest;
 using testing::Quote;
 using testing::RunCommand;
-using testing::SampleSpec;
+using testing::SampleRecipe;
 
 // An independent reader's view of a saved file.
 std::string PdfInfo(const std::filesystem::path& path, const std::string& password = "") {
@@ -30,7 +30,7 @@ void ExpectQpdfCheckPasses(const std::filesystem::path& path, const std::string&
 }
 
 TEST_F(MainFormTest, SaveWritesTheSixStringsAndShowsTheFileAgain) {
-    const auto path = MakeFile("survey.pdf", SampleSpec());
+    const auto path = MakeFile("survey.pdf", SampleRecipe());
     Open(path);
     view.Type(TControl::Edit2, "New Title");
     view.Type(TControl::Edit4, "Zoë Ångström");
@@ -57,7 +57,7 @@ TEST_F(MainFormTest, SaveWritesTheSixStringsAndShowsTheFileAgain) {
 }
 
 TEST_F(MainFormTest, SaveAsWritesTheCopyAndStaysOnTheFile) {
-    const auto path = MakeFile("survey.pdf", SampleSpec());
+    const auto path = MakeFile("survey.pdf", SampleRecipe());
     Open(path);
     const std::string before = testing::ReadFileBytes(folder / "survey.pdf");
     view.Type(TControl::Edit3, "Copied subject");
@@ -77,14 +77,14 @@ TEST_F(MainFormTest, SaveAsWritesTheCopyAndStaysOnTheFile) {
 }
 
 TEST_F(MainFormTest, CancelledSaveAsWritesNothing) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     form.btnSaveAsClick();
     EXPECT_TRUE(view.messages.boxes.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST_F(MainFormTest, SaveOfAVanishedFileFailsAndKeepsTheEdits) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     std::filesystem::rename(folder / "survey.pdf", folder / "moved.pdf");
     view.Type(TControl::Edit2, "Unsaved");
 
@@ -101,7 +101,7 @@ TEST_F(MainFormTest, SaveOfAVanishedFileFailsAndKeepsTheEdits) {
 }
 
 TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     // A folder where the file should go: nothing can replace it.
     std::filesystem::create_directories(folder / "target.pdf");
     testing::WriteFileBytes(folder / "target.pdf" / "inside.txt", "kept");
@@ -121,7 +121,7 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
 }
 
 TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     std::filesystem::create_directory(folder / "readonly");
     testing::WriteFileBytes(folder / "readonly" / "target.pdf", "old contents");
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
@@ -143,8 +143,8 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
 
 TEST_F(MainFormTest, SavingOverAReadOnlyFileAsksFirst) {
     namespace fs = std::filesystem;
-    const auto path = MakeFile("survey.pdf", SampleSpec());
-    MakeFile("locked-copy.pdf", SampleSpec());
+    const auto path = MakeFile("survey.pdf", SampleRecipe());
+    MakeFile("locked-copy.pdf", SampleRecipe());
     Open(path);
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(folder / "survey.pdf", readOnly);
@@ -193,7 +193,7 @@ TEST_F(MainFormTest, SavingOverAReadOnlyFileAsksFirst) {
 }
 
 TEST_F(MainFormTest, SaveRunsBusyAndLetsTheWindowRepaint) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     view.Type(TControl::Edit2, "Busy");
     view.busyHistory.clear();
     form.btnSaveClick();
@@ -205,7 +205,7 @@ TEST_F(MainFormTest, SaveRunsBusyAndLetsTheWindowRepaint) {
 }
 
 TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
                                          "owner pw", 128, true));
     view.passwordAnswers = {u"user pw"};
@@ -227,9 +227,9 @@ TEST_F(MainFormTest, EncryptedFileIsSavedEncryptedWithoutAskingAgain) {
 }
 
 TEST_F(MainFormTest, SavingADamagedFileWritesARepairedOne) {
-    auto spec = SampleSpec();
-    spec.badStartXref = true;
-    Open(MakeFile("damaged.pdf", spec));
+    auto recipe = SampleRecipe();
+    recipe.badStartXref = true;
+    Open(MakeFile("damaged.pdf", recipe));
     view.Type(TControl::Edit2, "Repaired");
     form.btnSaveClick();
     EXPECT_EQ(view.messages.Texts(), (std::vector<std::string>{"Successfully saved."}));

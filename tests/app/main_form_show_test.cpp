@@ -5,14 +5,14 @@ namespace tallowin::app {
 namespace {
 
 using testing::MainFormTest;
-using testing::SampleSpec;
-using testing::TPdfSpec;
+using testing::SampleRecipe;
+using testing::TPdfRecipe;
 
 constexpr const char* kNotice =
     "Tallowin can not modify this property. However, you can use Brisquet to make the change.";
 
 TEST_F(MainFormTest, ShowsTheFactsOfAnUnencryptedFile) {
-    const auto path = MakeFile("survey.pdf", SampleSpec());
+    const auto path = MakeFile("survey.pdf", SampleRecipe());
     const auto size = std::filesystem::file_size(folder / "survey.pdf");
     Open(path);
 
@@ -45,7 +45,7 @@ TEST_F(MainFormTest, ShowsTheFactsOfAnUnencryptedFile) {
 }
 
 TEST_F(MainFormTest, TitleHasTheFocusAndPageOneIsDrawnAfterTheFacts) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
                                          "owner pw", 128, true));
     Open(Path("plain.pdf"));
@@ -65,7 +65,7 @@ TEST_F(MainFormTest, TitleHasTheFocusAndPageOneIsDrawnAfterTheFacts) {
 }
 
 TEST_F(MainFormTest, DialogsStartAtTheFileOnShow) {
-    const auto path = MakeFile("survey.pdf", SampleSpec());
+    const auto path = MakeFile("survey.pdf", SampleRecipe());
     Open(path);
     view.openAnswers = {std::nullopt};
     form.btnOpenClick();
@@ -76,7 +76,7 @@ TEST_F(MainFormTest, DialogsStartAtTheFileOnShow) {
 }
 
 TEST_F(MainFormTest, LayoutNoticeOnlyAfterTheFieldsAreFilled) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     EXPECT_TRUE(view.messages.boxes.empty());  // filling touched boxes and lists silently
     for (TControl control :
          {TControl::CheckBox1, TControl::CheckBox2, TControl::CheckBox3, TControl::CheckBox4,
@@ -107,9 +107,9 @@ TEST_F(MainFormTest, PageModeAndLayoutChoices) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        TPdfSpec spec;
-        spec.catalogExtra = c.catalog;
-        Open(MakeFile("mode" + std::to_string(n++) + ".pdf", spec));
+        TPdfRecipe recipe;
+        recipe.catalogExtra = c.catalog;
+        Open(MakeFile("mode" + std::to_string(n++) + ".pdf", recipe));
         EXPECT_EQ(view.itemIndex[TControl::ComboBox1], c.layout) << c.catalog;
         EXPECT_EQ(view.itemIndex[TControl::ComboBox2], c.mode) << c.catalog;
     }
@@ -117,7 +117,7 @@ TEST_F(MainFormTest, PageModeAndLayoutChoices) {
 }
 
 TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
                                          "owner pw", 256));
     const auto locked = Path("locked.pdf");
@@ -134,7 +134,7 @@ TEST_F(MainFormTest, EncryptedFilePromptsUntilTheRightPassword) {
 }
 
 TEST_F(MainFormTest, ThePromptSaysWhenAPasswordWasNotAccepted) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "user pw",
                                          "owner pw", 256));
     view.passwordAnswers = {u"wrong", u"also wrong", u"user pw"};
@@ -149,7 +149,7 @@ TEST_F(MainFormTest, ThePromptSaysWhenAPasswordWasNotAccepted) {
 }
 
 TEST_F(MainFormTest, OwnerPasswordOpensToo) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "u", "owner",
                                          128, true));
     view.passwordAnswers = {u"owner"};
@@ -159,7 +159,7 @@ TEST_F(MainFormTest, OwnerPasswordOpensToo) {
 }
 
 TEST_F(MainFormTest, EmptyUserPasswordOpensWithoutPrompt) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(
         testing::EncryptWithQpdf(folder / "plain.pdf", folder / "open.pdf", "", "owner", 128));
     Open(Path("open.pdf"));
@@ -169,7 +169,7 @@ TEST_F(MainFormTest, EmptyUserPasswordOpensWithoutPrompt) {
 }
 
 TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
-    const auto first = MakeFile("first.pdf", SampleSpec());
+    const auto first = MakeFile("first.pdf", SampleRecipe());
     Open(first);
     const auto shown = view.texts;
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "first.pdf", folder / "locked.pdf", "secret",
@@ -188,7 +188,7 @@ TEST_F(MainFormTest, CancelledPromptKeepsThePreviousFile) {
 }
 
 TEST_F(MainFormTest, UnreadableFilesAreExplainedOnceAndNothingChanges) {
-    Open(MakeFile("first.pdf", SampleSpec()));
+    Open(MakeFile("first.pdf", SampleRecipe()));
     const auto shown = view.texts;
     testing::WriteFileBytes(folder / "notes.pdf", "These are plain notes, not a PDF file.\n");
 
@@ -206,8 +206,8 @@ TEST_F(MainFormTest, UnreadableFilesAreExplainedOnceAndNothingChanges) {
 }
 
 TEST_F(MainFormTest, DropsShowTheOnePdfAndSendSeveralToTheFilesWindow) {
-    const auto a = MakeFile("a.pdf", SampleSpec());
-    TPdfSpec second;
+    const auto a = MakeFile("a.pdf", SampleRecipe());
+    TPdfRecipe second;
     second.info = {{"Title", "(Second)"}};
     MakeFile("B.PDF", second);
     testing::WriteFileBytes(folder / "c.pdf.bak", testing::BuildPdf({}));
@@ -230,7 +230,7 @@ TEST_F(MainFormTest, DropsShowTheOnePdfAndSendSeveralToTheFilesWindow) {
 }
 
 TEST_F(MainFormTest, OpenDialogWithSeveralFilesOpensTheFilesWindow) {
-    const auto a = MakeFile("a.pdf", SampleSpec());
+    const auto a = MakeFile("a.pdf", SampleRecipe());
     const auto b = MakeFile("b.pdf");
     Open(a);
     view.Type(TControl::Edit2, "Unsaved");
@@ -243,16 +243,16 @@ TEST_F(MainFormTest, OpenDialogWithSeveralFilesOpensTheFilesWindow) {
 }
 
 TEST_F(MainFormTest, NonAsciiPathsWork) {
-    const auto path = MakeFile("Größe – 名前.pdf", SampleSpec());
+    const auto path = MakeFile("Größe – 名前.pdf", SampleRecipe());
     Drop({path});
     EXPECT_EQ(form.CurrentFileName(), path);
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
 }
 
 TEST_F(MainFormTest, FileWithoutPageTreeShowsItsCatalogsSettings) {
-    TPdfSpec spec = SampleSpec();
-    spec.withPageTree = false;  // opens as a document of no pages, as qpdf opens it
-    Open(MakeFile("nopages.pdf", spec));
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.withPageTree = false;  // opens as a document of no pages, as qpdf opens it
+    Open(MakeFile("nopages.pdf", recipe));
     EXPECT_TRUE(view.messages.boxes.empty());
     EXPECT_EQ(view.Text(TControl::Edit2), "Harbour Survey");
     EXPECT_EQ(view.Text(TControl::Label16), "0.00 x 0.00 pt");
@@ -261,9 +261,9 @@ TEST_F(MainFormTest, FileWithoutPageTreeShowsItsCatalogsSettings) {
 }
 
 TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
-    TPdfSpec spec = SampleSpec();
-    spec.badStartXref = true;
-    const auto path = MakeFile("damaged.pdf", spec);
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.badStartXref = true;
+    const auto path = MakeFile("damaged.pdf", recipe);
     Open(path);
 
     EXPECT_TRUE(view.messages.boxes.empty()) << view.messages.Texts()[0];
@@ -286,37 +286,37 @@ TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
     EXPECT_NE(repairs.find(". Saving writes the repaired file."), std::string::npos) << repairs;
 
     // A sound file hides the line again.
-    Open(MakeFile("sound.pdf", SampleSpec()));
+    Open(MakeFile("sound.pdf", SampleRecipe()));
     EXPECT_FALSE(view.visible[TControl::labRepairs]);
     EXPECT_EQ(view.Text(TControl::labRepairs), "");
 }
 
 TEST_F(MainFormTest, FactsThatUsedToShowWrong) {
-    TPdfSpec spec = SampleSpec();
-    spec.info = {{"CreationDate", "(20230115123000+01'00')"}};  // no "D:" prefix
-    spec.pageCount = 2;
-    spec.count = "-3";
-    Open(MakeFile("odd.pdf", spec));
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.info = {{"CreationDate", "(20230115123000+01'00')"}};  // no "D:" prefix
+    recipe.pageCount = 2;
+    recipe.count = "-3";
+    Open(MakeFile("odd.pdf", recipe));
     EXPECT_EQ(view.Text(TControl::Label21), "2023/01/15 12:30:00 +01:00");
     EXPECT_EQ(view.Text(TControl::Label14), "2 pages");  // the leaves of the tree
 
     // The same through the full loader, which alone reads a file whose chain is broken.
-    spec.badStartXref = true;
-    Open(MakeFile("odd-damaged.pdf", spec));
+    recipe.badStartXref = true;
+    Open(MakeFile("odd-damaged.pdf", recipe));
     EXPECT_TRUE(view.messages.boxes.empty());
     EXPECT_EQ(view.Text(TControl::Label14), "2 pages");
 }
 
 TEST_F(MainFormTest, CertificateEncryptedFileIsNamedWithoutAPrompt) {
-    TPdfSpec spec = SampleSpec();
-    spec.trailerExtra =
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.trailerExtra =
         "/Encrypt << /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 "
         "/CF << /DefaultCryptFilter << /CFM /AESV2 /Recipients [<3003020100>] >> >> "
         "/StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >> "
         "/ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]";
-    const auto shown = MakeFile("first.pdf", SampleSpec());
+    const auto shown = MakeFile("first.pdf", SampleRecipe());
     Open(shown);
-    Open(MakeFile("certificates.pdf", spec));
+    Open(MakeFile("certificates.pdf", recipe));
     EXPECT_TRUE(view.promptedFiles.empty());
     ASSERT_EQ(view.messages.boxes.size(), 1u);
     EXPECT_EQ(view.messages.boxes[0].text,
@@ -326,7 +326,7 @@ TEST_F(MainFormTest, CertificateEncryptedFileIsNamedWithoutAPrompt) {
 }
 
 TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
-    MakeFile("plain.pdf", SampleSpec());
+    MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(testing::EncryptWithQpdf(folder / "plain.pdf", folder / "locked.pdf", "pw", "owner",
                                          128, true));
     // Break the way to the cross-reference data: only a rebuild by scanning finds the objects.

@@ -18,7 +18,7 @@ class SignedFileWindow : public MainFormTest {
 };
 
 TEST_F(SignedFileWindow, ShowsTheSignaturesAndSavesKeepingThem) {
-    const auto plain = MakeFile("plain.pdf", SampleSpec());
+    const auto plain = MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(signer.Sign(ToPath(plain), folder / "signed.pdf", "Approval"));
     const std::string signedBytes = ReadFileBytes(folder / "signed.pdf");
     Open(Path("signed.pdf"));
@@ -34,7 +34,7 @@ TEST_F(SignedFileWindow, ShowsTheSignaturesAndSavesKeepingThem) {
 }
 
 TEST_F(SignedFileWindow, AsksBeforeChangingAFileWhoseSignerAllowedNoChanges) {
-    const auto plain = MakeFile("plain.pdf", SampleSpec());
+    const auto plain = MakeFile("plain.pdf", SampleRecipe());
     ASSERT_TRUE(signer.Certify(ToPath(plain), folder / "certified.pdf", 1));
     Open(Path("certified.pdf"));
     EXPECT_NE(view.Text(TControl::labRepairs).find("Certified: no changes allowed"),

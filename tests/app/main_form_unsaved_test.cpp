@@ -7,7 +7,7 @@ namespace {
 using testing::MainFormTest;
 using testing::Quote;
 using testing::RunCommand;
-using testing::SampleSpec;
+using testing::SampleRecipe;
 
 std::string TitleOnDisk(const std::filesystem::path& path) {
     const auto [status, output] = RunCommand("pdfinfo -enc UTF-8 " + Quote(path.string()));
@@ -39,8 +39,8 @@ TEST_F(MainFormTest, EditsAreAskedAboutBeforeOpeningDroppingOrClosing) {
         const std::string name = "case" + std::to_string(n++);
         SCOPED_TRACE(name);
         std::filesystem::create_directory(folder / name);
-        const auto first = MakeFile(name + "/first.pdf", SampleSpec());
-        const auto other = MakeFile(name + "/other.pdf", SampleSpec());
+        const auto first = MakeFile(name + "/first.pdf", SampleRecipe());
+        const auto other = MakeFile(name + "/other.pdf", SampleRecipe());
         // A window of its own for each case.
         testing::TFakeMainView window;
         TfrmMain logic{window};
@@ -84,8 +84,8 @@ TEST_F(MainFormTest, EditsAreAskedAboutBeforeOpeningDroppingOrClosing) {
 }
 
 TEST_F(MainFormTest, WithoutEditsNothingIsAskedButTheQuitQuestion) {
-    const auto first = MakeFile("first.pdf", SampleSpec());
-    const auto other = MakeFile("other.pdf", SampleSpec());
+    const auto first = MakeFile("first.pdf", SampleRecipe());
+    const auto other = MakeFile("other.pdf", SampleRecipe());
     Open(first);
     view.Type(TControl::Edit3, "changed");
     view.Type(TControl::Edit3, "Tides");  // back to what was shown
@@ -104,12 +104,12 @@ TEST_F(MainFormTest, WithoutEditsNothingIsAskedButTheQuitQuestion) {
 TEST_F(MainFormTest, EditsWithNoFileOnShowAreNotAskedAbout) {
     view.Type(TControl::Edit2, "typed before any file");
     EXPECT_FALSE(form.HasUnsavedEdits());
-    Open(MakeFile("first.pdf", SampleSpec()));
+    Open(MakeFile("first.pdf", SampleRecipe()));
     EXPECT_TRUE(view.messages.boxes.empty());
 }
 
 TEST_F(MainFormTest, ACancelledOpenDialogAsksNothing) {
-    Open(MakeFile("first.pdf", SampleSpec()));
+    Open(MakeFile("first.pdf", SampleRecipe()));
     view.Type(TControl::Edit4, "Someone else");
     form.btnOpenClick();  // the dialog is cancelled
     EXPECT_TRUE(view.messages.boxes.empty());
@@ -117,7 +117,7 @@ TEST_F(MainFormTest, ACancelledOpenDialogAsksNothing) {
 }
 
 TEST_F(MainFormTest, AFailedSaveInTheQuestionKeepsEverything) {
-    const auto first = MakeFile("first.pdf", SampleSpec());
+    const auto first = MakeFile("first.pdf", SampleRecipe());
     Open(first);
     view.Type(TControl::Edit2, "Edited title");
     std::filesystem::remove(folder / "first.pdf");
@@ -134,7 +134,7 @@ TEST_F(MainFormTest, AFailedSaveInTheQuestionKeepsEverything) {
 TEST_F(MainFormTest, TheTitleBarNamesTheFileAndMarksEdits) {
     form.FormActivate();
     EXPECT_EQ(view.caption, u"Tallowin - Freeware");
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     EXPECT_EQ(view.caption, u"survey.pdf - Tallowin - Freeware");
     view.Type(TControl::Edit7, "Another producer");
     EXPECT_EQ(view.caption, u"*survey.pdf - Tallowin - Freeware");
@@ -154,7 +154,7 @@ TEST_F(MainFormTest, TheTitleBarNamesTheFileAndMarksEdits) {
 }
 
 TEST_F(MainFormTest, TheWindowDoesNotCloseUnderARunningSave) {
-    Open(MakeFile("survey.pdf", SampleSpec()));
+    Open(MakeFile("survey.pdf", SampleRecipe()));
     view.Type(TControl::Edit2, "Edited");
     bool closes = true;
     view.duringWork = [&] { form.FormCloseQuery(closes); };

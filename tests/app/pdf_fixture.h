@@ -20,7 +20,7 @@
 
 namespace tallowin::testing {
 
-struct TPdfSpec {
+struct TPdfRecipe {
     std::string version = "1.7";
     // /Info entries with their PDF values, e.g. {"Title", "(A title)"}.
     std::vector<std::pair<std::string, std::string>> info;
@@ -33,29 +33,29 @@ struct TPdfSpec {
     std::string trailerExtra;   // e.g. "/Encrypt << ... >>"
 };
 
-inline std::string BuildPdf(const TPdfSpec& spec) {
+inline std::string BuildPdf(const TPdfRecipe& recipe) {
     std::vector<std::string> bodies;
     std::string catalog = "<< /Type /Catalog";
-    if (spec.withPageTree) catalog += " /Pages 2 0 R";
-    catalog += " " + spec.catalogExtra + " >>";
+    if (recipe.withPageTree) catalog += " /Pages 2 0 R";
+    catalog += " " + recipe.catalogExtra + " >>";
     bodies.push_back(catalog);
     std::string kids;
-    for (int i = 0; i < spec.pageCount; ++i) kids += std::to_string(4 + i) + " 0 R ";
+    for (int i = 0; i < recipe.pageCount; ++i) kids += std::to_string(4 + i) + " 0 R ";
     bodies.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
-                     (spec.count.empty() ? std::to_string(spec.pageCount) : spec.count) + " >>");
+                     (recipe.count.empty() ? std::to_string(recipe.pageCount) : recipe.count) + " >>");
     std::string info = "<<";
-    for (const auto& [key, value] : spec.info) info += " /" + key + " " + value;
+    for (const auto& [key, value] : recipe.info) info += " /" + key + " " + value;
     bodies.push_back(info + " >>");
-    for (int i = 0; i < spec.pageCount; ++i)
-        bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + spec.mediaBox + " >>");
+    for (int i = 0; i < recipe.pageCount; ++i)
+        bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + recipe.mediaBox + " >>");
 
-    PdfBuilder pdf("%PDF-" + spec.version + "\n%\xE2\xE3\xCF\xD3\n");
+    PdfBuilder pdf("%PDF-" + recipe.version + "\n%\xE2\xE3\xCF\xD3\n");
     for (size_t i = 0; i < bodies.size(); ++i)
         pdf.AddObject(static_cast<int32_t>(i + 1), bodies[i]);
     PdfBuilder::TableOptions table;
-    table.trailerEntries = "/Root 1 0 R /Info 3 0 R " + spec.trailerExtra;
+    table.trailerEntries = "/Root 1 0 R /Info 3 0 R " + recipe.trailerExtra;
     const int64_t xref = pdf.WriteXRefTable(table);
-    pdf.WriteStartXRef(spec.badStartXref ? xref + 100000 : xref);
+    pdf.WriteStartXRef(recipe.badStartXref ? xref + 100000 : xref);
     return pdf.Bytes();
 }
 
