@@ -1,12 +1,13 @@
 #include "app/frm_About.h"
 
 #include "app/web_addresses.h"
+#include "facts/product_version.h"
 
 namespace tallowin::app {
 
 void TfrmAbout::FormCreate() {
     view_.SetText(TAboutControl::labTitle, TfrmAboutTexts::Title);
-    view_.SetText(TAboutControl::labVer, TfrmAboutTexts::Version);
+    view_.SetText(TAboutControl::labVer, std::string("Ver ") + facts::kProductVersion);
     view_.SetText(TAboutControl::labStatus, TfrmAboutTexts::Status);
     view_.SetText(TAboutControl::labCopy, TfrmAboutTexts::Copy);
 }

@@ -10,7 +10,6 @@ enum class TAboutControl { labTitle, labVer, labCopy, Label1, labStatus, Label2,
 struct TfrmAboutTexts {
     static constexpr const char* Caption = "About";
     static constexpr const char* Title = "Tallowin";
-    static constexpr const char* Version = "Ver 4.20";
     static constexpr const char* Status = "Freeware";
     static constexpr const char* Copy = "Copyright (c) The Tallowin developers";
     static constexpr const char* Notice = "Shows and edits PDF document information.";

@@ -13,6 +13,7 @@
 
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
+#include "facts/product_version.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void PrintOverview(std::ostream& out) {
     out << "\n"
            "Options:\n"
            "  -h, --help    show this help (with a COMMAND: that command's help)\n"
+           "  -V, --version show the version\n"
            "\n"
            "Exit status: 0 success; 1 wrong usage; 2 a file is missing, unreadable or not a\n"
            "PDF file; 3 a password is needed, the given password is wrong, or the file is\n"
@@ -76,6 +78,12 @@ void UseHugePagesForLargeWork() {
         madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+void PrintVersion(std::ostream& out) {
+    using namespace tallowin;
+    out << cli::kProgramName << " (" << facts::kProductName << ") " << facts::kProductVersion
+        << "\nCopyright (c) The Tallowin developers\n";
+}
+
 const TCliCommand* FindCommand(const std::vector<TCliCommand>& commands, const std::string& name) {
     for (const TCliCommand& command : commands) {
         if (command.name == name) return &command;
@@ -101,6 +109,10 @@ int main(int argc, char** argv) {
             return UsageError("", "unknown command " + args[1]);
         }
         PrintOverview(std::cout);
+        return kExitOk;
+    }
+    if (args[0] == "-V" || args[0] == "--version") {
+        PrintVersion(std::cout);
         return kExitOk;
     }
     const TCliCommand* command = FindCommand(commands, args[0]);

@@ -18,6 +18,7 @@
 #include "facts/file_edits.h"
 #include "facts/file_facts.h"
 #include "facts/info_json.h"
+#include "facts/product_version.h"
 #include "facts/quick_keys.h"
 #include "facts/utf_text.h"
 
@@ -212,6 +213,7 @@ std::vector<std::string> StringFields() {
 PYBIND11_MODULE(_core, module) {
     using namespace tallowin::python;
     module.doc() = "The engine side of the tallowin package; use the package's functions.";
+    module.attr("__version__") = tallowin::facts::kProductVersion;
     tallowin::PrepareEngineForThreads();
     module.def("info", &Info, py::arg("path"), py::arg("data"), py::arg("password"),
                py::arg("all"), "(failure, reason, facts, full_load_failed) of one file.");

@@ -57,6 +57,9 @@ __all__ = [
     "MetadataWarning",
 ]
 
+#: The version of the package and of the engine it was built with.
+__version__ = _core.__version__
+
 #: The strings set() takes as keywords, in the order they are set.
 STRING_FIELDS = tuple(_core.string_fields())
 

@@ -7,6 +7,7 @@ StrPath = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 Source = Union[StrPath, bytearray, memoryview, BinaryIO]
 Password = Union[str, bytes, None]
 
+__version__: Final[str]
 STRING_FIELDS: Final[tuple[str, ...]]
 KEY_NAMES: Final[tuple[str, ...]]
 

@@ -131,7 +131,7 @@ TEST(TfrmAbout, TextsAndLinks) {
     TfrmAbout about(view);
     about.FormCreate();
     EXPECT_EQ(view.texts[int(TAboutControl::labTitle)], "Tallowin");
-    EXPECT_EQ(view.texts[int(TAboutControl::labVer)], "Ver 4.20");
+    EXPECT_EQ(view.texts[int(TAboutControl::labVer)], "Ver " TALLOWIN_PROJECT_VERSION);
     EXPECT_EQ(view.texts[int(TAboutControl::labStatus)], "Freeware");
     EXPECT_FALSE(view.texts[int(TAboutControl::labCopy)].empty());
 
