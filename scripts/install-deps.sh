@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev pybind11-dev python3-dev
   python3-pytest python3-distributed python3-pandas
+  python3-venv python3-pip python3-setuptools python3-wheel ccache
   qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools openssl
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core
