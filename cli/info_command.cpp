@@ -3,6 +3,7 @@
 // per line (facts/info_json.h).
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
+#include "cli/revision_option.h"
 #include "cli/text_conversion.h"
 #include "facts/display_texts.h"
 #include "facts/document_fields.h"
@@ -161,13 +163,17 @@ const char* const kInfoHelp =
     "certificates; with several files the highest of these.\n";
 
 std::string InfoHelp() {
-    return std::string(kInfoHelp) + '\n' + BatchOptionsHelp() + '\n' + PasswordOptionsHelp();
+    return std::string(kInfoHelp) + '\n' + RevisionOptionHelp() + '\n' + BatchOptionsHelp() +
+           '\n' + PasswordOptionsHelp();
 }
 
 TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bool passwordGiven,
-                     bool json, bool all) {
+                     bool json, bool all, std::optional<int32_t> revision) {
     TFileOutcome outcome;
-    const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
+    int64_t end = -1;
+    if (!RevisionReadEnd(file, password, passwordGiven, revision, end, outcome)) return outcome;
+    const facts::TFactsResult result =
+        facts::GatherFileFacts(PathArgumentToUtf16(file), password, {}, end);
     if (result.failure != facts::TFactsFailure::None) {
         outcome.status =
             DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
@@ -178,7 +184,7 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
     if (!json) outcome.out = TextBlock(file, result.facts);
     if (all) {
         const facts::TFieldsResult fields =
-            facts::ReadDocumentFields(PathArgumentToUtf16(file), result.password);
+            facts::ReadDocumentFields(PathArgumentToUtf16(file), result.password, {}, end);
         if (json) facts::PutFieldsJson(object, fields.fields);
         if (!json) outcome.out += FieldsBlock(fields.fields);
     }
@@ -197,6 +203,7 @@ int RunInfo(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     bool json = false;
     bool all = false;
+    std::optional<int32_t> revision;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -214,6 +221,9 @@ int RunInfo(const std::vector<std::string>& args) {
             continue;
         }
         std::string error;
+        const TOptionMatch revisionMatch = MatchRevisionOption(args, i, revision, error);
+        if (revisionMatch == TOptionMatch::Error) return UsageError("info", error);
+        if (revisionMatch == TOptionMatch::Consumed) continue;
         const TOptionMatch batch = MatchBatchOption(args, i, batchOptions, error);
         if (batch == TOptionMatch::Error) return UsageError("info", error);
         if (batch == TOptionMatch::Consumed) continue;
@@ -229,7 +239,7 @@ int RunInfo(const std::vector<std::string>& args) {
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), json ? "" : "\n"},
                     [&](size_t, const std::string& file) {
-                        return ShowOne(file, password16, passwordGiven, json, all);
+                        return ShowOne(file, password16, passwordGiven, json, all, revision);
                     });
 }
 
