@@ -164,7 +164,6 @@ TRevisionChain ReadRevisionChain(TPDFByteSource& source) {
             if (section.prev == 0) section.prev = -1;
         }
     };
-    reader.OnRepair = [&](const std::string& sentence) { chain.damage.push_back(sentence); };
     if (start <= 0 || start >= size) {
         chain.damage.push_back("no startxref names a cross-reference section");
         return chain;
