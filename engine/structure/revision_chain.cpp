@@ -22,6 +22,8 @@ struct TSection {
     // Named by its parent's /XRefStm (else by its /Prev).
     bool viaXRefStm = false;
     bool hasTrailer = false;
+    // Its read failed (or a section it leads to did).
+    bool failed = false;
     bool isStream = false;
     std::string trailer;
     int64_t prev = -1;
@@ -102,11 +104,11 @@ bool NoteBrokenPrev(const std::vector<TSection>& sections, size_t i, int64_t siz
         }
     }
     for (size_t j = 0; j < sections.size(); ++j) {
+        // A table ends with its trailer's "%%EOF" line and holds no other section; a stream
+        // object's extent is not measured.
         const TSection& other = sections[j];
-        const int64_t otherEnd = other.eofEnd < 0 ? size : other.eofEnd;
-        if (j != i && prev > other.offset && prev < otherEnd && other.offset != prev) {
-            // A forward /Prev of a linearized file's first-page section names the main
-            // section, which stands alone; a position inside any section is no section.
+        if (j == i || !other.hasTrailer || other.isStream || other.eofEnd < 0) continue;
+        if (prev > other.offset && prev < other.eofEnd) {
             damage.push_back(from + " points into the section at " +
                              std::to_string(other.offset));
             return true;
@@ -129,7 +131,15 @@ TRevisionChain ReadRevisionChain(TPDFByteSource& source) {
     std::vector<TSection> sections;
     TPDFStructure pool;
     reader.OnSection = [&](int64_t offset) {
-        if (offset < 0 || (offset == 0 && !sections.empty())) return;
+        if (offset < 0 || (offset == 0 && !sections.empty())) {
+            for (size_t i = sections.size(); i-- > 0;) {
+                if (sections[i].offset == -offset && !sections[i].failed) {
+                    sections[i].failed = true;
+                    break;
+                }
+            }
+            return;
+        }
         TSection section;
         section.offset = offset;
         for (size_t i = sections.size(); i-- > 0;) {
@@ -152,8 +162,15 @@ TRevisionChain ReadRevisionChain(TPDFByteSource& source) {
         sections.back().entries.push_back({number, normal, second, third});
     };
     reader.OnTrailer = [&](const std::string& text) {
-        if (sections.empty()) return;
-        TSection& section = sections.back();
+        // The trailer of the section being read: the newest one without a trailer whose read
+        // has not failed. A trailer read again (a retry with a larger window, after a section
+        // it led to failed) finds none and is not taken twice.
+        TSection* reading = nullptr;
+        for (size_t i = sections.size(); i-- > 0 && reading == nullptr;) {
+            if (!sections[i].hasTrailer && !sections[i].failed) reading = &sections[i];
+        }
+        if (reading == nullptr) return;
+        TSection& section = *reading;
         section.hasTrailer = true;
         section.trailer = text;
         if (const TPDFDictionary* trailer = ReadDamagedDictionary(pool, text)) {
@@ -170,38 +187,39 @@ TRevisionChain ReadRevisionChain(TPDFByteSource& source) {
     }
     const bool whole = reader.ReadSection(start);
     for (TSection& section : sections) section.eofEnd = EndOfLineAfterEof(source, section.offset);
+    // A chain the reader did not finish is damaged where a /Prev leads nowhere readable; a
+    // /XRefStm stream named again by a later update (appending writers copy the trailer) is
+    // read once and breaks nothing.
     bool named = false;
     for (size_t i = 0; i < sections.size() && !named; ++i) {
         if (!sections[i].hasTrailer || sections[i].prev <= 0) continue;
-        bool followed = false;
-        for (const TSection& other : sections) {
-            followed = followed || (other.offset == sections[i].prev && other.hasTrailer);
-        }
-        if (!followed || whole) named = NoteBrokenPrev(sections, i, size, chain.damage);
+        named = NoteBrokenPrev(sections, i, size, chain.damage);
     }
-    if (!whole && !named) {
-        chain.damage.push_back(sections.empty() || !sections.front().hasTrailer
-                                   ? "no cross-reference section can be read at " +
-                                         std::to_string(start)
-                                   : "the chain of cross-reference sections breaks");
+    if (!whole && !named && (sections.empty() || !sections.front().hasTrailer)) {
+        chain.damage.push_back("no cross-reference section can be read at " +
+                               std::to_string(start));
     }
 
     // Newest first: a section joins its parent's revision when named by /XRefStm or by a
     // /Prev pointing forward (a linearized file's first-page section naming its main one).
     std::vector<TRevisionSections> newestFirst;
     std::vector<int32_t> revisionOf(sections.size(), -1);
+    // Sections named by /XRefStm: they belong to the revision that wrote them.
+    std::vector<size_t> streams;
     for (size_t i = 0; i < sections.size(); ++i) {
         const TSection& section = sections[i];
         if (!section.hasTrailer) continue;
         const int32_t parent = section.parent;
+        if (section.viaXRefStm) {
+            streams.push_back(i);
+            continue;
+        }
         const bool joins = parent >= 0 && revisionOf[static_cast<size_t>(parent)] >= 0 &&
-                           (section.viaXRefStm ||
-                            section.offset > sections[static_cast<size_t>(parent)].offset);
+                           section.offset > sections[static_cast<size_t>(parent)].offset;
         if (joins) {
             TRevisionSections& revision =
                 newestFirst[static_cast<size_t>(revisionOf[static_cast<size_t>(parent)])];
             revisionOf[i] = revisionOf[static_cast<size_t>(parent)];
-            if (section.viaXRefStm) revision.xref = "hybrid";
             revision.entries.insert(revision.entries.end(), section.entries.begin(),
                                     section.entries.end());
             if (section.eofEnd < 0) revision.incomplete = true;
@@ -228,6 +246,24 @@ TRevisionChain ReadRevisionChain(TPDFByteSource& source) {
             newestFirst.resize(i);
             break;
         }
+    }
+    // A /XRefStm stream belongs to the revision whose bytes hold it: a later update may name
+    // an older revision's stream again.
+    for (const size_t i : streams) {
+        const TSection& section = sections[i];
+        if (section.parent < 0 || revisionOf[static_cast<size_t>(section.parent)] < 0) continue;
+        size_t owner = static_cast<size_t>(revisionOf[static_cast<size_t>(section.parent)]);
+        for (size_t r = newestFirst.size(); r-- > 0;) {
+            if (newestFirst[r].end > section.offset) {
+                owner = r;
+                break;
+            }
+        }
+        if (owner >= newestFirst.size()) continue;
+        TRevisionSections& revision = newestFirst[owner];
+        revision.xref = "hybrid";
+        revision.entries.insert(revision.entries.end(), section.entries.begin(),
+                                section.entries.end());
     }
     chain.revisions.assign(std::make_move_iterator(newestFirst.rbegin()),
                            std::make_move_iterator(newestFirst.rend()));

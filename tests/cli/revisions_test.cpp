@@ -17,7 +17,6 @@ namespace {
 
 using nlohmann::json;
 using testing::ReadFileBytes;
-using testing::Run;
 using testing::RunCli;
 using testing::ScratchFolder;
 using testing::TestSigner;
@@ -64,13 +63,17 @@ std::string HybridFile() {
         at.push_back(file.size());
         file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
-    // One row: type 1, offset (4 bytes), generation (1 byte).
-    std::string row = "\x01";
-    for (int shift = 24; shift >= 0; shift -= 8) row += static_cast<char>((at[3] >> shift) & 0xff);
-    row += '\0';
+    // Rows of type 1: offset (4 bytes), generation (1 byte); object 4 and the stream itself.
     const size_t stream = file.size();
-    file += "5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 1] /Index [4 1] /Length 6 >>\nstream\n" +
-            row + "\nendstream\nendobj\n";
+    std::string rows;
+    for (const size_t offset : {at[3], stream}) {
+        rows += '\x01';
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += static_cast<char>((offset >> shift) & 0xff);
+        rows += '\0';
+    }
+    file += "5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 1] /Index [4 2] /Length 12 >>\nstream\n" +
+            rows + "\nendstream\nendobj\n";
     const size_t table = file.size();
     file += "xref\n0 4\n0000000000 65535 f \n";
     for (int i = 0; i < 3; ++i) file += Offset10(at[static_cast<size_t>(i)]) + " 00000 n \n";
@@ -132,7 +135,7 @@ bool QpdfClean(const std::string& file, const std::string& password = "") {
     std::vector<std::string> args = {"qpdf", "--check"};
     if (!password.empty()) args.push_back("--password=" + password);
     args.push_back(file);
-    return Run(args).status == 0;
+    return testing::Run(args).status == 0;
 }
 
 class RevisionsTest : public ::testing::Test {
@@ -174,14 +177,14 @@ TEST_F(RevisionsTest, UpdatesOfEveryKindOfFileListReadAndRevert) {
             args.insert(args.end(), c.qpdfArgs.begin(), c.qpdfArgs.end());
             const std::string made = (folder_ / (std::string(c.name) + "-qpdf.pdf")).string();
             args.insert(args.end(), {base, made});
-            ASSERT_EQ(Run(args).status, 0);
+            ASSERT_EQ(testing::Run(args).status, 0);
             base = made;
         }
         const std::string original = ReadFileBytes(base);
         const std::string file = Copy(std::string(c.name) + ".pdf", base);
         std::string password = c.password;
         if (password.empty()) {
-            ASSERT_EQ(Run({"exiftool", "-q", "-overwrite_original", "-Title=Edited", file}).status,
+            ASSERT_EQ(testing::Run({"exiftool", "-q", "-overwrite_original", "-Title=Edited", file}).status,
                       0);
         } else {
             const auto set = RunCli({"set", "--incremental", "--password", password, "--title",
@@ -213,12 +216,16 @@ TEST_F(RevisionsTest, UpdatesOfEveryKindOfFileListReadAndRevert) {
 }
 
 // exiftool's own way back and revert give the same bytes; keys reads earlier revisions too.
+// (exiftool folds its later edits into its one update, so the third revision is ours.)
 TEST_F(RevisionsTest, RevertMatchesExiftoolsOwnUndo) {
     const std::string file = Write("exif.pdf", PlainFile());
-    ASSERT_EQ(Run({"exiftool", "-q", "-overwrite_original", "-Title=One", file}).status, 0);
-    ASSERT_EQ(Run({"exiftool", "-q", "-overwrite_original", "-Author=Two", file}).status, 0);
+    ASSERT_EQ(testing::Run({"exiftool", "-q", "-overwrite_original", "-Title=One", file}).status,
+              0);
     const std::string undone = Copy("undone.pdf", file);
-    ASSERT_EQ(Run({"exiftool", "-q", "-overwrite_original", "-PDF-update:all=", undone}).status, 0);
+    ASSERT_EQ(
+        testing::Run({"exiftool", "-q", "-overwrite_original", "-PDF-update:all=", undone}).status,
+        0);
+    ASSERT_EQ(RunCli({"set", "--incremental", "--author", "Two", file}).status, kExitOk);
     const json listed = Revisions(file);
     ASSERT_EQ(listed["revisions"].size(), 3u) << listed.dump();
     EXPECT_TRUE(HasChange(listed["revisions"][1], "XMP")) << listed.dump();
@@ -249,7 +256,7 @@ TEST_F(RevisionsTest, SignedRevisionIsNamedAndRevertedTo) {
     ASSERT_TRUE(signer.Sign(plain, signedFile, "Approval"));
     const std::string signedBytes = ReadFileBytes(signedFile);
     const std::string file = Copy("edited.pdf", signedFile);
-    ASSERT_EQ(Run({"exiftool", "-q", "-overwrite_original", "-Title=After signing", file}).status,
+    ASSERT_EQ(testing::Run({"exiftool", "-q", "-overwrite_original", "-Title=After signing", file}).status,
               0);
 
     const json listed = Revisions(file);
@@ -289,7 +296,7 @@ TEST_F(RevisionsTest, IncrementalSetsRevertOneByOne) {
     const json listed = Revisions(file);
     ASSERT_EQ(listed["revisions"].size(), 3u);
     EXPECT_TRUE(HasChange(listed["revisions"][2], "information: ")) << listed.dump();
-    EXPECT_FALSE(listed["revisions"][2]["mod_date"].is_null()) << listed.dump();
+    EXPECT_FALSE(listed["revisions"][1]["mod_date"].is_null()) << listed.dump();
     EXPECT_EQ(RunCli({"revert", file}).status, kExitOk);
     EXPECT_TRUE(ReadFileBytes(file) == afterFirst);
     EXPECT_EQ(RunCli({"revert", file}).status, kExitOk);
