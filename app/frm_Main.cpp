@@ -137,6 +137,17 @@ void TfrmMain::btnPropertiesClick() {
     });
 }
 
+void TfrmMain::labRevisionsClick() {
+    RunGuarded([&] {
+        if (currentFileName_.empty()) return;
+        // Reverting cuts the file on disk: the window's edits are saved or dropped first.
+        const bool hadEdits = HasUnsavedEdits();
+        if (!UnsavedEditsSettled()) return;
+        const bool reverted = view_.ShowRevisionsDialog(currentFileName_, currentPassword_);
+        if (reverted || hadEdits) OpenAsCurrent(currentFileName_, currentPassword_);
+    });
+}
+
 void TfrmMain::labHelpClick(TControl sender, TPoint bottomLeft) {
     RunGuarded([&] {
         if (sender != TControl::imgHelp && sender != TControl::labHelp) return;

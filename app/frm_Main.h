@@ -32,6 +32,7 @@ struct TfrmMainTexts {
     static constexpr const char* SaveChangesAfter = "?";
     // "NAME" is read-only ...: asked before a save replaces a file the user may not write.
     static constexpr const char* ReadOnlyQuestion = " is read-only. Save over it anyway?";
+    static constexpr const char* RevisionsBefore = "Revisions: ";
     static constexpr const char* RepairsBefore = "Repaired: ";
     static constexpr const char* RepairsAfter = ". Saving writes the repaired file.";
     static constexpr const char* SignedBefore = "Signed: ";
@@ -77,6 +78,8 @@ class TfrmMain {
     // Every field of the file on show, in the Properties dialog; after a save the window shows
     // the file anew.
     void btnPropertiesClick();
+    // The "Revisions: 3" fact: the revisions dialog, which may revert the file.
+    void labRevisionsClick();
     // `bottomLeft` is the clicked control's left-bottom corner in screen coordinates.
     void labHelpClick(TControl sender, TPoint bottomLeft);
     void Help1Click();

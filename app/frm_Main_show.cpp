@@ -3,6 +3,7 @@
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
 #include "facts/file_facts.h"
+#include "facts/revisions.h"
 #include "facts/save_choice.h"
 #include "facts/utf_text.h"
 
@@ -101,6 +102,12 @@ void TfrmMain::ShowFileInfo(const std::u16string& path, const std::u16string& fi
     repairs += repaired;
     view_.SetText(TControl::labRepairs, repairs);
     view_.SetVisible(TControl::labRepairs, !repairs.empty());
+    // Only the cross-reference sections are read for the count.
+    const size_t revisions = facts::ListRevisions(path, currentPassword_).revisions.size();
+    view_.SetText(TControl::labRevisions,
+                  revisions > 1 ? ToUtf16(TfrmMainTexts::RevisionsBefore + std::to_string(revisions))
+                                : std::u16string());
+    view_.SetVisible(TControl::labRevisions, revisions > 1);
     RememberShownInfo();
     view_.FocusControl(TControl::Edit2);
     // Last, so that drawing the page never holds up the facts.

@@ -27,6 +27,7 @@ enum class TControl {
     Label16,    // paper size
     Label18,    // encryption
     labRepairs, // what was repaired in a damaged file; shown only when there is something
+    labRevisions, // "Revisions: 3" for a file with appended updates; a click lists them
     ComboBox1,  // page layout
     ComboBox2,  // page mode
     CheckBox1,
@@ -85,6 +86,9 @@ class TfrmMainView {
     virtual std::optional<std::u16string> ShowPropertiesDialog(const std::u16string& path,
                                                                const std::u16string& password,
                                                                int32_t certification) = 0;
+    // Shows the revisions dialog of the file modally; true when it reverted the file.
+    virtual bool ShowRevisionsDialog(const std::u16string& path,
+                                     const std::u16string& password) = 0;
     // Opens the several-files window with the files.
     virtual void ShowFilesWindow(const std::vector<std::u16string>& paths) = 0;
 

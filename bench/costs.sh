@@ -1,7 +1,8 @@
 #!/bin/sh
 # The cost table: wall time (hyperfine, mean ± σ of a few runs) and peak memory (GNU time,
 # one run) of tallowin-cli beside pdfinfo, exiftool, qpdf, cp and cp with a flush to disk,
-# for start-up alone and for `info`, `set --title`, `strip` and `keys` on three generated files
+# for start-up alone and for `info`, `set --title`, `strip`, `keys`, `revisions` and `revert`
+# on three generated files
 # (bench/generate.py): 100 000 pages with a classic cross-reference table, the same pages in
 # object streams with a cross-reference stream, and 524 MB of images on 50 pages.
 #
@@ -55,6 +56,29 @@ measure_append() {
     rm -f "$work"
 }
 
+# A copy of the file with two updates appended (set --incremental), kept beside it: listing
+# its revisions against info on the same file, and revert in place, each run on a fresh copy
+# made before the run and not timed.
+measure_revisions() {
+    file=$1
+    updated="$dir/$file-updated.pdf"
+    if [ ! -f "$updated" ] || [ "$updated" -ot "$dir/$file.pdf" ]; then
+        cp "$dir/$file.pdf" "$updated"
+        "$cli" set --incremental --title One "$updated" >/dev/null
+        "$cli" set --incremental --title Two "$updated" >/dev/null
+    fi
+    cat "$updated" >/dev/null
+    measure revisions "$file" tallowin-cli "$cli" revisions "$updated"
+    measure info-updated "$file" tallowin-cli "$cli" info "$updated"
+    work="$dir/revert.pdf"
+    hyperfine --min-runs 2 --max-runs "$runs" -N --style none --prepare "cp $updated $work" \
+        --export-json "$results/revert.$file.tallowin-cli.json" "$cli revert $work" >/dev/null
+    cp "$updated" "$work"
+    /usr/bin/time -f %M -o "$results/revert.$file.tallowin-cli.rss" "$cli" revert "$work" \
+        >/dev/null 2>&1 || true
+    rm -f "$work"
+}
+
 # cp followed by a flush of the copy to disk, as a save does before it replaces a file.
 cat >"$dir/cp-sync" <<'SH'
 #!/bin/sh
@@ -80,6 +104,7 @@ for file in pages-100000 pages-100000-objstm images-500MB; do
     measure set "$file" cp cp "$in" "$out"
     measure set "$file" cp+sync "$dir/cp-sync" "$in" "$out"
     measure_append "$file"
+    measure_revisions "$file"
     measure keys "$file" tallowin-cli "$cli" keys "$in"
     measure keys "$file" pdfinfo pdfinfo "$in"
 done
@@ -98,7 +123,10 @@ folder = sys.argv[1]
 tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp', 'cp+sync']
 works = [('start', 'start-up (`--help`, `pdfinfo -v`)'), ('info', '`info`'),
          ('set', '`set --title T -o OUT`'), ('strip', '`strip -o OUT`'),
-         ('append', '`set --incremental --title T` (in place)'), ('keys', '`keys`')]
+         ('append', '`set --incremental --title T` (in place)'),
+         ('revisions', '`revisions` (two updates appended)'),
+         ('info-updated', '`info` (the same file)'), ('revert', '`revert` (in place)'),
+         ('keys', '`keys`')]
 files = ['pages-100000', 'pages-100000-objstm', 'images-500MB']
 
 def cell(work, file, tool):

@@ -3,6 +3,7 @@
 // per line (facts/info_json.h).
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
+#include "cli/revision_option.h"
 #include "cli/text_conversion.h"
 #include "facts/display_texts.h"
 #include "facts/document_fields.h"
@@ -161,13 +163,17 @@ const char* const kInfoHelp =
     "certificates; with several files the highest of these.\n";
 
 std::string InfoHelp() {
-    return std::string(kInfoHelp) + '\n' + BatchOptionsHelp() + '\n' + PasswordOptionsHelp();
+    return std::string(kInfoHelp) + '\n' + RevisionOptionHelp() + '\n' + BatchOptionsHelp() +
+           '\n' + PasswordOptionsHelp();
 }
 
 TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bool passwordGiven,
-                     bool json, bool all) {
+                     bool json, bool all, std::optional<int32_t> revision) {
     TFileOutcome outcome;
-    const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
+    int64_t end = -1;
+    if (!RevisionReadEnd(file, password, passwordGiven, revision, end, outcome)) return outcome;
+    const facts::TFactsResult result =
+        facts::GatherFileFacts(PathArgumentToUtf16(file), password, {}, end);
     if (result.failure != facts::TFactsFailure::None) {
         outcome.status =
             DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
@@ -178,7 +184,7 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
     if (!json) outcome.out = TextBlock(file, result.facts);
     if (all) {
         const facts::TFieldsResult fields =
-            facts::ReadDocumentFields(PathArgumentToUtf16(file), result.password);
+            facts::ReadDocumentFields(PathArgumentToUtf16(file), result.password, {}, end);
         if (json) facts::PutFieldsJson(object, fields.fields);
         if (!json) outcome.out += FieldsBlock(fields.fields);
     }
@@ -197,7 +203,9 @@ int RunInfo(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     bool json = false;
     bool all = false;
-    TOptions options{FlagOption("json", 0, json), FlagOption("all", 0, all)};
+    std::optional<int32_t> revision;
+    TOptions options{FlagOption("json", 0, json), FlagOption("all", 0, all),
+                     RevisionOption(revision)};
     AddBatchOptions(options, batchOptions);
     AddPasswordOptions(options, passwordOptions);
     if (const auto status = ParseOptions("info", InfoHelp(), args, options, paths)) return *status;
@@ -210,7 +218,7 @@ int RunInfo(const std::vector<std::string>& args) {
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), json ? "" : "\n"},
                     [&](size_t, const std::string& file) {
-                        return ShowOne(file, password16, passwordGiven, json, all);
+                        return ShowOne(file, password16, passwordGiven, json, all, revision);
                     });
 }
 

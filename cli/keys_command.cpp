@@ -1,6 +1,7 @@
 // tallowin-cli keys PATH...: the 44 facts of a quick open, one line per key.
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/password_options.h"
+#include "cli/revision_option.h"
 #include "cli/text_conversion.h"
 #include "facts/quick_keys.h"
 
@@ -38,13 +40,17 @@ const char* const kKeysHelp =
     "  --                    end of options (for a PATH that begins with -)\n";
 
 std::string KeysHelp() {
-    return std::string(kKeysHelp) + '\n' + BatchOptionsHelp() + '\n' + PasswordOptionsHelp();
+    return std::string(kKeysHelp) + '\n' + RevisionOptionHelp() + '\n' + BatchOptionsHelp() +
+           '\n' + PasswordOptionsHelp();
 }
 
 TFileOutcome KeysOfOne(const std::string& file, const std::u16string& password,
-                       bool passwordGiven) {
+                       bool passwordGiven, std::optional<int32_t> revision) {
     TFileOutcome outcome;
-    const facts::TQuickKeys result = facts::ReadQuickKeys(PathArgumentToUtf16(file), password);
+    int64_t end = -1;
+    if (!RevisionReadEnd(file, password, passwordGiven, revision, end, outcome)) return outcome;
+    const facts::TQuickKeys result =
+        facts::ReadQuickKeys(PathArgumentToUtf16(file), password, end);
     if (result.failure != facts::TFactsFailure::None) {
         outcome.status =
             DescribeFactsFailure(file, result.failure, result.reason, passwordGiven, outcome.err);
@@ -66,7 +72,8 @@ int RunKeys(const std::vector<std::string>& args) {
     TPasswordOptions passwordOptions;
     TBatchOptions batchOptions;
     std::vector<std::string> paths;
-    TOptions options;
+    std::optional<int32_t> revision;
+    TOptions options{RevisionOption(revision)};
     AddBatchOptions(options, batchOptions);
     AddPasswordOptions(options, passwordOptions);
     if (const auto status = ParseOptions("keys", KeysHelp(), args, options, paths)) return *status;
@@ -78,7 +85,7 @@ int RunKeys(const std::vector<std::string>& args) {
     const std::u16string password16 = PasswordToUtf16(password);
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), "\n"}, [&](size_t, const std::string& file) {
-        return KeysOfOne(file, password16, passwordGiven);
+        return KeysOfOne(file, password16, passwordGiven, revision);
     });
 }
 

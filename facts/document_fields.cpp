@@ -588,9 +588,10 @@ std::optional<std::u16string> IsoDateOfUserDate(const std::u16string& text) {
 }
 
 TFieldsResult ReadDocumentFields(const std::u16string& path, const std::u16string& firstPassword,
-                                 const TPasswordRequest& askPassword) {
+                                 const TPasswordRequest& askPassword, int64_t readEnd) {
     TFieldsResult result;
     TPDFLibrary library;
+    library.SetReadEnd(readEnd);
     std::u16string password = firstPassword;
     while (library.LoadFromFile(path, password) != 1) {
         result.failure = ClassifyOpenFailure(path, library.ErrorCode(), result.reason);

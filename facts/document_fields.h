@@ -95,9 +95,10 @@ struct TFieldsResult {
 };
 
 // Reads every field of the file: loads it whole with the password, asking askPassword while
-// the password is what keeps it shut (as GatherFileFacts does). Never throws.
+// the password is what keeps it shut (as GatherFileFacts does); with readEnd (>= 0) as it was
+// at the revision that ends there. Never throws.
 TFieldsResult ReadDocumentFields(const std::u16string& path, const std::u16string& firstPassword,
-                                 const TPasswordRequest& askPassword = {});
+                                 const TPasswordRequest& askPassword = {}, int64_t readEnd = -1);
 
 // ---- Synchronised pairs -----------------------------------------------------------------
 

@@ -123,13 +123,14 @@ void FillFromFullLoad(TPDFLibrary& full, TFileFacts& facts) {
 }  // namespace
 
 TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& firstPassword,
-                             const TPasswordRequest& askPassword) {
+                             const TPasswordRequest& askPassword, int64_t readEnd) {
     TFactsResult result;
     // One engine instance serves the quick open and the full load (each instance starts with
     // a blank document, which costs more than reading a small file). Page sizes stay in
     // points: the blank document that answers after a failed load then reports 612 x 792
     // like any loaded Letter page would.
     TPDFLibrary library;
+    library.SetReadEnd(readEnd);
     TPDFLibrary& quick = library;
     TPDFLibrary& full = library;
 

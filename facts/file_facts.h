@@ -86,8 +86,9 @@ struct TFactsResult {
 // attempt (TFactsFailure::Cancelled). An empty callback never asks (TFactsFailure::Password).
 using TPasswordRequest = std::function<std::optional<std::u16string>(const std::u16string& path)>;
 
-// Never throws for anything inside the file; every failure is in the result.
+// Never throws for anything inside the file; every failure is in the result. With readEnd
+// (>= 0) the file is read as if it ended there: as it was at the revision ending there.
 TFactsResult GatherFileFacts(const std::u16string& path, const std::u16string& firstPassword,
-                             const TPasswordRequest& askPassword = {});
+                             const TPasswordRequest& askPassword = {}, int64_t readEnd = -1);
 
 }  // namespace tallowin::facts

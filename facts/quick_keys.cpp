@@ -6,9 +6,11 @@
 
 namespace tallowin::facts {
 
-TQuickKeys ReadQuickKeys(const std::u16string& path, const std::u16string& password) {
+TQuickKeys ReadQuickKeys(const std::u16string& path, const std::u16string& password,
+                         int64_t readEnd) {
     TQuickKeys result;
     TPDFLibrary library;
+    library.SetReadEnd(readEnd);
     const int32_t handle = library.QuickOpenFile(path, password);
     if (handle == 0) {
         result.failure = ClassifyOpenFailure(path, library.ErrorCode(), result.reason);

@@ -1,6 +1,7 @@
 // The 44 information keys of a quick open of one file, read in one go.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct TQuickKeys {
     bool incomplete = false;
 };
 
-TQuickKeys ReadQuickKeys(const std::u16string& path, const std::u16string& password);
+// With readEnd (>= 0) the file is read as if it ended there (an earlier revision).
+TQuickKeys ReadQuickKeys(const std::u16string& path, const std::u16string& password,
+                         int64_t readEnd = -1);
 
 }  // namespace tallowin::facts

@@ -187,6 +187,8 @@ def seeds():
         "xref_reader": [one_page(), pdf_with_xref_stream(),
                         # As object-stream data: /First 10, /N 2, numbers from 7.
                         b"\x0a\x00\x02\x07" + b"7 0 8 4  (a) [1]"],
+        "revision_chain": [one_page(), pdf_with_xref_stream(), signed_update(),
+                           signed_update(damage_first=True)],
         "raw_analyser": [damaged(), one_page()],
         "security": [
             security_input(0, "user", file_id, rc4_dictionary),

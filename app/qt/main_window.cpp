@@ -91,6 +91,10 @@ void TMainWindow::Relayout() {
         labRepairs->setGeometry(16, kLowerTop + 2, lineWidth, height);
         shift = height + 4;
     }
+    if (!labRevisions->isHidden()) {
+        labRevisions->setGeometry(16, kLowerTop + 2 + shift, 537, 18);
+        shift += 22;
+    }
     lower_->setGeometry(0, kLowerTop + shift, Texts::ClientWidth, Texts::ClientHeight - kLowerTop);
     imgPage->move(Texts::ClientWidth, 70);
     imgHelp->move(width - 63, 10);

@@ -51,6 +51,7 @@ class TMainWindow : public QWidget, public app::TfrmMainView, public app::TMessa
     std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName,
                                                     bool rejected) override;
     void ShowAboutBox() override;
+    bool ShowRevisionsDialog(const std::u16string& path, const std::u16string& password) override;
     std::optional<std::u16string> ShowPropertiesDialog(const std::u16string& path,
                                                        const std::u16string& password,
                                                        int32_t certification) override;
@@ -94,6 +95,7 @@ class TMainWindow : public QWidget, public app::TfrmMainView, public app::TMessa
     QLabel* Label16 = nullptr;
     QLabel* Label18 = nullptr;
     QLabel* labRepairs = nullptr;
+    TClickLabel* labRevisions = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;

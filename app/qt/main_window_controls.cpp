@@ -139,6 +139,14 @@ void TMainWindow::BuildControls() {
     labRepairs->setTextInteractionFlags(Qt::TextSelectableByMouse);
     labRepairs->hide();
 
+    labRevisions = new TClickLabel(form);
+    labRevisions->setObjectName(QStringLiteral("labRevisions"));
+    labRevisions->setProperty("link", true);
+    labRevisions->setCursor(Qt::PointingHandCursor);
+    labRevisions->setFocusPolicy(Qt::StrongFocus);
+    labRevisions->setToolTip(QStringLiteral("List the revisions of the file"));
+    labRevisions->hide();
+
     lower_ = new QWidget(form);
     lower_->setObjectName(QStringLiteral("lower"));
     Rule(lower_, 376 - kLowerTop);
@@ -180,7 +188,7 @@ void TMainWindow::BuildControls() {
         {TControl::Label21, Label21},     {TControl::Label22, Label22},
         {TControl::Label12, Label12},     {TControl::Label14, Label14},
         {TControl::Label16, Label16},     {TControl::Label18, Label18},
-        {TControl::labRepairs, labRepairs},
+        {TControl::labRepairs, labRepairs}, {TControl::labRevisions, labRevisions},
         {TControl::ComboBox1, ComboBox1}, {TControl::ComboBox2, ComboBox2},
         {TControl::CheckBox1, CheckBox1}, {TControl::CheckBox2, CheckBox2},
         {TControl::CheckBox3, CheckBox3}, {TControl::CheckBox4, CheckBox4},
@@ -228,7 +236,7 @@ void TMainWindow::SetAccessibleNames() {
         {Edit4, "Author"},         {Edit5, "Keywords"},       {Edit6, "Creator"},
         {Edit7, "Producer"},       {Edit8, "PDF Version"},    {Label21, "CreateDate"},
         {Label22, "ModifyDate"},   {Label12, "File Size"},    {Label14, "Pages"},
-        {Label16, "Paper Size"},   {Label18, "Encryption"},   {labRepairs, "Repairs"},
+        {Label16, "Paper Size"},   {Label18, "Encryption"},   {labRepairs, "Repairs"}, {labRevisions, "Revisions"},
         {ComboBox1, "Page Layout"}, {ComboBox2, "Page Mode"}, {CheckBox1, "Hide Toolbar"},
         {CheckBox2, "Hide Menubar"}, {CheckBox3, "Hide window user interface"},
         {CheckBox4, "Display document title"}, {CheckBox5, "Resize window to first page size"},
@@ -247,6 +255,7 @@ void TMainWindow::ConnectEvents() {
     connect(btnExit, &QPushButton::clicked, this, [this] { logic_.btnExitClick(); });
     connect(btnProperties, &QPushButton::clicked, this, [this] { logic_.btnPropertiesClick(); });
     connect(labHelp, &TClickLabel::clicked, this, [this] { HelpClicked(TControl::labHelp); });
+    connect(labRevisions, &TClickLabel::clicked, this, [this] { logic_.labRevisionsClick(); });
     connect(imgHelp, &TClickLabel::clicked, this, [this] { HelpClicked(TControl::imgHelp); });
     connect(Help1, &QAction::triggered, this, [this] { logic_.Help1Click(); });
     connect(About1, &QAction::triggered, this, [this] { logic_.About1Click(); });

@@ -18,6 +18,7 @@
 #include "app/qt/page_thumbnail.h"
 #include "app/qt/files_window.h"
 #include "app/qt/properties_dialog.h"
+#include "app/qt/revisions_dialog.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/window_tasks.h"
 #include "app/field_store.h"
@@ -103,6 +104,13 @@ std::optional<std::u16string> TMainWindow::RunPasswordPrompt(const std::u16strin
 void TMainWindow::ShowAboutBox() {
     TAboutDialog about(this);
     about.exec();
+}
+
+bool TMainWindow::ShowRevisionsDialog(const std::u16string& path, const std::u16string& password) {
+    TRevisionsDialog dialog(this, path, password);
+    if (!dialog.Logic().Load()) return false;
+    dialog.exec();
+    return dialog.Logic().Reverted();
 }
 
 std::optional<std::u16string> TMainWindow::ShowPropertiesDialog(const std::u16string& path,

@@ -10,7 +10,9 @@
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
 #include "engine/document/page_tree.h"
+#include "engine/objects/file_stream.h"
 #include "engine/objects/text_string.h"
+#include "engine/structure/byte_source.h"
 #include "engine/writer/document_writer.h"
 
 namespace tallowin {
@@ -120,8 +122,15 @@ int32_t TPDFLibrary::Impl::Load(const std::u16string& path, const std::u16string
         auto document = std::make_unique<TPDFDocument>();
         document->ParseMode = parseMode;
         document->ForReading = forReading;
-        // The document keeps the file open and reads what it needs from it.
-        const int32_t loaded = document->LoadFromPath(path, password);
+        // The document keeps the file open and reads what it needs from it; an earlier
+        // revision is the same file seen up to that revision's end.
+        int32_t loaded = kLoadNotPdf;
+        if (readEnd < 0) {
+            loaded = document->LoadFromPath(path, password);
+        } else if (std::shared_ptr<TPDFByteSource> file = TPDFFileSource::Open(PathToUtf8(path))) {
+            loaded = document->LoadFromSource(
+                std::make_shared<TPDFBoundedSource>(std::move(file), readEnd), password);
+        }
         if (loaded == kLoadOk) {
             document->FileName = path;
             AddAndSelect(std::move(document));

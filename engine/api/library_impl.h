@@ -15,6 +15,8 @@
 
 namespace tallowin {
 
+class TPDFFileSource;
+
 struct TPDFLibrary::Impl {
     int32_t errorCode = 0;
     // Names documents, quick information lists and fonts; owns nothing.
@@ -39,6 +41,17 @@ struct TPDFLibrary::Impl {
     // Why the last save failed, and whether saves replace read-only targets.
     TSaveError saveError;
     bool overwriteReadOnly = true;
+
+    // Where loads and quick opens take a file to end (SetReadEnd); -1 for its whole length.
+    int64_t readEnd = -1;
+
+    // ---- Revisions (revision_operations.cpp) -------------------------------------------
+    // Of the file ReadRevisions read last, which stays open so that a revert can tell whether
+    // it changed since.
+    std::vector<TPDFRevision> revisions;
+    std::vector<std::u16string> revisionDamage;
+    std::shared_ptr<TPDFFileSource> revisionFile;
+    std::u16string revisionPath;
 
     // LoadFromFile, with the document loaded for reading only when asked.
     int32_t Load(const std::u16string& path, const std::u16string& password, bool forReading);

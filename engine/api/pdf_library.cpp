@@ -2,6 +2,8 @@
 // operations live in document_operations.cpp.
 #include "engine/api/pdf_library.h"
 
+#include <algorithm>
+
 #include "engine/api/caught_exception.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/library_impl.h"
@@ -22,6 +24,10 @@ TPDFLibrary::TPDFLibrary() : impl_(std::make_unique<Impl>()) {
 }
 
 TPDFLibrary::~TPDFLibrary() = default;
+
+void TPDFLibrary::SetReadEnd(int64_t end) {
+    impl_->readEnd = end < 0 ? -1 : end;
+}
 
 int32_t TPDFLibrary::ErrorCode() const {
     return impl_->errorCode;
@@ -57,8 +63,9 @@ int32_t TPDFLibrary::QuickOpenFile(const std::u16string& path, const std::u16str
         // Read only, others may read but not write while the facts are gathered; the file
         // is closed when the stream goes out of scope, on every path.
         TPDFWideFileStream stream(path, kFileModeReadShareRead);
-        const int64_t fileSize = stream.Size();
-        TSmartPDFReader reader(&stream);
+        const int64_t fileSize =
+            impl.readEnd < 0 ? stream.Size() : std::min(stream.Size(), impl.readEnd);
+        TSmartPDFReader reader(&stream, impl.readEnd);
         if (reader.OpenFailure != 0) {
             impl.errorCode = kErrorNoStructure;
             return 0;

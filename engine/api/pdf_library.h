@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/revision_facts.h"
+
 namespace tallowin {
 
 class TPDFLibrary {
@@ -56,6 +58,27 @@ class TPDFLibrary {
     // What loading the selected document repaired in its file, one short English sentence
     // each (at most 100, then "and N more repairs"); empty for a sound file.
     std::vector<std::u16string> GetRepairs() const;
+
+    // While end >= 0, LoadFromFile, LoadFromFileForReading and QuickOpenFile read every file as
+    // if it ended after end bytes: the file as it was at the revision that ends there. -1 (the
+    // default) reads files whole.
+    void SetReadEnd(int64_t end);
+    // Reads the revisions of the file, oldest first, with what each changed; only the
+    // cross-reference sections and the objects that changed are read (revision_operations.cpp).
+    // 1 when read: a chain that breaks still gives the revisions it reaches, and
+    // GetRevisionDamage says where it breaks. 0 with ErrorCode kErrorNotLoadable (missing,
+    // unreadable, no %PDF- header) or kErrorPassword.
+    int32_t ReadRevisions(const std::u16string& path, const std::u16string& password);
+    std::vector<TPDFRevision> GetRevisions() const;
+    // Why the chain of the file ReadRevisions read breaks, one English sentence each; empty for
+    // a sound chain.
+    std::vector<std::u16string> GetRevisionDamage() const;
+    // Keeps revisions 1 to number of the file ReadRevisions read, which must be unchanged
+    // since: the file is cut to that revision's end and flushed, under the lock and with the
+    // signals of a save (SetOverwriteReadOnly applies). With outPath, those bytes are written
+    // there as a save writes a file, and the file stays as it is. 1 when done; 0 with
+    // ErrorCode kErrorSaveFailed and SaveFailure set.
+    int32_t RevertToRevision(int32_t number, const std::u16string& outPath);
 
   private:
     // Reads facts of the selected document that these operations do not give

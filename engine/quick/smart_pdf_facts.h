@@ -41,6 +41,9 @@ class TSmartPDFFacts {
     std::u16string UsageRightsName();
 
     const TSmartPDFCrypt& Crypt() const { return *crypt_; }
+    // A string's or stream's text, decrypted under the numbers of the indirect object that
+    // holds it when the file is encrypted and that object is not inside an object stream.
+    std::u16string TextOf(TPDFObject* value, const TPDFIndRef* holder);
 
     std::string Version;
     int32_t PageCount = 0;
@@ -70,9 +73,6 @@ class TSmartPDFFacts {
     bool RereadAsRebuilt();
     // Decrypts the object stream's data before it is decoded.
     void OnObjectStream(int32_t streamNumber, TPDFStream* stream);
-    // A string's or stream's text, decrypted under the numbers of the indirect object that
-    // holds it when the file is encrypted and that object is not inside an object stream.
-    std::u16string TextOf(TPDFObject* value, const TPDFIndRef* holder);
     // /Perms /UR3 of the catalog, or nullptr; holder names the indirect object holding it.
     TPDFDictionary* UsageRightsDictionary(TPDFIndRef** holder);
 

@@ -64,7 +64,8 @@ class TFetchScope {
 
 }  // namespace
 
-TSmartPDFReader::TSmartPDFReader(TPDFWideFileStream* stream) : source_(*stream) {
+TSmartPDFReader::TSmartPDFReader(TPDFWideFileStream* stream, int64_t end)
+    : source_(*stream, end) {
     pool_.OnResolve = [this](TPDFIndRef*, int32_t objectNumber, int32_t) {
         return GetObject(objectNumber);
     };

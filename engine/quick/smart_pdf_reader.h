@@ -51,8 +51,9 @@ class TSmartPDFReader {
     // How deep fetches may nest (a /Length reference inside a fetch, an object stream ...).
     static constexpr int32_t kMaxFetchDepth = 32;
 
-    // Opens at once; read OpenFailure afterwards. The stream stays the caller's.
-    explicit TSmartPDFReader(TPDFWideFileStream* stream);
+    // Opens at once; read OpenFailure afterwards. The stream stays the caller's. With an end
+    // (>= 0) the file is read as if it ended there (an earlier revision).
+    explicit TSmartPDFReader(TPDFWideFileStream* stream, int64_t end = -1);
     ~TSmartPDFReader();
     TSmartPDFReader(const TSmartPDFReader&) = delete;
     TSmartPDFReader& operator=(const TSmartPDFReader&) = delete;

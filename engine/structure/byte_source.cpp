@@ -48,8 +48,10 @@ std::string TPDFMemorySource::Read(int64_t position, int64_t count) {
     return std::string(data_ + position, static_cast<size_t>(n));
 }
 
-TPDFStreamSource::TPDFStreamSource(TPDFByteStream& stream) : stream_(stream), size_(0) {
+TPDFStreamSource::TPDFStreamSource(TPDFByteStream& stream, int64_t end)
+    : stream_(stream), size_(0) {
     size_ = std::max<int64_t>(0, stream_.Size());
+    if (end >= 0) size_ = std::min(size_, end);
 }
 
 std::string TPDFStreamSource::Read(int64_t position, int64_t count) {
@@ -191,6 +193,26 @@ void TPDFOffsetSource::ReadInto(int64_t position, int64_t count, std::string& ou
 
 bool TPDFOffsetSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {
     return inner_->Locate(position + base_, handle, fileOffset);
+}
+
+TPDFBoundedSource::TPDFBoundedSource(std::shared_ptr<TPDFByteSource> inner, int64_t size)
+    : inner_(std::move(inner)), size_(std::clamp<int64_t>(size, 0, inner_->Size())) {}
+
+std::string TPDFBoundedSource::Read(int64_t position, int64_t count) {
+    if (position >= size_) return {};
+    return inner_->Read(position, std::min(count, size_ - position));
+}
+
+void TPDFBoundedSource::ReadInto(int64_t position, int64_t count, std::string& out) {
+    if (position >= size_) {
+        out.clear();
+        return;
+    }
+    inner_->ReadInto(position, std::min(count, size_ - position), out);
+}
+
+bool TPDFBoundedSource::Locate(int64_t position, int& handle, int64_t& fileOffset) const {
+    return position < size_ && inner_->Locate(position, handle, fileOffset);
 }
 
 }  // namespace tallowin

@@ -67,10 +67,11 @@ class TPDFMemorySource final : public TPDFByteSource {
 };
 
 // Any readable stream, usually a TPDFWideFileStream; the size is taken once at creation.
-// The stream is not owned, and is taken not to change while the source reads it.
+// The stream is not owned, and is taken not to change while the source reads it. With an end
+// (>= 0) the stream reads as if it ended there: an earlier revision of a file.
 class TPDFStreamSource final : public TPDFByteSource {
   public:
-    explicit TPDFStreamSource(TPDFByteStream& stream);
+    explicit TPDFStreamSource(TPDFByteStream& stream, int64_t end = -1);
     int64_t Size() const override { return size_; }
     std::string Read(int64_t position, int64_t count) override;
 
@@ -139,6 +140,21 @@ class TPDFOffsetSource final : public TPDFByteSource {
   private:
     std::shared_ptr<TPDFByteSource> inner_;
     int64_t base_;
+};
+
+// Another source read as if it ended after size bytes: an earlier revision of a file, without
+// a copy of it.
+class TPDFBoundedSource final : public TPDFByteSource {
+  public:
+    TPDFBoundedSource(std::shared_ptr<TPDFByteSource> inner, int64_t size);
+    int64_t Size() const override { return size_; }
+    std::string Read(int64_t position, int64_t count) override;
+    void ReadInto(int64_t position, int64_t count, std::string& out) override;
+    bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
+
+  private:
+    std::shared_ptr<TPDFByteSource> inner_;
+    int64_t size_;
 };
 
 // Forwards to a source owned elsewhere (a reader that wants to own its source, over the

@@ -478,7 +478,11 @@ bool TPDFXRefReader::FollowTrailer(const TPDFDictionary& trailer, int32_t depth,
         // A hybrid file's stream: its entries come after this table's; its result is
         // ignored so that a broken stream leaves the table usable.
         const int64_t offset = ClampToInt64(stream->Value());
-        if (followed.insert(offset).second) {
+        // Appending writers copy the trailer, /XRefStm included: a newer table may already
+        // have read the stream an older table names. Its entries stand already, so it is not
+        // read again, and naming it twice is no loop.
+        if (hybridStreams_.count(offset) == 0 && followed.insert(offset).second) {
+            hybridStreams_.insert(offset);
             xrefStmPending_ = true;
             ReadSectionAt(offset, depth + 1);
             xrefStmPending_ = false;

@@ -217,6 +217,8 @@ class TPDFXRefReader {
     // stop here instead of taking quadratic time.
     int64_t budget_ = 0;
     std::set<int64_t> requestedOffsets_;
+    // Offsets some trailer named as its /XRefStm stream.
+    std::set<int64_t> hybridStreams_;
     std::set<int64_t> sectionStarts_;
     bool revisited_ = false;
     // Numbers some kept report stands for, and those held by a free entry of the newest table

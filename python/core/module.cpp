@@ -20,6 +20,7 @@
 #include "facts/info_json.h"
 #include "facts/product_version.h"
 #include "facts/quick_keys.h"
+#include "facts/revisions.h"
 #include "facts/utf_text.h"
 
 namespace py = pybind11;
@@ -74,26 +75,42 @@ std::optional<py::buffer_info> BufferOf(const py::object& data) {
     return py::reinterpret_borrow<py::buffer>(data).request();
 }
 
+// The end of revision (0: the whole file, -1 with no such revision: count then says how many
+// there are); failure set when the file cannot be read.
+int64_t ReadEndOf(const std::u16string& path, const std::u16string& password, int32_t revision,
+                  facts::TFactsResult& result, int32_t& count) {
+    if (revision <= 0) return -1;
+    const auto end =
+        facts::RevisionEnd(path, password, revision, result.failure, result.reason, count);
+    return end ? *end : -2;
+}
+
 py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& password,
-               bool all) {
+               bool all, int32_t revision) {
     std::optional<py::buffer_info> buffer = BufferOf(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
     facts::TFactsResult result;
     facts::TJson json;
+    int32_t count = 0;
+    int64_t end = -1;
     {
         py::gil_scoped_release released;
         TSource source;
         OpenSource(source, name, buffer);
-        result = facts::GatherFileFacts(source.path, password16);
-        if (result.failure == facts::TFactsFailure::None)
-            json = facts::InfoJson(name, result.facts);
-        if (result.failure == facts::TFactsFailure::None && all)
-            facts::PutFieldsJson(json,
-                                 facts::ReadDocumentFields(source.path, result.password).fields);
+        end = ReadEndOf(source.path, password16, revision, result, count);
+        if (result.failure == facts::TFactsFailure::None && end != -2) {
+            result = facts::GatherFileFacts(source.path, password16, {}, end);
+            if (result.failure == facts::TFactsFailure::None)
+                json = facts::InfoJson(name, result.facts);
+            if (result.failure == facts::TFactsFailure::None && all)
+                facts::PutFieldsJson(
+                    json, facts::ReadDocumentFields(source.path, result.password, {}, end).fields);
+        }
     }
     if (result.failure != facts::TFactsFailure::None)
         return py::make_tuple(FailureName(result.failure), result.reason, py::none(), false);
+    if (end == -2) return py::make_tuple("no_revision", std::to_string(count), py::none(), false);
     return py::make_tuple("", "", ToPython(json), result.facts.fullLoadFailed);
 }
 
@@ -116,6 +133,52 @@ py::tuple Keys(const py::bytes& path, const py::object& data, const py::bytes& p
         keys.append(py::str(text));
     }
     return py::make_tuple("", "", keys, result.incomplete);
+}
+
+py::tuple Revisions(const py::bytes& path, const py::object& data, const py::bytes& password) {
+    std::optional<py::buffer_info> buffer = BufferOf(data);
+    const std::string name = path;
+    const std::u16string password16 = facts::PasswordToUtf16(password);
+    facts::TRevisionList list;
+    facts::TJson json;
+    {
+        py::gil_scoped_release released;
+        TSource source;
+        OpenSource(source, name, buffer);
+        list = facts::ListRevisions(source.path, password16);
+        if (list.failure == facts::TFactsFailure::None) json = facts::RevisionsJson(name, list);
+    }
+    if (list.failure != facts::TFactsFailure::None)
+        return py::make_tuple(FailureName(list.failure), list.reason, py::none());
+    return py::make_tuple("", "", ToPython(json));
+}
+
+const char* RevertOutcomeName(facts::TRevertOutcome outcome) {
+    switch (outcome) {
+        case facts::TRevertOutcome::Done: return "";
+        case facts::TRevertOutcome::Unreadable: return "unreadable";
+        case facts::TRevertOutcome::NoSuchRevision: return "no_revision";
+        default: return "refused";
+    }
+}
+
+py::tuple Revert(const py::bytes& path, int32_t to, const py::bytes& target,
+                 const py::bytes& password, bool force) {
+    facts::TRevertRequest request;
+    if (to >= 0) request.to = to;
+    request.out = facts::PathArgumentToUtf16(target);
+    request.force = force;
+    request.password = facts::PasswordToUtf16(password);
+    const std::u16string path16 = facts::PathArgumentToUtf16(path);
+    facts::TRevertResult result;
+    {
+        py::gil_scoped_release released;
+        result = facts::RevertRevisions(path16, request);
+    }
+    return py::make_tuple(FailureName(result.failure), result.reason,
+                          RevertOutcomeName(result.outcome),
+                          facts::RevertFailureText(result, "force=True"), result.kept,
+                          result.count, result.end);
 }
 
 py::tuple EditResult(const facts::TEditResult& result) {
@@ -216,7 +279,15 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = tallowin::facts::kProductVersion;
     tallowin::PrepareEngineForThreads();
     module.def("info", &Info, py::arg("path"), py::arg("data"), py::arg("password"),
-               py::arg("all"), "(failure, reason, facts, full_load_failed) of one file.");
+               py::arg("all"), py::arg("revision"),
+               "(failure, reason, facts, full_load_failed) of one file, at a revision when "
+               "revision > 0.");
+    module.def("revisions", &Revisions, py::arg("path"), py::arg("data"), py::arg("password"),
+               "(failure, reason, {file, revisions, damage}) of one file.");
+    module.def("revert", &Revert, py::arg("path"), py::arg("to"), py::arg("target"),
+               py::arg("password"), py::arg("force"),
+               "(failure, reason, outcome, message, kept, count, end) of one revert; to < 0 "
+               "keeps all but the last revision.");
     module.def("keys", &Keys, py::arg("path"), py::arg("data"), py::arg("password"),
                "(failure, reason, the 44 key texts, incomplete) of one file.");
     module.def("set_strings", &SetStrings, py::arg("path"), py::arg("target"),

@@ -42,6 +42,8 @@ from ._sources import password_bytes, path_bytes, source_of, text_bytes
 __all__ = [
     "info",
     "keys",
+    "revisions",
+    "revert",
     "set",
     "strip",
     "STRING_FIELDS",
@@ -81,7 +83,18 @@ def _raise(failure, reason, path, password):
     raise NotAPdfError(shown, "not a PDF file or damaged beyond repair")
 
 
-def info(source, password=None, all=False):
+def _revision_number(name, value):
+    """A revision number as given: an int from 1 on (None: not given)."""
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} must be an int")
+    if value < 1:
+        raise ValueError(f"{name} must be a revision number from 1 on, not {value}")
+    return value
+
+
+def info(source, password=None, all=False, revision=None):
     """The facts of one PDF file as a dict: the members of ``tallowin-cli info --json``
     (file, title, subject, author, keywords, creator, producer, version, created, modified,
     created_text, modified_text, file_size, file_size_text, pages, page_width, page_height,
@@ -100,10 +113,18 @@ def info(source, password=None, all=False):
     as ``xmpMM:History[1]/stEvt:action``), ``xmp_ns`` (prefix to namespace URI for the
     prefixes that are no common schema's) and ``xmp_unreadable``. ``set(path, info=...,
     xmp=..., xmp_ns=...)`` with these values changes nothing.
+
+    ``revision=N`` gives the facts of the file as it was at revision N (1 is the original
+    file; revisions() lists them), read as if the file ended where that revision ends. A
+    number beyond the file's last revision raises ValueError.
     """
+    number = _revision_number("revision", revision)
     path, data = source_of(source)
     secret = password_bytes(password)
-    failure, reason, facts, partial = _core.info(path or b"", data, secret, bool(all))
+    failure, reason, facts, partial = _core.info(path or b"", data, secret, bool(all), number or 0)
+    if failure == "no_revision":
+        shown = "source" if path is None else _os.fsdecode(path)
+        raise ValueError(f"{shown}: no revision {number} (it has {reason})")
     if failure:
         _raise(failure, reason, path, secret)
     facts["file"] = None if path is None else _os.fsdecode(path)
@@ -133,6 +154,43 @@ def keys(source, password=None):
     if incomplete:
         _warnings.warn(MetadataWarning("some facts could not be read"), stacklevel=2)
     return result
+
+
+def revisions(source, password=None):
+    """The revisions of one PDF file as ``tallowin-cli revisions --json`` gives them: a dict
+    with ``file``, ``revisions`` (oldest first, each with number, end, size, xref,
+    incomplete, added, changed, freed, changes, signatures, mod_date and producer) and
+    ``damage`` (where a damaged chain of cross-reference sections breaks; [] when sound)."""
+    path, data = source_of(source)
+    secret = password_bytes(password)
+    failure, reason, listed = _core.revisions(path or b"", data, secret)
+    if failure:
+        _raise(failure, reason, path, secret)
+    listed["file"] = None if path is None else _os.fsdecode(path)
+    return listed
+
+
+def revert(path, to=None, out=None, force=False, password=None):
+    """Takes appended updates back: keeps revisions 1 to ``to`` (default: all but the last)
+    and cuts the file there, as ``tallowin-cli revert``; with ``out`` the kept bytes go to
+    that file and ``path`` stays as it is. Returns the number of revisions kept.
+
+    Raises ValueError for a ``to`` beyond the last revision, and SaveError when the file has
+    one revision, its chain is damaged, reverting would remove a signature (unless
+    ``force``), it is read-only (unless ``force``) or writing fails."""
+    number = _revision_number("to", to)
+    name, target = _edit_paths(path, out)
+    secret = password_bytes(password)
+    failure, reason, outcome, message, kept, count, end = _core.revert(
+        name, -1 if number is None else number, target, secret, bool(force)
+    )
+    if failure:
+        _raise(failure, reason, name, secret)
+    if outcome == "no_revision":
+        raise ValueError(f"{_os.fsdecode(name)}: {message}")
+    if outcome:
+        raise SaveError(_os.fsdecode(name), message)
+    return kept
 
 
 def _edit_paths(path, out):

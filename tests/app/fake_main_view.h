@@ -76,6 +76,10 @@ class TFakeMainView : public TfrmMainView {
         propertiesDialogs.push_back({ToUtf8(path), ToUtf8(password), certification});
         return Next(propertiesAnswers);
     }
+    bool ShowRevisionsDialog(const std::u16string& path, const std::u16string& password) override {
+        revisionsDialogs.push_back({ToUtf8(path), ToUtf8(password)});
+        return revertAnswer;
+    }
     void ShowFilesWindow(const std::vector<std::u16string>& paths) override {
         std::vector<std::string> names;
         for (const auto& path : paths) names.push_back(ToUtf8(path));
@@ -145,6 +149,9 @@ class TFakeMainView : public TfrmMainView {
         bool operator==(const TPropertiesDialog&) const = default;
     };
     std::vector<TPropertiesDialog> propertiesDialogs;
+    // (path, password) of each revisions dialog, and whether the dialogs revert the file.
+    std::vector<std::pair<std::string, std::string>> revisionsDialogs;
+    bool revertAnswer = false;
     // The password a Properties dialog saved with; nothing: it was closed without a save.
     std::deque<std::optional<std::u16string>> propertiesAnswers;
     std::vector<std::vector<std::string>> filesWindows;
