@@ -85,10 +85,11 @@ def main():
         ("tallowin-cli", "custom property"): lambda p: run(
             cli, "set", "--xmp-ns", "ex=" + EX, "--xmp", "ex:Box=42", p),
         ("tallowin-cli", "strip"): lambda p: run(cli, "strip", p),
-        ("exiftool", "title"): lambda p: run(
-            "exiftool", "-q", "-overwrite_original", "-Title=Annual report", p),
-        ("exiftool", "custom property (XMP-pdfx)"): lambda p: run(
-            "exiftool", "-q", "-overwrite_original", "-XMP-pdfx:Box=42", p),
+        ("exiftool", "-Title -Author"): lambda p: run(
+            "exiftool", "-q", "-overwrite_original", "-Title=Annual report",
+            "-Author=Records Office", p),
+        ("exiftool", "custom property (XMP-iptcCore)"): lambda p: run(
+            "exiftool", "-q", "-overwrite_original", "-XMP-iptcCore:Location=Shelf 4", p),
         ("exiftool", "strip (-all=)"): lambda p: run(
             "exiftool", "-q", "-overwrite_original", "-all=", p),
         ("pikepdf", "open_metadata dc:title"): lambda p: pikepdf_edit(p, pikepdf_title),
