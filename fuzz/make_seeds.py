@@ -81,6 +81,24 @@ XMP = (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>\n'
        b'<dc:creator><rdf:Seq><rdf:li>Ada</rdf:li></rdf:Seq></dc:creator>'
        b'</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end="w"?>')
 
+# A PDF/A packet with its identification and a described schema.
+XMP_EXTENSION = (
+    b"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d' bytes='900'?>"
+    b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF"
+    b" xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    b"<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'"
+    b" pdfaid:part='2' pdfaid:conformance='B'/>"
+    b"<rdf:Description rdf:about='' xmlns:ex='http://example.com/ns/'"
+    b" xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/'"
+    b" xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#'"
+    b" xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'><ex:Lid>1</ex:Lid>"
+    b"<pdfaExtension:schemas><rdf:Bag><rdf:li rdf:parseType='Resource'>"
+    b"<pdfaSchema:namespaceURI>http://example.com/ns/</pdfaSchema:namespaceURI>"
+    b"<pdfaSchema:prefix>ex</pdfaSchema:prefix><pdfaSchema:property><rdf:Seq>"
+    b"<rdf:li rdf:parseType='Resource'><pdfaProperty:name>Lid</pdfaProperty:name></rdf:li>"
+    b"</rdf:Seq></pdfaSchema:property></rdf:li></rdf:Bag></pdfaExtension:schemas>"
+    b"</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+
 
 def one_page(version="1.7"):
     return pdf_file([
@@ -207,6 +225,7 @@ def seeds():
         ],
         "xmp_packet": [XMP + b"\0" + "New title \u00e9".encode("utf-16-le"),
                        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
+        "xmp_extension_schemas": [XMP, XMP_EXTENSION],
         "document_load": [one_page(), pdf_with_xref_stream(), damaged(), page_tree_stream(),
                           page_tree_stream(b"2 0 obj\n<AB>")],
         "incremental_update": [one_page(), pdf_with_xref_stream(), damaged(), signed_update(),

@@ -96,7 +96,9 @@ def info(source, password=None, all=False, revision=None):
     (file, title, subject, author, keywords, creator, producer, version, created, modified,
     created_text, modified_text, file_size, file_size_text, pages, page_width, page_height,
     paper_size, encrypted, encryption_code, encryption, page_layout, page_layout_text,
-    page_mode, page_mode_text, viewer_preferences, repairs), with the same values.
+    page_mode, page_mode_text, viewer_preferences, repairs, signatures, certified,
+    conformance), with the same values. ``conformance`` lists the standards the file claims
+    (``["PDF/A-2B", "PDF/UA-1"]``), empty when none.
 
     ``file`` is the path as given (str, as os.fsdecode gives it), None for bytes. A file name
     that is not UTF-8 also has ``file_bytes``, as in the JSON lines. When the whole document
