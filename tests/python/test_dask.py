@@ -9,9 +9,10 @@ import pytest
 
 import tallowin
 import tallowin.dask as td
-from conftest import CORPUS, cli_info_lines, corpus_groups, run_cli
+from conftest import CORPUS, cli_info_lines, corpus_groups, pdf_bytes, run_cli
 
 db = pytest.importorskip("dask.bag")
+pikepdf = pytest.importorskip("pikepdf")
 distributed = pytest.importorskip("distributed")
 
 
@@ -111,3 +112,29 @@ def test_edits_over_a_copy_match_the_command_line(client, tmp_path):
     for result in stripped:
         if result["error"] is None:
             assert tallowin.info(result["file"])["title"] == ""
+
+
+def test_lines_of_one_file_run_in_turn_in_bag_order(client, tmp_path):
+    # Lines for one file (by its path and by a hard link) spread over every partition, between
+    # lines for other files: each appends an author, so the file's /Author lists them in the
+    # order they ran.
+    path = tmp_path / "one.pdf"
+    path.write_bytes(pdf_bytes(b"/Title (One)"))
+    link = tmp_path / "link.pdf"
+    os.link(path, link)
+    others = []
+    lines = []
+    for i in range(24):
+        other = tmp_path / f"other{i}.pdf"
+        other.write_bytes(pdf_bytes(b"/Title (Other)"))
+        others.append(other)
+        lines.append({"file": str(other), "title": f"Other {i}"})
+        lines.append({"file": str(link if i % 3 == 0 else path),
+                      "add_xmp": {"dc:creator": [f"step {i}"]}})
+    results = td.set(db.from_sequence(lines, npartitions=8), errors="record").compute()
+    assert results == [{"file": line["file"], "error": None, "reason": None} for line in lines]
+    with pikepdf.open(path) as pdf:
+        assert str(pdf.docinfo["/Author"]) == "; ".join(f"step {i}" for i in range(24))
+    for i, other in enumerate(others):
+        with pikepdf.open(other) as pdf:
+            assert str(pdf.docinfo["/Title"]) == f"Other {i}"
