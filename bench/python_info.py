@@ -20,6 +20,7 @@ gives the pool's own rate on tasks that do nothing. Run it with Debian's /usr/bi
 whose packages provide pikepdf and pypdf."""
 
 import argparse
+import logging
 import os
 import pathlib
 import select
@@ -234,6 +235,8 @@ def main():
                         help="comma-separated readers to run (default: all three)")
     args = parser.parse_args()
     warnings.simplefilter("ignore")
+    # pypdf logs each repair it makes; writing those lines is no part of reading.
+    logging.disable(logging.WARNING)
     wanted = args.readers.split(",")
     if unknown := set(wanted) - {"pikepdf", "pypdf", "tallowin"}:
         parser.error(f"no reader named {', '.join(sorted(unknown))}")
