@@ -9,6 +9,7 @@
 #include "engine/api/text_codec.h"
 #include "facts/archival_rules.h"
 #include "facts/edit_session.h"
+#include "facts/pair_members.h"
 #include "facts/unreadable_file.h"
 #include "facts/utf_text.h"
 
@@ -301,10 +302,11 @@ class TFieldApplier {
     TFieldApplier(TPDFLibrary& library, const TFieldEdits& edits)
         : library_(library), edits_(edits) {}
 
-    // Applies every edit; false with the refusal when one cannot be made.
-    bool Apply(std::string& refusal) {
-        for (const TFieldEdit& edit : edits_.edits) {
-            if (!ApplyOne(edit, refusal)) return false;
+    // Applies every edit but the stale members of a line; false with the refusal when one
+    // cannot be made.
+    bool Apply(const std::vector<bool>& stale, std::string& refusal) {
+        for (size_t i = 0; i < edits_.edits.size(); ++i) {
+            if (!stale[i] && !ApplyOne(edits_.edits[i], refusal)) return false;
         }
         return true;
     }
@@ -692,8 +694,14 @@ TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& 
             return step;
         }
         const std::string before = ClaimNoteBefore(library, claims);
+        const TPairMemberChoice members = ChoosePairMembers(library, edits);
         TFieldApplier applier(library, edits);
-        if (!applier.Apply(step.refusal)) {
+        if (!members.refusal.empty()) {
+            step.refusal = members.refusal;
+            step.invalidEdit = true;
+            return step;
+        }
+        if (!applier.Apply(members.stale, step.refusal)) {
             step.invalidEdit = true;
             return step;
         }

@@ -17,9 +17,12 @@
 namespace tallowin::facts {
 
 const TStringField kStringFields[kStringFieldCount] = {
-    {"title", InformationKey::kTitle},       {"subject", InformationKey::kSubject},
-    {"author", InformationKey::kAuthor},     {"keywords", InformationKey::kKeywords},
-    {"creator", InformationKey::kCreator},   {"producer", InformationKey::kProducer},
+    {"title", InformationKey::kTitle, "Title"},
+    {"subject", InformationKey::kSubject, "Subject"},
+    {"author", InformationKey::kAuthor, "Author"},
+    {"keywords", InformationKey::kKeywords, "Keywords"},
+    {"creator", InformationKey::kCreator, "Creator"},
+    {"producer", InformationKey::kProducer, "Producer"},
 };
 
 TEditResult EditFile(const std::u16string& path, const std::u16string& target,

@@ -15,10 +15,12 @@
 namespace tallowin::facts {
 
 // The strings a user sets, in the order the window sets its fields: the name a face gives
-// each (JSON member, option --NAME, Python keyword) and its SetInformation key.
+// each (JSON member, option --NAME, Python keyword), its SetInformation key and its entry.
 struct TStringField {
     const char* name;
     int32_t key;
+    // The information entry ("Title").
+    const char* infoKey;
 };
 inline constexpr size_t kStringFieldCount = 6;
 extern const TStringField kStringFields[kStringFieldCount];
