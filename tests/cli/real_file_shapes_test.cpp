@@ -66,5 +66,56 @@ TEST(RealFileShapes, Aes256WithAnEmptyOwnerPasswordOpensWithoutOne) {
               true);
 }
 
+// A member of `info --json`'s line as its text ("2", "200.0", "\"A4\"").
+std::string Member(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const size_t at = json.find(key);
+    if (at == std::string::npos) return "<none>";
+    const size_t start = at + key.size();
+    return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+// Page trees as producers leave them: the pages and page 1's width read as qpdf reads them,
+// before the save and after it.
+TEST(RealFileShapes, PageTreesReadAsThePeersReadThem) {
+    if (testing::PikepdfPython().empty()) GTEST_SKIP() << "pikepdf is not installed";
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const std::string page = "/Parent 2 0 R /MediaBox [0 0 200 300]";
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::string>> objects;
+    } cases[] = {
+        {"a node without /Count",
+         {{1, catalog},
+          {2, "<< /Type /Pages /Kids [5 0 R] /Count 1 >>"},
+          {5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] >>"},
+          {3, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 300] >>"}}},
+        {"a leaf without /Type under a root without /Count",
+         {{1, catalog}, {2, "<< /Type /Pages /Kids [3 0 R] >>"}, {3, "<< " + page + " >>"}}},
+        {"a /Type /Pages leaf with page content",
+         {{1, catalog},
+          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+          {3, "<< /Type /Pages " + page + " /Resources << >> >>"}}},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = folder / "source.pdf";
+        const auto out = folder / "out.pdf";
+        WriteFileBytes(source, testing::FileWith(c.objects));
+        const std::string pages = "len(pdf.pages), float(pdf.pages[0].mediabox[2])";
+        ASSERT_EQ(Pikepdf(source.string(), "", pages), "1 200.0");
+        const auto info = RunCli({"info", "--json", source.string()});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(Member(info.out, "pages"), "1");
+        EXPECT_EQ(Member(info.out, "page_width"), "200.0");
+        const auto saved = RunCli({"set", source.string(), "--title", "T", "-o", out.string()});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(Pikepdf(out.string(), "", pages), "1 200.0");
+        const auto again = RunCli({"info", "--json", out.string()});
+        EXPECT_EQ(Member(again.out, "pages"), "1");
+    }
+}
+
 }  // namespace
 }  // namespace tallowin
