@@ -127,6 +127,27 @@ def page_tree_stream(data=b"1 0 obj\n< /Tata"):
                      (2, stream(b"/Type /Pages /Kids [3 0 R] /Count 1", data))])
 
 
+def loose_page_tree():
+    """Kids as producers leave them: a node without /Count, a leaf without /Type, a /Pages
+    leaf, a kid leading nowhere; the root has no /Count either."""
+    return pdf_file([(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
+                     (2, b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 9 0 R] >>"),
+                     (3, b"<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] >>"),
+                     (4, b"<< /Parent 2 0 R /MediaBox [0 0 10 10] >>"),
+                     (5, b"<< /Type /Pages /Parent 2 0 R /MediaBox [0 0 20 20] >>"),
+                     (6, b"<< /Parent 3 0 R /Kids [3 0 R] /Count 0 >>")])
+
+
+def quoted_trailer_encrypt():
+    """A damaged file whose only /Encrypt is named by a trailer quoted in a stream after the
+    catalog's trailer."""
+    good = damaged()
+    quoted = b"trailer\n<< /Size 9 /Encrypt 8 0 R /ID [<01><01>] >>\n"
+    return (good + b"8 0 obj\n<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <%s> /U <%s> >>"
+            b"\nendobj\n" % (b"11" * 32, b"22" * 32) + b"7 0 obj\n" + stream(b"", quoted)
+            + b"\nendobj\n")
+
+
 def signed_update(damage_first=False):
     """A file whose form stands in the catalog, and an update that puts a signed signature
     widget on the page without listing it in the form; with damage_first the first table's
@@ -227,10 +248,11 @@ def seeds():
                        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
         "xmp_extension_schemas": [XMP, XMP_EXTENSION],
         "document_load": [one_page(), pdf_with_xref_stream(), damaged(), page_tree_stream(),
-                          page_tree_stream(b"2 0 obj\n<AB>")],
+                          page_tree_stream(b"2 0 obj\n<AB>"), loose_page_tree(),
+                          quoted_trailer_encrypt()],
         "incremental_update": [one_page(), pdf_with_xref_stream(), damaged(), signed_update(),
                                signed_update(damage_first=True)],
-        "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
+        "quick_open": [one_page(), pdf_with_xref_stream(), damaged(), loose_page_tree()],
         "document_quick_keys": [one_page(), pdf_with_xref_stream(), damaged()],
         "json_lines": [
             b'{"file":"a.pdf","title":"T\\u00e9st \\"q\\"","author":"A\\\\B","pages":3}\n',
