@@ -33,6 +33,7 @@ struct TfrmMainTexts {
     // "NAME" is read-only ...: asked before a save replaces a file the user may not write.
     static constexpr const char* ReadOnlyQuestion = " is read-only. Save over it anyway?";
     static constexpr const char* RevisionsBefore = "Revisions: ";
+    static constexpr const char* ConformanceBefore = "Conformance: ";
     static constexpr const char* RepairsBefore = "Repaired: ";
     static constexpr const char* RepairsAfter = ". Saving writes the repaired file.";
     static constexpr const char* SignedBefore = "Signed: ";

@@ -2,6 +2,7 @@
 #include "app/busy_scope.h"
 #include "app/frm_Main.h"
 #include "app/untCommon.h"
+#include "facts/display_texts.h"
 #include "facts/file_facts.h"
 #include "facts/revisions.h"
 #include "facts/save_choice.h"
@@ -96,7 +97,12 @@ void TfrmMain::ShowFileInfo(const std::u16string& path, const std::u16string& fi
     view_.SetText(TControl::Edit1, path);
     ShowFacts(result.facts);
     currentCertification_ = result.facts.certification;
-    std::u16string repairs = SignaturesText(result.facts);
+    std::u16string repairs;
+    if (!result.facts.conformance.empty())
+        repairs = ToUtf16(TfrmMainTexts::ConformanceBefore +
+                          ConformanceText(result.facts.conformance));
+    if (const std::u16string signatures = SignaturesText(result.facts); !signatures.empty())
+        repairs += (repairs.empty() ? u"" : u"\n") + signatures;
     const std::u16string repaired = RepairsText(result.facts.repairs);
     if (!repairs.empty() && !repaired.empty()) repairs += u"\n";
     repairs += repaired;

@@ -7,13 +7,14 @@
 # object streams with a cross-reference stream, and 524 MB of images on 50 pages.
 #
 # Usage: bench/costs.sh [path/to/tallowin-cli]   (default: build/cli/tallowin-cli)
-# Files live under $TALLOWIN_BENCH_DIR (default /tmp/tallowin-bench-save), are kept for reruns
-# and never committed. Each command runs 2 to TALLOWIN_BENCH_RUNS times (default 5): hyperfine
+# Files live under $TALLOWIN_BENCH_DIR (default /var/tmp/tallowin-bench-save), are kept for
+# reruns and never committed. That folder must be on a disk file system: on tmpfs or ramfs a
+# flush costs nothing and the save figures would say nothing of a disk (the script refuses). Each command runs 2 to TALLOWIN_BENCH_RUNS times (default 5): hyperfine
 # stops early on commands that take seconds (exiftool and qpdf on 100 000 pages take tens).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$here/build/cli/tallowin-cli}
-dir=${TALLOWIN_BENCH_DIR:-/tmp/tallowin-bench-save}
+dir=${TALLOWIN_BENCH_DIR:-/var/tmp/tallowin-bench-save}
 runs=${TALLOWIN_BENCH_RUNS:-5}
 for tool in hyperfine pdfinfo exiftool qpdf; do
     command -v "$tool" >/dev/null || {
@@ -24,6 +25,14 @@ done
 [ -x /usr/bin/time ] || { echo "costs.sh: /usr/bin/time (GNU time) is needed" >&2; exit 1; }
 [ -x "$cli" ] || { echo "costs.sh: no tallowin-cli at $cli" >&2; exit 1; }
 
+mkdir -p "$dir"
+fstype=$(stat -f -c %T "$dir")
+case $fstype in
+tmpfs | ramfs)
+    echo "costs.sh: $dir is on $fstype; set TALLOWIN_BENCH_DIR to a folder on a disk" >&2
+    exit 1
+    ;;
+esac
 /usr/bin/python3 "$here/bench/generate.py" "$dir"
 out="$dir/out.pdf"
 results="$dir/costs"
@@ -43,14 +52,16 @@ measure() {
 }
 
 # An update appended in place (set --incremental): each run appends to a fresh copy of the
-# file, made before the run and not timed.
+# file, made before the run and not timed. The copy is flushed to disk before the run starts
+# (copy-sync), so the append's own flush does not also write the copy's dirty pages.
 measure_append() {
     file=$1
     work="$dir/append.pdf"
-    hyperfine --min-runs 2 --max-runs "$runs" -N --style none --prepare "cp $dir/$file.pdf $work" \
+    hyperfine --min-runs 2 --max-runs "$runs" -N --style none \
+        --prepare "$dir/copy-sync $dir/$file.pdf $work" \
         --export-json "$results/append.$file.tallowin-cli.json" \
         "$cli set --incremental --title T $work" >/dev/null
-    cp "$dir/$file.pdf" "$work"
+    "$dir/copy-sync" "$dir/$file.pdf" "$work"
     /usr/bin/time -f %M -o "$results/append.$file.tallowin-cli.rss" \
         "$cli" set --incremental --title T "$work" >/dev/null 2>&1 || true
     rm -f "$work"
@@ -85,6 +96,12 @@ cat >"$dir/cp-sync" <<'SH'
 cp "$1" "$2" && sync "$2"
 SH
 chmod +x "$dir/cp-sync"
+# The untimed copy before each append, then every dirty page of the system flushed.
+cat >"$dir/copy-sync" <<'SH'
+#!/bin/sh
+cp "$1" "$2" && sync
+SH
+chmod +x "$dir/copy-sync"
 
 # Start-up alone: the help text, and pdfinfo's version line.
 measure start none tallowin-cli "$cli" --help
@@ -117,9 +134,9 @@ for file in pages-1000 pages-10000 pages-10000-objstm; do
     measure keys "$file" pdfinfo pdfinfo "$in"
 done
 
-/usr/bin/python3 - "$results" <<'PY'
+/usr/bin/python3 - "$results" "$dir" "$fstype" <<'PY'
 import json, os, sys
-folder = sys.argv[1]
+folder, where, fstype = sys.argv[1:4]
 tools = ['tallowin-cli', 'pdfinfo', 'exiftool', 'qpdf', 'cp', 'cp+sync']
 works = [('start', 'start-up (`--help`, `pdfinfo -v`)'), ('info', '`info`'),
          ('set', '`set --title T -o OUT`'), ('strip', '`strip -o OUT`'),
@@ -141,6 +158,8 @@ def cell(work, file, tool):
 load = open('/proc/loadavg').read().split()[:3]
 print()
 print('Wall time (mean ± σ) and peak RSS; load average %s; %d cores' % (' '.join(load), os.cpu_count()))
+print('Files in %s, on a %s file system; each timed append starts from a copy flushed to disk'
+      % (where, fstype))
 print()
 print('| Work | File | ' + ' | '.join(tools) + ' |')
 print('|---|---|' + '---|' * len(tools))

@@ -1,23 +1,29 @@
 #!/usr/bin/python3
-"""Files per second for tallowin.info beside pikepdf (open, docinfo, open_metadata, page
-count) and pypdf (PdfReader(...).metadata), on the corpus and on generated small files,
-single-threaded and with a thread pool, in one run.
+"""Files per second for tallowin.info beside pikepdf and pypdf, each doing the same work on a
+file (open it, read the information dictionary, parse the XMP packet, count the pages), on
+the corpus and on generated small files, single-threaded and with a thread pool, in one run.
 
 Usage: PYTHONPATH=build/python bench/python_info.py [--small N] [--threads T] [--chunk C]
                                                     [--seconds S] [--only small|corpus]
                                                     [--readers pikepdf,pypdf,tallowin]
-The small files go to /tmp/tallowin-bench-small (kept between runs). Each figure is the best
-of three passes of at least S seconds (default 3); a reader's rows take their passes in turn.
-The pool runs pool.map(read, paths), one task a file; the row "TxC" hands each task C files,
-so that the pool's own cost per task (a future, a queue, the interpreter lock taken for both)
-is paid once per C files. The row "T proc" shares the reads among T forked processes: the
-most T workers get from this machine without an interpreter lock to share, against which the
-pool's figures are to be read. The last line gives the pool's own rate on tasks that do
-nothing. Run it with Debian's /usr/bin/python3, whose packages provide pikepdf and pypdf."""
+The small files go to /tmp/tallowin-bench-small (kept between runs). Only the files every
+reader reads without an error within a second each are timed: each reader first reads every
+file in a process of its own, which is ended when a file takes longer (a peer may take
+minutes on a damaged file, in C++ code that no signal interrupts) and started again at the
+next file. Each figure is the best of three passes of at least S seconds (default 3); a
+reader's rows take their passes in turn. The pool runs pool.map(read, paths), one task a
+file; the row "TxC" hands each task C files, so that the pool's own cost per task (a future,
+a queue, the interpreter lock taken for both) is paid once per C files. The row "T proc"
+shares the reads among T forked processes: the most T workers get from this machine without
+an interpreter lock to share, against which the pool's figures are to be read. The last line
+gives the pool's own rate on tasks that do nothing. Run it with Debian's /usr/bin/python3,
+whose packages provide pikepdf and pypdf."""
 
 import argparse
+import logging
 import os
 import pathlib
+import select
 import signal
 import sys
 import time
@@ -65,6 +71,14 @@ def corpus_files():
     return sorted(str(p) for p in CORPUS.rglob("*.pdf"))
 
 
+# What each reader does with a file, printed above the table.
+WORK = {
+    "pikepdf": "pikepdf.open, dict(docinfo), dict(open_metadata()), len(pages)",
+    "pypdf": "PdfReader, metadata, xmp_metadata (parsed; dc:title read), len(pages)",
+    "tallowin": "tallowin.info(path, all=True): every /Info entry, every XMP property, pages",
+}
+
+
 def readers():
     # pikepdf first: the others are given as multiples of its single-threaded figure.
     found = {}
@@ -74,8 +88,7 @@ def readers():
         def with_pikepdf(path):
             with pikepdf.open(path) as pdf:
                 dict(pdf.docinfo)
-                with pdf.open_metadata() as meta:
-                    dict(meta)
+                dict(pdf.open_metadata(set_pikepdf_as_editor=False))
                 len(pdf.pages)
 
         found["pikepdf"] = with_pikepdf
@@ -85,40 +98,59 @@ def readers():
         import pypdf
 
         def with_pypdf(path):
-            pypdf.PdfReader(path).metadata
+            reader = pypdf.PdfReader(path)
+            reader.metadata
+            xmp = reader.xmp_metadata
+            if xmp is not None:
+                xmp.dc_title
+            len(reader.pages)
 
         found["pypdf"] = with_pypdf
     except ImportError:
         print("pypdf is not installed (python3-pypdf): left out", file=sys.stderr)
-    found["tallowin"] = tallowin.info
+    found["tallowin"] = lambda path: tallowin.info(path, all=True)
     return found
 
 
-class _TooSlow(Exception):
-    pass
+def _read_in_child(read, paths, tell):
+    # One byte a file in turn: "+" read, "-" failed.
+    for path in paths:
+        try:
+            read(path)
+            said = b"+"
+        except Exception:
+            said = b"-"
+        os.write(tell, said)
 
 
-def _too_slow(signum, frame):
-    raise _TooSlow()
-
-
-def readable(read, paths):
-    """The paths the reader reads without an error within a second (each reader is timed on
-    the files all of them read; a peer may take minutes on a damaged file)."""
+def readable(read, paths, limit=1.0):
+    """The paths the reader reads without an error within limit seconds each. The reads run
+    in a process of their own, ended when a file takes longer or ends it (a crash), and then
+    started again at the next file."""
     ok = []
-    previous = signal.signal(signal.SIGALRM, _too_slow)
-    try:
-        for path in paths:
+    position = 0
+    while position < len(paths):
+        report, tell = os.pipe()
+        child = os.fork()
+        if child == 0:
+            os.close(report)
             try:
-                signal.setitimer(signal.ITIMER_REAL, 1.0)
-                read(path)
-                ok.append(path)
-            except Exception:
-                pass
+                _read_in_child(read, paths[position:], tell)
             finally:
-                signal.setitimer(signal.ITIMER_REAL, 0)
-    finally:
-        signal.signal(signal.SIGALRM, previous)
+                os._exit(0)
+        os.close(tell)
+        with os.fdopen(report, "rb", buffering=0) as told:
+            while position < len(paths):
+                ready, _, _ = select.select([told], [], [], limit)
+                said = told.read(1) if ready else b""
+                if not ready:
+                    os.kill(child, signal.SIGKILL)
+                position += 1
+                if said == b"+":
+                    ok.append(paths[position - 1])
+                elif not said:
+                    break
+        os.waitpid(child, 0)
     return ok
 
 
@@ -203,6 +235,8 @@ def main():
                         help="comma-separated readers to run (default: all three)")
     args = parser.parse_args()
     warnings.simplefilter("ignore")
+    # pypdf logs each repair it makes; writing those lines is no part of reading.
+    logging.disable(logging.WARNING)
     wanted = args.readers.split(",")
     if unknown := set(wanted) - {"pikepdf", "pypdf", "tallowin"}:
         parser.error(f"no reader named {', '.join(sorted(unknown))}")
@@ -212,6 +246,8 @@ def main():
         sets["corpus"] = corpus_files()
     elif args.only != "small":
         print(f"THE CORPUS IS MISSING at {CORPUS}: small files only", file=sys.stderr)
+    for name in found:
+        print(f"{name}: {WORK[name]}")
     print(f"{'files':8} {'reader':9} {'threads':>7} {'files/s':>10} {'x pikepdf':>10} "
           f"{'x 1 thread':>10}")
     for name, paths in sets.items():

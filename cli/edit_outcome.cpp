@@ -20,6 +20,7 @@ TFileOutcome EditOutcome(const std::string& file, const std::string& target,
         return outcome;
     }
     if (!result.note.empty()) outcome.err = ErrorLine("warning: " + file + ": " + result.note);
+    if (!result.said.empty()) outcome.err += ErrorLine(file + ": " + result.said);
     if (result.xmpKept) {
         outcome.err += ErrorLine("warning: " + file +
                                  ": the XMP metadata could not be read and was left unchanged");

@@ -65,6 +65,7 @@ std::string TextBlock(const std::string& fileArgument, const TFileFacts& info) {
     line("Encryption", EncryptionOf(info));
     if (info.signatures > 0) line("Signed", facts::SignatureCountText(info.signatures));
     if (info.certification > 0) line("Certified", facts::CertificationText(info.certification));
+    if (!info.conformance.empty()) line("Conformance", facts::ConformanceText(info.conformance));
     line("Page Layout", facts::PageLayoutText(info.pageLayout));
     line("Page Mode", facts::PageModeText(info.pageMode));
     for (int32_t i = 0; i < facts::kViewerPreferenceCount; ++i)

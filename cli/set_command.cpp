@@ -43,32 +43,25 @@ bool IsUtf8(const std::string& bytes) {
     return UnicodeToUtf8(Utf8ToUnicode(bytes)) == bytes;
 }
 
-// One file to set: the strings given for it, the other fields (when any is named) and where
-// the result goes (empty: in place).
+// One file to set: the strings given for it, every edit (when a field beyond the strings is
+// named) and where the result goes (empty: in place).
 struct TSetJob {
-    std::string values[kFieldCount];
-    bool given[kFieldCount] = {};
+    facts::TStringEdits strings;
+    // The strings first, then the other fields.
     facts::TFieldEdits fields;
     bool hasFields = false;
     std::string output;
 };
 
-// The information key of a string field ("title": "Title").
-std::string InfoKeyOf(const char* name) {
-    std::string key = name;
-    key[0] = static_cast<char>(key[0] - 'a' + 'A');
-    return key;
-}
-
-// The six strings and the other fields as one list of edits, the strings first.
-facts::TFieldEdits AllEdits(const TSetJob& job) {
+// The strings given as options as edits of their entries, then the other field options.
+facts::TFieldEdits StringsFirst(const facts::TStringEdits& strings,
+                                const facts::TFieldEdits& fields) {
     facts::TFieldEdits edits;
     for (size_t k = 0; k < kFieldCount; ++k) {
-        if (job.given[k])
-            edits.SetInfo(InfoKeyOf(kStringFields[k].name), Utf8ToUnicode(job.values[k]));
+        if (strings.values[k]) edits.SetInfo(kStringFields[k].infoKey, *strings.values[k]);
     }
-    edits.edits.insert(edits.edits.end(), job.fields.edits.begin(), job.fields.edits.end());
-    edits.namespaces = job.fields.namespaces;
+    edits.edits.insert(edits.edits.end(), fields.edits.begin(), fields.edits.end());
+    edits.namespaces = fields.namespaces;
     return edits;
 }
 
@@ -76,16 +69,9 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
                     bool passwordGiven, const facts::TSaveRequest& request) {
     const std::u16string path = PathArgumentToUtf16(file);
     const std::u16string target = PathArgumentToUtf16(job.output);
-    facts::TEditResult result;
-    if (job.hasFields) {
-        result = facts::SetDocumentFields(path, target, password, AllEdits(job), request);
-    } else {
-        facts::TStringEdits edits;
-        for (size_t k = 0; k < kFieldCount; ++k) {
-            if (job.given[k]) edits.values[k] = Utf8ToUnicode(job.values[k]);
-        }
-        result = facts::SetStrings(path, target, password, edits, request);
-    }
+    const facts::TEditResult result =
+        job.hasFields ? facts::SetDocumentFields(path, target, password, job.fields, request)
+                      : facts::SetStrings(path, target, password, job.strings, request);
     return EditOutcome(file, job.output.empty() ? file : job.output, result, passwordGiven);
 }
 
@@ -94,21 +80,6 @@ TFileOutcome SetOne(const std::string& file, const TSetJob& job, const std::u16s
 std::string FirstFieldError(const facts::TFieldEdits& edits, bool line = false) {
     const auto errors = line ? facts::CheckFieldEditsForSave(edits) : facts::CheckFieldEdits(edits);
     return errors.empty() ? std::string() : errors.front().message;
-}
-
-// The strings a line of --from-json gives, into job; error set when a member that names a
-// string holds something else (null counts as not given).
-void TakeLineStrings(const facts::TJson& line, TSetJob& job, std::string& error) {
-    for (size_t k = 0; k < kFieldCount; ++k) {
-        const auto found = line.find(kStringFields[k].name);
-        if (found == line.end() || found->is_null()) continue;
-        if (!found->is_string()) {
-            error = std::string(kStringFields[k].name) + " is not a string";
-            return;
-        }
-        job.values[k] = found->get<std::string>();
-        job.given[k] = true;
-    }
 }
 
 // The jobs of --from-json: one per line that names a file; a line that cannot be used fails
@@ -142,11 +113,10 @@ bool ReadJsonJobs(const std::string& source, TFileList& list, std::vector<TSetJo
                         " bytes";
         } else if (facts::ReadJsonObjectLine(line, object, lineError) &&
                    facts::FileNameOf(object, fileName, lineError)) {
-            TakeLineStrings(object, job, lineError);
-            if (lineError.empty() &&
+            if (facts::StringEditsFromJson(object, job.strings, lineError) &&
                 facts::FieldEditsFromJson(object, job.fields, job.hasFields, lineError) &&
                 job.hasFields)
-                lineError = FirstFieldError(AllEdits(job), true);
+                lineError = FirstFieldError(job.fields, true);
         }
         list.items.push_back({lineError.empty() ? fileName : where, lineError});
         jobs.push_back(std::move(job));
@@ -259,6 +229,11 @@ const char* const kSetHelp =
     "signature stay valid. A file certified with no changes allowed is refused unless\n"
     "--force is given.\n"
     "\n"
+    "A PDF/A file stays PDF/A: a property of a schema its part does not predefine gets its\n"
+    "description (extension schema) in the packet; a property a predefined schema does not\n"
+    "define, or a value of the wrong type for one, is refused (exit 4) unless --force. A\n"
+    "PDF/X file keeps /Trapped True or False the same way.\n"
+    "\n"
     "Options:\n"
     "  --title T             the Title\n"
     "  --subject S           the Subject\n"
@@ -290,7 +265,12 @@ const char* const kSetHelp =
     "                        keywords, creator and producer that the line has, and the\n"
     "                        fields of 'info --json --all' (info, xmp, xmp_ns; also\n"
     "                        remove_info, remove_xmp, add_xmp, trapped); other members\n"
-    "                        are ignored. A line that is no JSON object (or longer than 1 MiB,\n"
+    "                        are ignored. The members naming one entry and its XMP\n"
+    "                        property (title, info.Title, xmp dc:title's x-default ...)\n"
+    "                        are one field: the one that differs from the others, or\n"
+    "                        from what the file holds, is the edit; two that differ and\n"
+    "                        both change the file's value refuse the line (exit 4).\n"
+    "                        A line that is no JSON object (or longer than 1 MiB,\n"
     "                        nested deeper than 64, with a member given twice or text that is\n"
     "                        not UTF-8) fails on its own\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
@@ -298,8 +278,9 @@ const char* const kSetHelp =
     "                        any file (also every line of --from-json): fast on large files;\n"
     "                        the earlier values stay in the earlier revision of the file\n"
     "  --break-signatures    write a signed file anew: its signatures are no longer valid\n"
-    "  -f, --force           also replace files without write permission (read-only), and\n"
-    "                        append to files certified with no changes allowed\n"
+    "  -f, --force           also replace files without write permission (read-only),\n"
+    "                        append to files certified with no changes allowed, and write\n"
+    "                        values that break a PDF/A or PDF/X claim (with a warning)\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -343,14 +324,13 @@ int RunSet(const std::vector<std::string>& args) {
             return UsageError("set", std::string("--") + kStringFields[k].name +
                                          " is not valid UTF-8 text");
         }
-        common.values[k] = *values[k];
-        common.given[k] = true;
+        common.strings.values[k] = Utf8ToUnicode(*values[k]);
     }
     common.output = output.value_or("");
     if (fieldOptionGiven) {
-        common.fields = std::move(fieldEdits);
+        common.fields = StringsFirst(common.strings, fieldEdits);
         common.hasFields = true;
-        if (const std::string error = FirstFieldError(AllEdits(common)); !error.empty())
+        if (const std::string error = FirstFieldError(common.fields); !error.empty())
             return UsageError("set", error);
     }
 
@@ -361,8 +341,8 @@ int RunSet(const std::vector<std::string>& args) {
             return UsageError("set",
                               "--from-json takes the files from its lines: give no PATH, "
                               "--files-from or -o");
-        for (const bool given : common.given) {
-            if (given) return UsageError("set", "--from-json takes the strings from its lines");
+        for (const auto& value : common.strings.values) {
+            if (value) return UsageError("set", "--from-json takes the strings from its lines");
         }
         if (common.hasFields)
             return UsageError("set", "--from-json takes the fields from its lines");

@@ -221,4 +221,10 @@ std::optional<int64_t> ParseInteger(const std::string& text) {
     return value;
 }
 
+std::string ConformanceText(const std::vector<std::string>& claims) {
+    std::string text;
+    for (const std::string& claim : claims) text += (text.empty() ? "" : ", ") + claim;
+    return text;
+}
+
 }  // namespace tallowin::facts

@@ -60,6 +60,9 @@ int32_t PageModeIndex(int32_t pageMode);
 std::string PageLayoutText(int32_t pageLayout);
 std::string PageModeText(int32_t pageMode);
 
+// The standards a file claims, joined: "PDF/A-2B, PDF/UA-1".
+std::string ConformanceText(const std::vector<std::string>& claims);
+
 // Whole decimal numbers as the engine writes them (optional sign, digits, nothing else).
 std::optional<int64_t> ParseInteger(const std::string& text);
 

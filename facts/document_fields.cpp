@@ -7,7 +7,9 @@
 #include "engine/api/pdf_library.h"
 #include "engine/api/security_handler_name.h"
 #include "engine/api/text_codec.h"
+#include "facts/archival_rules.h"
 #include "facts/edit_session.h"
+#include "facts/pair_members.h"
 #include "facts/unreadable_file.h"
 #include "facts/utf_text.h"
 
@@ -300,10 +302,11 @@ class TFieldApplier {
     TFieldApplier(TPDFLibrary& library, const TFieldEdits& edits)
         : library_(library), edits_(edits) {}
 
-    // Applies every edit; false with the refusal when one cannot be made.
-    bool Apply(std::string& refusal) {
-        for (const TFieldEdit& edit : edits_.edits) {
-            if (!ApplyOne(edit, refusal)) return false;
+    // Applies every edit but the stale members of a line; false with the refusal when one
+    // cannot be made.
+    bool Apply(const std::vector<bool>& stale, std::string& refusal) {
+        for (size_t i = 0; i < edits_.edits.size(); ++i) {
+            if (!stale[i] && !ApplyOne(edits_.edits[i], refusal)) return false;
         }
         return true;
     }
@@ -499,6 +502,55 @@ class TFieldApplier {
     bool changed_ = false;
 };
 
+// The namespaces of the XMP properties the edits name.
+std::vector<std::string> TouchedNamespaces(const TFieldEdits& edits) {
+    std::vector<std::string> uris;
+    for (const TFieldEdit& edit : edits.edits) {
+        if (edit.kind == TFieldEditKind::SetInfo || edit.kind == TFieldEditKind::RemoveInfo)
+            continue;
+        TResolvedName resolved;
+        TFieldErrorKind kind{};
+        if (!Resolve(edit.name, edits.namespaces, resolved, kind).empty()) continue;
+        if (std::find(uris.begin(), uris.end(), resolved.uri) == uris.end())
+            uris.push_back(resolved.uri);
+    }
+    return uris;
+}
+
+// Why an edit would break a standard the file claims: a property a predefined PDF/A schema
+// does not define or a value of the wrong type for it, a PDF/X /Trapped other than True or
+// False. Empty when every edit keeps the claims.
+std::string ClaimRefusal(const TClaims& claims, const TFieldEdits& edits) {
+    for (const TFieldEdit& edit : edits.edits) {
+        const bool isInfo =
+            edit.kind == TFieldEditKind::SetInfo || edit.kind == TFieldEditKind::RemoveInfo;
+        TResolvedName resolved;
+        TFieldErrorKind kind{};
+        if (!isInfo && !Resolve(edit.name, edits.namespaces, resolved, kind).empty()) continue;
+        const bool trapped = isInfo ? edit.name == "Trapped"
+                                    : resolved.uri == kPdf && resolved.local == "Trapped";
+        if (claims.pdfxInfo && trapped) {
+            const bool removes =
+                edit.kind == TFieldEditKind::RemoveInfo || edit.kind == TFieldEditKind::RemoveXmp;
+            const auto value = removes || edit.values.empty() ? std::nullopt
+                                                               : TrappedName(edit.values.front());
+            if (!value || *value == "Unknown")
+                return edit.name + ": PDF/X requires /Trapped True or False (the file claims " +
+                       claims.pdfxVersion + ")";
+        }
+        if (isInfo || !claims.NeedsExtensionSchemas() || edit.kind == TFieldEditKind::RemoveXmp)
+            continue;
+        // A pair's date is written in the XMP form, whatever form it was given in.
+        const TFieldPair* pair = PairOfXmpPath(edit.name);
+        if (pair != nullptr && pair->date) continue;
+        std::string why =
+            PredefinedPropertyRefusal(claims.pdfaPart, resolved.uri, resolved.local, edit.values);
+        if (!why.empty())
+            return edit.name + ": " + why + " (the file claims " + claims.Labels().front() + ")";
+    }
+    return {};
+}
+
 }  // namespace
 
 const TFieldPair kFieldPairs[kFieldPairCount] = {
@@ -640,12 +692,35 @@ TEditResult SetDocumentFields(const std::u16string& path, const std::u16string& 
     }
     return EditFile(path, target, password, request, [&](TPDFLibrary& library) {
         TEditStep step;
+        const TClaims claims = ReadClaims(library);
+        const std::string breaks = ClaimRefusal(claims, edits);
+        if (!breaks.empty() && !request.force) {
+            step.refusal = breaks + "; --force writes it";
+            step.invalidEdit = true;
+            return step;
+        }
+        const std::string before = ClaimNoteBefore(library, claims);
+        const TPairMemberChoice members = ChoosePairMembers(library, edits);
         TFieldApplier applier(library, edits);
-        if (!applier.Apply(step.refusal)) {
+        if (!members.refusal.empty()) {
+            step.refusal = members.refusal;
+            step.invalidEdit = true;
+            return step;
+        }
+        if (!applier.Apply(members.stale, step.refusal)) {
             step.invalidEdit = true;
             return step;
         }
         step.changed = applier.Changed();
+        if (step.changed) {
+            // Properties of schemas the claim does not predefine get their descriptions, and
+            // a description whose schema left the file goes.
+            KeepExtensionSchemas(library, claims, TouchedNamespaces(edits));
+            step.note = before;
+            if (!breaks.empty())
+                step.note += (step.note.empty() ? "" : "; ") + std::string("the file's ") +
+                             "claim no longer holds: " + breaks;
+        }
         // A copy to another file that changes nothing keeps the modification date too.
         if (!step.changed) KeepModificationDate(library);
         return step;

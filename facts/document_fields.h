@@ -173,9 +173,21 @@ struct TFieldEdit {
     std::optional<TXmpForm> form;
 };
 
+// An edit that comes from a member of a line naming a pair's value.
+struct TLineMember {
+    // The edit's index in TFieldEdits::edits.
+    size_t edit = 0;
+    // The member as the line names it: "title", "info.Title", "xmp.dc:title", "remove_info".
+    std::string name;
+};
+
 struct TFieldEdits {
-    // Applied in order; a later edit of the same field wins.
+    // Applied in order; a later edit of the same field wins, except among the members of one
+    // line that name one pair.
     std::vector<TFieldEdit> edits;
+    // The edits that are members of a line (fields_json.h): the members that name one pair
+    // are read as one field (pair_members.h). An edit not listed applies as it stands.
+    std::vector<TLineMember> members;
     // prefix=URI declarations for schemas other than the common ones (--xmp-ns).
     std::vector<TXmpNamespace> namespaces;
 

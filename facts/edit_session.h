@@ -24,6 +24,9 @@ struct TEditStep {
     std::string refusal;
     // The refusal is the user's input, not the file's state.
     bool invalidEdit = false;
+    // Said beside the save when it goes ahead: a warning (note), or what was kept (said).
+    std::string note;
+    std::string said;
 };
 
 TEditResult EditFile(const std::u16string& path, const std::u16string& target,

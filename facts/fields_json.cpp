@@ -40,12 +40,25 @@ bool TakeNameList(const TJson& value, const char* member, std::vector<std::strin
     return true;
 }
 
+// Lists the last edit as the line's member of that name when it names a pair's value.
+void ListMember(TFieldEdits& edits, std::string name) {
+    edits.members.push_back({edits.edits.size() - 1, std::move(name)});
+}
+
+bool IsPairXmpPath(const std::string& path) {
+    return PairOfXmpPath(path) != nullptr;
+}
+
 // The value of an XMP path in a line: text, list, languages or null.
 bool TakeXmp(const std::string& name, const TJson& value, TFieldEdits& edits, std::string& error) {
+    const std::string member = "xmp." + name;
+    const bool paired = IsPairXmpPath(name);
     if (value.is_null()) {
         edits.RemoveXmp(name);
+        if (paired) ListMember(edits, member);
     } else if (value.is_string()) {
         edits.SetXmp(name, {Text(value)});
+        if (paired) ListMember(edits, member);
     } else if (value.is_array()) {
         std::vector<std::u16string> items;
         if (!TakeStringList(value, items)) {
@@ -54,6 +67,7 @@ bool TakeXmp(const std::string& name, const TJson& value, TFieldEdits& edits, st
         }
         edits.SetXmp(name, std::move(items));
         edits.edits.back().form = TXmpForm::Bag;
+        if (paired) ListMember(edits, member);
     } else if (value.is_object()) {
         for (const auto& [language, text] : value.items()) {
             if (text.is_null()) {
@@ -65,6 +79,7 @@ bool TakeXmp(const std::string& name, const TJson& value, TFieldEdits& edits, st
                 error = "xmp." + name + "." + language + " is not a text";
                 return false;
             }
+            if (paired && language == "x-default") ListMember(edits, member);
         }
     } else {
         error = "xmp." + name + " is not a text, a list or an object of languages";
@@ -110,8 +125,28 @@ void PutFieldsJson(TJson& json, const TDocumentFields& fields) {
     json["xmp_unreadable"] = fields.xmpUnreadable;
 }
 
+bool StringEditsFromJson(const TJson& object, TStringEdits& strings, std::string& error) {
+    for (size_t k = 0; k < kStringFieldCount; ++k) {
+        const auto value = object.find(kStringFields[k].name);
+        if (value == object.end() || value->is_null()) continue;
+        if (!value->is_string()) {
+            error = std::string(kStringFields[k].name) + " is not a string";
+            return false;
+        }
+        strings.values[k] = Text(*value);
+    }
+    return true;
+}
+
 bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, std::string& error) {
     found = false;
+    TStringEdits strings;
+    if (!StringEditsFromJson(object, strings, error)) return false;
+    for (size_t k = 0; k < kStringFieldCount; ++k) {
+        if (!strings.values[k]) continue;
+        edits.SetInfo(kStringFields[k].infoKey, *strings.values[k]);
+        ListMember(edits, kStringFields[k].name);
+    }
     if (const auto ns = object.find("xmp_ns"); ns != object.end() && !ns->is_null()) {
         found = true;
         if (!ns->is_object()) {
@@ -133,6 +168,7 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
             return false;
         }
         for (const auto& [key, value] : info->items()) {
+            const size_t before = edits.edits.size();
             if (value.is_null()) {
                 edits.RemoveInfo(key);
             } else if (value.is_string()) {
@@ -147,6 +183,8 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
                 error = "info." + key + " is not a text";
                 return false;
             }
+            if (edits.edits.size() > before && PairOfInfoKey(key) != nullptr)
+                ListMember(edits, "info." + key);
         }
     }
     if (const auto trapped = object.find("trapped");
@@ -157,13 +195,18 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
             return false;
         }
         edits.SetInfo("Trapped", Text(*trapped));
+        ListMember(edits, "trapped");
     }
     if (const auto remove = object.find("remove_info");
         remove != object.end() && !remove->is_null()) {
         found = true;
         std::vector<std::string> keys;
         if (!TakeNameList(*remove, "remove_info", keys, error)) return false;
-        for (std::string& key : keys) edits.RemoveInfo(std::move(key));
+        for (std::string& key : keys) {
+            const bool paired = PairOfInfoKey(key) != nullptr;
+            edits.RemoveInfo(std::move(key));
+            if (paired) ListMember(edits, "remove_info");
+        }
     }
     if (const auto xmp = object.find("xmp"); xmp != object.end() && !xmp->is_null()) {
         found = true;
@@ -197,7 +240,11 @@ bool FieldEditsFromJson(const TJson& object, TFieldEdits& edits, bool& found, st
         found = true;
         std::vector<std::string> names;
         if (!TakeNameList(*remove, "remove_xmp", names, error)) return false;
-        for (std::string& name : names) edits.RemoveXmp(std::move(name));
+        for (std::string& name : names) {
+            const bool paired = IsPairXmpPath(name);
+            edits.RemoveXmp(std::move(name));
+            if (paired) ListMember(edits, "remove_xmp");
+        }
     }
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "facts/edit_session.h"
 
+#include "facts/archival_rules.h"
+
 #include <functional>
 
 #include "engine/api/library_codes.h"
@@ -15,9 +17,12 @@
 namespace tallowin::facts {
 
 const TStringField kStringFields[kStringFieldCount] = {
-    {"title", InformationKey::kTitle},       {"subject", InformationKey::kSubject},
-    {"author", InformationKey::kAuthor},     {"keywords", InformationKey::kKeywords},
-    {"creator", InformationKey::kCreator},   {"producer", InformationKey::kProducer},
+    {"title", InformationKey::kTitle, "Title"},
+    {"subject", InformationKey::kSubject, "Subject"},
+    {"author", InformationKey::kAuthor, "Author"},
+    {"keywords", InformationKey::kKeywords, "Keywords"},
+    {"creator", InformationKey::kCreator, "Creator"},
+    {"producer", InformationKey::kProducer, "Producer"},
 };
 
 TEditResult EditFile(const std::u16string& path, const std::u16string& target,
@@ -57,6 +62,8 @@ TEditResult EditFile(const std::u16string& path, const std::u16string& target,
         return result;
     }
     result.note = choice.note;
+    if (!step.note.empty()) result.note += (result.note.empty() ? "" : "; ") + step.note;
+    result.said = step.said;
     result.xmpKept = library.XMPMetadataKept();
     return result;
 }
@@ -65,10 +72,12 @@ TEditResult SetStrings(const std::u16string& path, const std::u16string& target,
                        const std::u16string& password, const TStringEdits& edits,
                        const TSaveRequest& request) {
     return EditFile(path, target, password, request, [&](TPDFLibrary& library) {
+        TEditStep step;
+        step.note = ClaimNoteBefore(library, ReadClaims(library));
         for (size_t k = 0; k < kStringFieldCount; ++k) {
             if (edits.values[k]) library.SetInformation(kStringFields[k].key, *edits.values[k]);
         }
-        return TEditStep{};
+        return step;
     });
 }
 
@@ -77,7 +86,13 @@ TEditResult StripMetadata(const std::u16string& path, const std::u16string& targ
     request.strip = true;
     return EditFile(path, target, password, request, [](TPDFLibrary& library) {
         TEditStep step;
-        if (library.StripMetadata() != 1) step.refusal = "the metadata could not be removed";
+        // A file that claims a standard keeps what the claim needs: the identification, the
+        // descriptions its schemas still need, the entries PDF/X requires.
+        const TStripPlan plan = PlanStrip(library, ReadClaims(library));
+        const int32_t stripped =
+            plan.keepNothing ? library.StripMetadata() : StripMetadataKeeping(library, plan.keep);
+        if (stripped != 1) step.refusal = "the metadata could not be removed";
+        step.said = plan.said;
         return step;
     });
 }

@@ -15,10 +15,12 @@
 namespace tallowin::facts {
 
 // The strings a user sets, in the order the window sets its fields: the name a face gives
-// each (JSON member, option --NAME, Python keyword) and its SetInformation key.
+// each (JSON member, option --NAME, Python keyword), its SetInformation key and its entry.
 struct TStringField {
     const char* name;
     int32_t key;
+    // The information entry ("Title").
+    const char* infoKey;
 };
 inline constexpr size_t kStringFieldCount = 6;
 extern const TStringField kStringFields[kStringFieldCount];
@@ -38,8 +40,12 @@ struct TEditResult {
     bool saveFailed = false;
     std::string saveReason;
     bool readOnly = false;
-    // Said beside a save that went ahead: what stays readable, what broke (save_choice.h).
+    // Said beside a save that went ahead: what stays readable, what broke (save_choice.h),
+    // a standard the file claims that the edit breaks or that did not hold before.
     std::string note;
+    // Said beside a save that went ahead, no warning: what a strip kept for the standards the
+    // file claims.
+    std::string said;
     // The XMP packet could not be read and was left as it was; the strings were saved.
     bool xmpKept = false;
     // An edit was refused before anything was written (document_fields.h): saveFailed is

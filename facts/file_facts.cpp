@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "engine/api/document_facts.h"
+#include "facts/archival_rules.h"
 #include "engine/api/document_quick_keys.h"
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
@@ -118,6 +119,7 @@ void FillFromFullLoad(TPDFLibrary& full, TFileFacts& facts) {
     facts.signatures = document.signatures;
     facts.certification = document.certification;
     facts.isSigned = document.Signed();
+    facts.conformance = ReadClaims(full).Labels();
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ struct TFileFacts {
     int32_t certification = 0;
     // Signed in any way a full rewrite would break (usage rights included).
     bool isSigned = false;
+    // The standards the file claims to meet ("PDF/A-2B", "PDF/UA-1", "PDF/X-4"), as its
+    // metadata names them; empty when it claims none.
+    std::vector<std::string> conformance;
 };
 
 struct TFactsResult {

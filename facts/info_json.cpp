@@ -78,6 +78,9 @@ TJson InfoJson(const std::string& fileName, const TFileFacts& facts) {
     } else {
         Append(json, "certified", nullptr);
     }
+    TJson conformance = TJson::array();
+    for (const std::string& claim : facts.conformance) conformance.push_back(claim);
+    Append(json, "conformance", std::move(conformance));
     return json;
 }
 

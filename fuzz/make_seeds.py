@@ -81,6 +81,24 @@ XMP = (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>\n'
        b'<dc:creator><rdf:Seq><rdf:li>Ada</rdf:li></rdf:Seq></dc:creator>'
        b'</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end="w"?>')
 
+# A PDF/A packet with its identification and a described schema.
+XMP_EXTENSION = (
+    b"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d' bytes='900'?>"
+    b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF"
+    b" xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    b"<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'"
+    b" pdfaid:part='2' pdfaid:conformance='B'/>"
+    b"<rdf:Description rdf:about='' xmlns:ex='http://example.com/ns/'"
+    b" xmlns:pdfaExtension='http://www.aiim.org/pdfa/ns/extension/'"
+    b" xmlns:pdfaSchema='http://www.aiim.org/pdfa/ns/schema#'"
+    b" xmlns:pdfaProperty='http://www.aiim.org/pdfa/ns/property#'><ex:Lid>1</ex:Lid>"
+    b"<pdfaExtension:schemas><rdf:Bag><rdf:li rdf:parseType='Resource'>"
+    b"<pdfaSchema:namespaceURI>http://example.com/ns/</pdfaSchema:namespaceURI>"
+    b"<pdfaSchema:prefix>ex</pdfaSchema:prefix><pdfaSchema:property><rdf:Seq>"
+    b"<rdf:li rdf:parseType='Resource'><pdfaProperty:name>Lid</pdfaProperty:name></rdf:li>"
+    b"</rdf:Seq></pdfaSchema:property></rdf:li></rdf:Bag></pdfaExtension:schemas>"
+    b"</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+
 
 def one_page(version="1.7"):
     return pdf_file([
@@ -107,6 +125,27 @@ def page_tree_stream(data=b"1 0 obj\n< /Tata"):
     rebuild a lost page tree asks for finds no page tree, and the table's reading must stand."""
     return pdf_file([(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
                      (2, stream(b"/Type /Pages /Kids [3 0 R] /Count 1", data))])
+
+
+def loose_page_tree():
+    """Kids as producers leave them: a node without /Count, a leaf without /Type, a /Pages
+    leaf, a kid leading nowhere; the root has no /Count either."""
+    return pdf_file([(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
+                     (2, b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 9 0 R] >>"),
+                     (3, b"<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] >>"),
+                     (4, b"<< /Parent 2 0 R /MediaBox [0 0 10 10] >>"),
+                     (5, b"<< /Type /Pages /Parent 2 0 R /MediaBox [0 0 20 20] >>"),
+                     (6, b"<< /Parent 3 0 R /Kids [3 0 R] /Count 0 >>")])
+
+
+def quoted_trailer_encrypt():
+    """A damaged file whose only /Encrypt is named by a trailer quoted in a stream after the
+    catalog's trailer."""
+    good = damaged()
+    quoted = b"trailer\n<< /Size 9 /Encrypt 8 0 R /ID [<01><01>] >>\n"
+    return (good + b"8 0 obj\n<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <%s> /U <%s> >>"
+            b"\nendobj\n" % (b"11" * 32, b"22" * 32) + b"7 0 obj\n" + stream(b"", quoted)
+            + b"\nendobj\n")
 
 
 def signed_update(damage_first=False):
@@ -207,11 +246,13 @@ def seeds():
         ],
         "xmp_packet": [XMP + b"\0" + "New title \u00e9".encode("utf-16-le"),
                        b'<x:xmpmeta xmlns:x="adobe:ns:meta/"/>\0' + "A".encode("utf-16-le")],
+        "xmp_extension_schemas": [XMP, XMP_EXTENSION],
         "document_load": [one_page(), pdf_with_xref_stream(), damaged(), page_tree_stream(),
-                          page_tree_stream(b"2 0 obj\n<AB>")],
+                          page_tree_stream(b"2 0 obj\n<AB>"), loose_page_tree(),
+                          quoted_trailer_encrypt()],
         "incremental_update": [one_page(), pdf_with_xref_stream(), damaged(), signed_update(),
                                signed_update(damage_first=True)],
-        "quick_open": [one_page(), pdf_with_xref_stream(), damaged()],
+        "quick_open": [one_page(), pdf_with_xref_stream(), damaged(), loose_page_tree()],
         "document_quick_keys": [one_page(), pdf_with_xref_stream(), damaged()],
         "json_lines": [
             b'{"file":"a.pdf","title":"T\\u00e9st \\"q\\"","author":"A\\\\B","pages":3}\n',

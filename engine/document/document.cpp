@@ -275,7 +275,8 @@ bool TPDFDocument::IsDecrypting() const {
 
 void TPDFDocument::CreatePageTree(TPDFDictionary* root) {
     // Building over a root selects page 1.
-    pageTree_ = std::make_unique<TPDFPageTree>(root, ForReading);
+    pageTree_ = std::make_unique<TPDFPageTree>(
+        root, ForReading, [this](const std::string& sentence) { Repairs.Note(sentence); });
     pageTree_->OnPageNumber = [this](TPDFIndRef* reference) {
         return PageNumberOfReference(reference);
     };

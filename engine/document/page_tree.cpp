@@ -1,6 +1,7 @@
 #include "engine/document/page_tree.h"
 
 #include <cmath>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -27,8 +28,16 @@ bool IsName(const TPDFObject* value, const char* text) {
 
 }  // namespace
 
-TPDFPageTree::TPDFPageTree(TPDFDictionary* root, bool forReading)
-    : root_(root), forReading_(forReading) {
+// A kid with a /Kids array is a node of the tree, and any other dictionary a page, whatever
+// its /Type says (producers leave /Type out or write another): qpdf and pdfinfo read kids so.
+// A /Page that carries /Kids stays a page.
+bool TPDFPageTree::IsNode(TPDFDictionary* kid) const {
+    return kid->TypeName() != "Page" && PDFCast<TPDFArray>(Resolve(kid->GetValue("Kids", false)));
+}
+
+TPDFPageTree::TPDFPageTree(TPDFDictionary* root, bool forReading,
+                           std::function<void(const std::string&)> onRepair)
+    : OnRepair(std::move(onRepair)), root_(root), forReading_(forReading) {
     if (root_ != nullptr) {
         objects_ = root_->Owner;
         SelectPage(1);
@@ -71,12 +80,15 @@ int32_t TPDFPageTree::CountLeaves() {
             auto* reference = PDFCast<TPDFIndRef>(kids->Item(i));
             if (reference == nullptr) continue;
             auto* node = PDFCast<TPDFDictionary>(Resolve(reference));
-            if (node == nullptr || !visited.insert(node).second) continue;
-            const std::string type = node->TypeName();
-            if (type == "Pages" || (type.empty() && node->IndexOf("Kids") >= 0)) {
-                if (auto* sub = PDFCast<TPDFArray>(Resolve(node->GetValue("Kids", false))))
-                    pending.push_back(sub);
-            } else if (type == "Page" && leafCount_ < INT32_MAX) {
+            // A kid that leads nowhere becomes a blank page when the walk reaches it.
+            if (node == nullptr) {
+                if (leafCount_ < INT32_MAX) ++leafCount_;
+                continue;
+            }
+            if (!visited.insert(node).second) continue;
+            if (IsNode(node)) {
+                pending.push_back(PDFCast<TPDFArray>(Resolve(node->GetValue("Kids", false))));
+            } else if (leafCount_ < INT32_MAX) {
                 ++leafCount_;
             }
         }
@@ -103,15 +115,14 @@ TPDFDictionary* TPDFPageTree::FindPage(int32_t n) {
         auto* dictionary = PDFCast<TPDFDictionary>(Resolve(member));
         if (dictionary == nullptr) {
             walk = false;
-        } else {
-            const std::string type = dictionary->TypeName();
-            if (type == "Page" || (type != "Page" && dictionary->IndexOf("Contents") >= 0)) {
-                page = dictionary;
-                walk = false;
-            }
+        } else if (!IsNode(dictionary)) {
+            page = dictionary;
+            walk = false;
         }
     }
-    if (walk && kids != nullptr) page = Walk(kids, n);
+    if (walk && kids != nullptr) page = Walk(kids, n, true);
+    // A node's /Count that is missing or wrong hid the page: every leaf is visited instead.
+    if (walk && kids != nullptr && page == nullptr) page = Walk(kids, n, false);
     if (page != nullptr) {
         pageCache_[n] = page;
     } else {
@@ -120,16 +131,37 @@ TPDFDictionary* TPDFPageTree::FindPage(int32_t n) {
     return page;
 }
 
-// Finds page n below kids. Descending into a subtree replaces the array being walked (the
-// search never comes back up), so the walk needs no recursion and every /Kids array is
-// visited at most once: a cycle ends the search.
-TPDFDictionary* TPDFPageTree::Walk(TPDFArray* kids, int32_t n) {
+// Finds page n below kids. Trusting the nodes' /Count, subtrees before the page are skipped
+// by it and descending replaces the array being walked (the search never comes back up).
+// Otherwise, and below a node without a usable /Count, every leaf is counted in order: the
+// arrays still to finish wait on a stack. Either
+// way there is no recursion, and every /Kids array is entered at most once: a cycle ends it.
+TPDFDictionary* TPDFPageTree::Walk(TPDFArray* kids, int32_t n, bool trustCounts) {
+    struct TWaiting {
+        TPDFArray* kids;
+        int32_t next;
+        TPDFDictionary* parent;
+    };
     std::unordered_set<const TPDFArray*> visited;
+    std::vector<TWaiting> waiting;
     int64_t running = 0;
+    int32_t start = 0;
+    // The next array to go on with, or nullptr when none is left.
+    const auto resume = [&]() -> TPDFArray* {
+        if (waiting.empty()) return nullptr;
+        const TWaiting back = waiting.back();
+        waiting.pop_back();
+        start = back.next;
+        currentParent_ = back.parent;
+        return back.kids;
+    };
     while (kids != nullptr) {
-        if (!visited.insert(kids).second) return nullptr;
+        if (start == 0 && !visited.insert(kids).second) {
+            kids = resume();
+            continue;
+        }
         TPDFArray* next = nullptr;
-        for (int32_t i = 0; i < kids->Count() && next == nullptr; ++i) {
+        for (int32_t i = start; i < kids->Count() && next == nullptr; ++i) {
             auto* reference = PDFCast<TPDFIndRef>(kids->Item(i));
             if (reference == nullptr) continue;
             lastReference_ = reference;
@@ -146,25 +178,30 @@ TPDFDictionary* TPDFPageTree::Walk(TPDFArray* kids, int32_t n) {
                 ++running;
                 continue;
             }
-            std::string type = node->TypeName();
-            if (type.empty() && node->IndexOf("Kids") >= 0) type = "Pages";
-            if (type == "Pages") {
+            if (IsNode(node)) {
                 const auto* count = PDFCast<TPDFNumeric>(Resolve(node->GetValue("Count", false)));
-                const int64_t c = count != nullptr ? count->AsInteger() : 0;
-                if (running + c < n) {
-                    running += c;
-                    continue;
+                // A missing, negative or fractional /Count skips nothing: the subtree is
+                // walked, and its siblings after it.
+                const bool known = count != nullptr && count->Value() >= 0 &&
+                                   count->Value() == count->AsInteger();
+                if (trustCounts && known) {
+                    const int64_t c = count->AsInteger();
+                    if (running + c < n) {
+                        running += c;
+                        continue;
+                    }
+                } else if (i + 1 < kids->Count()) {
+                    waiting.push_back({kids, i + 1, currentParent_});
                 }
-                if (auto* subKids = PDFCast<TPDFArray>(Resolve(node->GetValue("Kids", false)))) {
-                    currentParent_ = node;
-                    next = subKids;
-                }
-            } else if (type == "Page") {
+                currentParent_ = node;
+                next = PDFCast<TPDFArray>(Resolve(node->GetValue("Kids", false)));
+            } else {
                 if (running + 1 == n) return node;
                 ++running;
             }
         }
-        kids = next;
+        start = 0;
+        kids = next != nullptr ? next : resume();
     }
     return nullptr;
 }
@@ -183,9 +220,16 @@ TPDFDictionary* TPDFPageTree::RepairKid(TPDFArray* kids, int32_t position) {
     page->SetValue("MediaBox", objects_->NewArray(std::vector<double>{0.0, 0.0, 612.0, 792.0}));
     page->SetValue("CropBox", objects_->NewArray(std::vector<double>{0.0, 0.0, 612.0, 792.0}));
     page->SetValue("Rotate", objects_->NewNumber(0));
+    const std::string missing = "object " + std::to_string(referenceNumber_) + " " +
+                                std::to_string(referenceGeneration_);
     TPDFIndRef* reference = RegisterAsReference(page);
     if (reference == nullptr) return page;
     kids->Replace(position, reference);
+    if (OnRepair) {
+        OnRepair("page tree kid " + missing + " leads to no dictionary: a blank page, " +
+                 "object " + std::to_string(reference->RefObjectNumber) + " " +
+                 std::to_string(reference->RefGenerationNumber) + ", put in its place");
+    }
     lastReference_ = reference;
     referenceNumber_ = reference->RefObjectNumber;
     referenceGeneration_ = reference->RefGenerationNumber;

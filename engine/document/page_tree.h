@@ -28,7 +28,9 @@ class TPDFPageTree {
 
     // Selects page 1 when a root is given. A tree for reading reads each page as it stands:
     // a selected page is given no content stream of its own to draw edits into.
-    explicit TPDFPageTree(TPDFDictionary* root, bool forReading = false);
+    // onRepair is told of each repair the tree makes, from the selection of page 1 on.
+    explicit TPDFPageTree(TPDFDictionary* root, bool forReading = false,
+                          std::function<void(const std::string&)> onRepair = {});
 
     // The root's /Count; when that is missing, fractional or negative, the leaves.
     int32_t PageCount();
@@ -54,6 +56,8 @@ class TPDFPageTree {
     bool KeepLastStream = false;
     bool AllowLargeStream = false;
     PageNumberHook OnPageNumber;
+    // Told of each repair the tree makes to the document (a sentence for the repair log).
+    std::function<void(const std::string&)> OnRepair;
 
     // A content stream of the engine's own carries /LC /iTWK.
     static constexpr const char* kMarkerKey = "LC";
@@ -61,7 +65,8 @@ class TPDFPageTree {
     static constexpr int64_t kLargeStreamBytes = 500000;
 
   private:
-    TPDFDictionary* Walk(TPDFArray* kids, int32_t n);
+    TPDFDictionary* Walk(TPDFArray* kids, int32_t n, bool trustCounts);
+    bool IsNode(TPDFDictionary* kid) const;
     TPDFDictionary* RepairKid(TPDFArray* kids, int32_t position);
     TPDFStream* NewMarkedStream();
     TPDFIndRef* RegisterAsReference(TPDFObject* value);

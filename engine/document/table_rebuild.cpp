@@ -78,17 +78,38 @@ TPDFDictionary* RebuiltTrailer(TPDFDocument& document, const std::vector<TPDFDic
         TPDFObject* value = keptFrom == nullptr ? nullptr : keptFrom->GetValue(key, false);
         if (value != nullptr) trailer->SetValue(key, value);
     }
+    // A trailer's /Encrypt describes its own revision: the file is encrypted when the trailer
+    // whose catalog is taken says so, not when some other trailer in the file (an older
+    // revision's, one inside an embedded file's data) does.
+    const TPDFDictionary* catalogSource = nullptr;
+    for (const TPDFDictionary* source : sources) {
+        TPDFObject* root = source->GetValue("Root", false);
+        if (root != nullptr && IsUsable(document, root)) {
+            catalogSource = source;
+            break;
+        }
+    }
+    bool otherEncrypt = false;
     for (TPDFDictionary* source : sources) {
         for (int32_t i = 0; i < source->Count(); ++i) {
             const TPDFDictionary::Pair pair = source->Entry(i);
             if (pair.key == nullptr || pair.value == nullptr) continue;
             const std::string& key = pair.key->Value();
             if (IsLayoutKey(key) || chosen.count(key) != 0) continue;
+            if (key == "Encrypt" && catalogSource != nullptr && source != catalogSource) {
+                otherEncrypt = true;
+                continue;
+            }
             const bool usable = IsUsable(document, pair.value);
             if (usable || trailer->GetValue(key, false) == nullptr)
                 trailer->SetValue(key, pair.value);
             if (usable) chosen.insert(key);
         }
+    }
+    if (otherEncrypt && trailer->GetValue("Encrypt", false) == nullptr) {
+        document.Repairs.Note(
+            "an /Encrypt named by another trailer than the catalog's ignored: the file read as "
+            "not encrypted");
     }
     return trailer;
 }

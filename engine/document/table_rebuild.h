@@ -35,7 +35,8 @@ void KeepLatestEntries(std::vector<TPDFXRefEntry>& entries);
 // A rebuilt trailer: every key of the sources except those describing the cross-reference
 // layout, each from the first source (newest first) whose value is usable - a reference must
 // name an object of the document's table - or, when none is, from the first that has it.
-// The keys named in kept are taken from keptFrom instead (when it has them).
+// /Encrypt only from the first source whose /Root is usable, when one is. The keys named in
+// kept are taken from keptFrom instead (when it has them).
 TPDFDictionary* RebuiltTrailer(TPDFDocument& document, const std::vector<TPDFDictionary*>& sources,
                                const TPDFDictionary* keptFrom,
                                const std::vector<std::string>& kept);

@@ -289,15 +289,7 @@ void TPDFLibraryXMP::ReadValues() {
 std::string TPDFLibraryXMP::SavePacket() {
     MakePacket();
     if (error_ || keepStream_ || document_ == nullptr) return {};
-    xmp::TQuietXml quiet;
-    xmlChar* memory = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(document_, &memory, &size, "UTF-8", 1);
-    if (memory == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(memory),
-                     size > 0 ? static_cast<size_t>(size) : 0);
-    xmlFree(memory);
-    return FinishPacketText(std::move(text));
+    return xmp::SerializedPacket(document_);
 }
 
 bool TPDFLibraryXMP::Update(std::u16string& cached, const std::u16string& text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/xmp_extension_schemas.h"
 #include "engine/document/xmp_properties.h"
 
 struct _xmlDoc;
@@ -88,6 +89,20 @@ class TPDFLibraryXMP {
     // Removes the property (every occurrence), or with a language that value of an
     // alternative (the property when it was the last).
     TXmpEditStatus DeleteProperty(const TXmpPropertyName& name, const std::string& language);
+
+    // ---- descriptions of extension schemas (xmp_extension_schemas.cpp) ----------------------
+    // Adds each schema's description to pdfaExtension:schemas (made when missing): a schema
+    // already described by namespace gets the properties its description lacks, any other
+    // is appended. Unchanged when every one is described already.
+    TXmpEditStatus DescribeSchemas(const std::vector<TXmpSchemaDescriptionRecord>& schemas);
+    // Removes the descriptions of the schemas with these namespaces (the container when none
+    // is left).
+    TXmpEditStatus RemoveSchemaDescriptions(const std::vector<std::string>& namespaceUris);
+    // The packet as text with only the kept properties (an empty name keeps every property
+    // of its namespace) and the descriptions of the schemas of describedUris; the packet
+    // itself stays as it is. Empty when the packet cannot be edited.
+    std::string PacketKeeping(const std::vector<TXmpPropertyName>& kept,
+                              const std::vector<std::string>& describedUris);
 
   private:
     enum class TPropertyForm { Simple, Seq, Alt, BagUnlessEmpty, SeqUnlessEmpty };

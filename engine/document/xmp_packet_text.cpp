@@ -11,6 +11,20 @@ bool AllowedInXml(char16_t unit) {
     return unit != 0xFFFE && unit != 0xFFFF;
 }
 
+// Drops the attribute (a blank, the name, "=", a quoted value) from the instruction's text.
+void DropAttribute(std::string& text, size_t start, size_t end, const std::string& name) {
+    for (size_t at = text.find(name + "=", start); at != std::string::npos && at < end;
+         at = text.find(name + "=", at + 1)) {
+        if (at == 0 || (text[at - 1] != ' ' && text[at - 1] != '\t')) continue;
+        const size_t quote = at + name.size() + 1;
+        if (quote >= end || (text[quote] != '"' && text[quote] != '\'')) return;
+        const size_t close = text.find(text[quote], quote + 1);
+        if (close == std::string::npos || close >= end) return;
+        text.erase(at - 1, close + 2 - at);
+        return;
+    }
+}
+
 }  // namespace
 
 std::string XmpPaddingBlock() {
@@ -35,6 +49,14 @@ std::string FinishPacketText(std::string serialized) {
                (serialized[start] == '\n' || serialized[start] == '\r'))
             ++start;
         serialized.erase(0, start);
+    }
+    // The packet header's byte count is wrong once the packet is edited, and archival files
+    // allow neither it nor an encoding there: both go.
+    if (serialized.rfind("<?xpacket begin=", 0) == 0) {
+        for (const char* name : {"bytes", "encoding"}) {
+            const size_t close = serialized.find("?>");
+            if (close != std::string::npos) DropAttribute(serialized, 0, close, name);
+        }
     }
     while (!serialized.empty() && (serialized.back() == '\n' || serialized.back() == '\r'))
         serialized.pop_back();

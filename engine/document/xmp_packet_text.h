@@ -16,7 +16,8 @@ std::string XmlSafeUtf8(const std::u16string& text);
 
 // The serializer's output made into packet text: a leading XML declaration (and the line end
 // after it) removed, trailing line ends removed, and the padding block inserted before the
-// last "<?xpacket end=" unless that starts the text.
+// last "<?xpacket end=" unless that starts the text; the header's bytes and encoding
+// attributes removed.
 std::string FinishPacketText(std::string serialized);
 
 }  // namespace tallowin

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/document/xmp_packet_text.h"
 #include "engine/objects/text_string.h"
 
 namespace tallowin::xmp {
@@ -105,6 +106,18 @@ xmlNsPtr EnsureNamespace(xmlNodePtr node, const char* namespaceName, const char*
         if (xmlNsPtr made = xmlNewNs(node, Xml(namespaceName), Xml(numbered.c_str()))) return made;
     }
     return nullptr;
+}
+
+std::string SerializedPacket(xmlDocPtr document) {
+    TQuietXml quiet;
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(document, &memory, &size, "UTF-8", 1);
+    if (memory == nullptr) return {};
+    std::string text(reinterpret_cast<const char*>(memory),
+                     size > 0 ? static_cast<size_t>(size) : 0);
+    xmlFree(memory);
+    return FinishPacketText(std::move(text));
 }
 
 TQuietXml::TQuietXml()

@@ -31,6 +31,9 @@ bool IsElement(const xmlNode* node, const char* namespaceName, const char* name)
 // A namespace of this name in scope at the node, declared on the node when there is none.
 xmlNsPtr EnsureNamespace(xmlNodePtr node, const char* namespaceName, const char* prefix);
 
+// The document as packet text (FinishPacketText); empty when it cannot be serialized.
+std::string SerializedPacket(xmlDocPtr document);
+
 // Keeps libxml2 from printing to stderr while it lives (hostile packets make it complain).
 class TQuietXml {
   public:

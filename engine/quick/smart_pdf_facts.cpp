@@ -121,11 +121,17 @@ int32_t TSmartPDFFacts::CountPageLeaves() {
         pending.pop_back();
         if (!visited.insert(number).second) continue;
         auto* node = PDFCast<TPDFDictionary>(reader_->GetObject(number));
-        if (node == nullptr) continue;
-        const std::string type = node->TypeName();
-        if (type == "Pages" || (type.empty() && node->IndexOf("Kids") >= 0)) {
+        // A kid that leads nowhere is a blank page to the full loader.
+        if (node == nullptr) {
+            ++leaves;
+            continue;
+        }
+        // A kid with a /Kids array is a node, any other dictionary a page (as the full loader
+        // and the peers read kids).
+        if (node->TypeName() != "Page" &&
+            PDFCast<TPDFArray>(reader_->Resolve(node->GetValue("Kids", false))) != nullptr) {
             pushKids(node);
-        } else if (type == "Page") {
+        } else {
             ++leaves;
         }
     }

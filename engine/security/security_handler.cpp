@@ -116,11 +116,14 @@ bool TPDFSecurityHandler::Authenticate(const std::u16string& password) {
         fileKey_ = key;
     }
     // The quick reader asks the owner only when the user test failed; the document loader
-    // always asks both. An empty AES-256 password opens as user at most: without an owner
-    // password set, the owner key and the user key are the same empty password.
+    // always asks both. An empty AES-256 password that opens the file as user is not also
+    // taken as the owner's (a file without passwords is not "opened by its owner"); where
+    // the user password is set and the owner's is empty, it opens the file as owner, as
+    // every other reader opens it.
     if (variant_ == TPDFCryptVariant::Document || !userPassed_) {
         if (TestOwner(password, &key) && !(variant_ == TPDFCryptVariant::Document &&
-                                           IsAES256Method(method_) && password.empty())) {
+                                           IsAES256Method(method_) && password.empty() &&
+                                           userPassed_)) {
             ownerPassed_ = true;
             fileKey_ = key;
         }

@@ -51,28 +51,48 @@ const char* FailureName(facts::TFactsFailure failure) {
     return "not_pdf";
 }
 
+// The file's bytes of a source (none for a path), held while the engine reads them with the
+// interpreter lock released. Only a C-contiguous buffer holds its bytes in order from its
+// start, so any other raises TypeError (the package hands over a C-contiguous copy of a
+// strided view). Made and destroyed with the interpreter lock held.
+class TSourceBytes {
+  public:
+    explicit TSourceBytes(const py::object& data) {
+        if (data.is_none()) return;
+        if (PyObject_GetBuffer(data.ptr(), &view_, PyBUF_C_CONTIGUOUS) != 0) {
+            PyErr_Clear();
+            throw py::type_error("the file's bytes must be a C-contiguous buffer");
+        }
+        held_ = true;
+    }
+    ~TSourceBytes() {
+        if (held_) PyBuffer_Release(&view_);
+    }
+    TSourceBytes(const TSourceBytes&) = delete;
+    TSourceBytes& operator=(const TSourceBytes&) = delete;
+
+    bool Held() const { return held_; }
+    const char* Data() const { return static_cast<const char*>(view_.buf); }
+    size_t Size() const { return static_cast<size_t>(view_.len); }
+
+  private:
+    Py_buffer view_{};
+    bool held_ = false;
+};
+
 // What the engine opens for a source: its path, or a memory file holding its bytes.
 struct TSource {
     std::u16string path;
     std::optional<TMemoryFile> memory;
 };
 
-void OpenSource(TSource& source, const std::string& path,
-                const std::optional<py::buffer_info>& data) {
-    if (data) {
-        source.memory.emplace(static_cast<const char*>(data->ptr),
-                              static_cast<size_t>(data->size * data->itemsize));
+void OpenSource(TSource& source, const std::string& path, const TSourceBytes& data) {
+    if (data.Held()) {
+        source.memory.emplace(data.Data(), data.Size());
         source.path = facts::PathArgumentToUtf16(source.memory->Path());
     } else {
         source.path = facts::PathArgumentToUtf16(path);
     }
-}
-
-// The file's bytes of a source (nothing for a path). Taken with the interpreter lock held;
-// the view stays valid while the engine reads them with the lock released.
-std::optional<py::buffer_info> BufferOf(const py::object& data) {
-    if (data.is_none()) return std::nullopt;
-    return py::reinterpret_borrow<py::buffer>(data).request();
 }
 
 // The end of revision (0: the whole file, -1 with no such revision: count then says how many
@@ -87,7 +107,7 @@ int64_t ReadEndOf(const std::u16string& path, const std::u16string& password, in
 
 py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& password,
                bool all, int32_t revision) {
-    std::optional<py::buffer_info> buffer = BufferOf(data);
+    const TSourceBytes buffer(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
     facts::TFactsResult result;
@@ -115,7 +135,7 @@ py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& p
 }
 
 py::tuple Keys(const py::bytes& path, const py::object& data, const py::bytes& password) {
-    std::optional<py::buffer_info> buffer = BufferOf(data);
+    const TSourceBytes buffer(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
     facts::TQuickKeys result;
@@ -136,7 +156,7 @@ py::tuple Keys(const py::bytes& path, const py::object& data, const py::bytes& p
 }
 
 py::tuple Revisions(const py::bytes& path, const py::object& data, const py::bytes& password) {
-    std::optional<py::buffer_info> buffer = BufferOf(data);
+    const TSourceBytes buffer(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
     facts::TRevisionList list;

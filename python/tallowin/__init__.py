@@ -99,7 +99,9 @@ def info(source, password=None, all=False, revision=None):
     (file, title, subject, author, keywords, creator, producer, version, created, modified,
     created_text, modified_text, file_size, file_size_text, pages, page_width, page_height,
     paper_size, encrypted, encryption_code, encryption, page_layout, page_layout_text,
-    page_mode, page_mode_text, viewer_preferences, repairs), with the same values.
+    page_mode, page_mode_text, viewer_preferences, repairs, signatures, certified,
+    conformance), with the same values. ``conformance`` lists the standards the file claims
+    (``["PDF/A-2B", "PDF/UA-1"]``), empty when none.
 
     ``file`` is the path as given (str, as os.fsdecode gives it), None for bytes. A file name
     that is not UTF-8 also has ``file_bytes``, as in the JSON lines. When the whole document
@@ -235,11 +237,11 @@ def _date_text(name, value):
 
 
 def _field_edits(strings, fields):
-    """The JSON object of the edits, with the members 'set --from-json' reads."""
+    """The JSON object of the edits, with the members 'set --from-json' reads: the strings,
+    the information entries and the XMP properties that name one pair are one field, as in a
+    line of ``tallowin-cli info --json --all``."""
+    edits = {name: strings[name] for name in STRING_FIELDS if strings.get(name) is not None}
     info = {}
-    for name in STRING_FIELDS:
-        if strings.get(name) is not None:
-            info[name.capitalize()] = strings[name]
     if fields.get("info") is not None:
         if not isinstance(fields["info"], dict):
             raise TypeError("info must be a dict of key to str (None removes)")
@@ -250,7 +252,7 @@ def _field_edits(strings, fields):
     if fields.get("trapped") is not None:
         trapped = fields["trapped"]
         info["Trapped"] = ("True" if trapped else "False") if isinstance(trapped, bool) else trapped
-    edits = {"info": info}
+    edits["info"] = info
     for keyword, kind in (("remove_info", list), ("xmp", dict), ("add_xmp", dict),
                           ("remove_xmp", list), ("xmp_ns", dict)):
         value = fields.get(keyword)
@@ -291,7 +293,11 @@ def set(path, out=None, password=None, *, incremental=False, break_signatures=Fa
     An information entry and its XMP property (Title dc:title, Author dc:creator, Subject
     dc:description, Keywords pdf:Keywords, Creator xmp:CreatorTool, Producer pdf:Producer,
     CreationDate xmp:CreateDate, ModDate xmp:ModifyDate, Trapped pdf:Trapped) are written
-    together whichever is named, and removed together. An edit that finds its value already
+    together whichever is named, and removed together. Given together, as in a line of
+    ``info(all=True)`` fed back, the string, the entry and the property of one pair are one
+    field: the one that differs from the others, or from what the file holds, is the edit;
+    two that differ and both change the file's value raise ValueError naming both (dates are
+    compared as instants). An edit that finds its value already
     there changes nothing; when nothing changes a file saved in place is not written at all.
     Bad input (a key that is no PDF name, a date that does not parse or is out of range, an
     unknown prefix, a text longer than 32767 bytes, a read-only property, items added to a

@@ -34,14 +34,23 @@ def path_bytes(path, what="path"):
     return name
 
 
+def _contents(data, what):
+    """A file's bytes as one C-contiguous buffer: the buffer itself when it is one, else a
+    copy in C order (a strided or reversed view). The engine copies the buffer's bytes from its
+    start, which only a C-contiguous buffer holds in order."""
+    try:
+        view = memoryview(data)
+    except TypeError:
+        raise TypeError(f"{what} gave {type(data).__name__}, not bytes") from None
+    return view if view.c_contiguous else view.tobytes()
+
+
 def source_of(source):
     """(path bytes, None) for a path, (None, buffer) for a file's bytes."""
     if isinstance(source, bytes) and not _is_contents(source):
         return path_bytes(source, "source"), None
-    if isinstance(source, (bytes, bytearray)):
-        return None, source
-    if isinstance(source, memoryview):
-        return None, source if source.c_contiguous else source.tobytes()
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return None, _contents(source, "source")
     if isinstance(source, (str, os.PathLike)):
         return path_bytes(source, "source"), None
     read = getattr(source, "read", None)
@@ -49,9 +58,9 @@ def source_of(source):
         if isinstance(source, io.TextIOBase):
             raise TypeError("source is a text file; open it in binary mode ('rb')")
         data = read()
-        if not isinstance(data, (bytes, bytearray, memoryview)):
-            raise TypeError(f"source.read() gave {type(data).__name__}, not bytes")
-        return None, data
+        if isinstance(data, str):
+            raise TypeError("source.read() gave str, not bytes")
+        return None, _contents(data, "source.read()")
     raise TypeError(
         "source must be a path (str, bytes, os.PathLike) or the file's bytes (bytes, "
         f"bytearray, memoryview, a binary file object), not {type(source).__name__}"

@@ -117,15 +117,101 @@ def _set_one(line, password, errors):
     return {"file": _name_of(path), "error": None, "reason": None}
 
 
+def _file_key(line):
+    # What names the file a line edits: its device and inode, so that two spellings of one
+    # path and two hard links are one file; its absolute path while it cannot be looked at.
+    path = _edit_target(line) if isinstance(line, dict) else None
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        return None
+    try:
+        status = os.stat(path)
+    except (OSError, ValueError):
+        return ("path", os.path.abspath(os.fsdecode(path)))
+    return ("file", status.st_dev, status.st_ino)
+
+
+def _file_keys(part):
+    return [_file_key(line) for line in part]
+
+
+def _turns(*keys):
+    # The items of each file that more than one item names, as (partition, position) in bag
+    # order: they run one after another, each on the result of the one before.
+    places = {}
+    for partition, part_keys in enumerate(keys):
+        for position, key in enumerate(part_keys):
+            if key is not None:
+                places.setdefault(key, []).append((partition, position))
+    return [group for group in places.values() if len(group) > 1]
+
+
+def _in_turns(turns, partition):
+    return {place for group in turns for place in group if place[0] == partition}
+
+
+def _set_alone(part, turns, partition, password, errors):
+    # The items whose file no other item names, at once; None where an item takes turns.
+    waiting = _in_turns(turns, partition)
+    return [
+        None if (partition, position) in waiting else _set_one(line, password, errors)
+        for position, line in enumerate(part)
+    ]
+
+
+def _lines_in_turns(part, turns, partition):
+    return {place: part[place[1]] for place in _in_turns(turns, partition)}
+
+
+def _merged(*dicts):
+    merged = {}
+    for one in dicts:
+        merged.update(one)
+    return merged
+
+
+def _set_in_turns(turns, lines, runner, runners, password, errors):
+    # The files given to this runner, each file's items one after another in bag order.
+    results = {}
+    for number, group in enumerate(turns):
+        if number % runners == runner:
+            for place in group:
+                results[place] = _set_one(lines[place], password, errors)
+    return results
+
+
+def _assembled(alone, partition, in_turns):
+    return [
+        in_turns[(partition, position)] if result is None else result
+        for position, result in enumerate(alone)
+    ]
+
+
 def set(bag, password=None, errors="raise"):
     """Sets the strings each item names, as ``tallowin-cli set --from-json`` does with a
     line: an item is a dict like those info() gives (file or file_bytes, and any of title,
     subject, author, keywords, creator, producer, and of the fields info(all=True) gives and
     set() takes: info, xmp, xmp_ns, remove_info, remove_xmp, add_xmp, trapped; other members
-    are ignored; "out" writes to another file). A bag of {"file", "error", "reason"} results,
-    error None when saved; a field set() refuses raises ValueError."""
+    are ignored; "out" writes to another file). Items that name one file (also through hard
+    links) run one after another in bag order, each on the result of the one before; other
+    files run at once. A bag of {"file", "error", "reason"} results in bag order, error None
+    when saved; a field set() refuses raises ValueError."""
     _check_errors(errors)
-    return bag.map(_set_one, password=password, errors=errors)
+    import dask.bag
+    from dask import delayed
+
+    parts = bag.to_delayed()
+    turns = delayed(_turns)(*[delayed(_file_keys)(part) for part in parts])
+    lines = delayed(_merged)(
+        *[delayed(_lines_in_turns)(part, turns, i) for i, part in enumerate(parts)]
+    )
+    in_turns = delayed(_merged)(
+        *[delayed(_set_in_turns)(turns, lines, runner, len(parts), password, errors)
+          for runner in range(len(parts))]
+    )
+    return dask.bag.from_delayed([
+        delayed(_assembled)(delayed(_set_alone)(part, turns, i, password, errors), i, in_turns)
+        for i, part in enumerate(parts)
+    ])
 
 
 def _strip_one(path, password, errors):

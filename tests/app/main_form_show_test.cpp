@@ -345,5 +345,16 @@ TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
     EXPECT_EQ(view.Text(TControl::Label18), "128-bit AES (Acrobat 7)");
 }
 
+TEST_F(MainFormTest, TheStandardsAFileClaimsAreShownUnderTheFacts) {
+    TPdfSpec spec = SampleSpec();
+    spec.info.push_back({"GTS_PDFXVersion", "(PDF/X-1:2001)"});
+    Open(MakeFile("press.pdf", spec));
+    EXPECT_TRUE(view.visible[TControl::labRepairs]);
+    EXPECT_EQ(view.Text(TControl::labRepairs), "Conformance: PDF/X-1:2001");
+
+    Open(MakeFile("sound.pdf", SampleSpec()));
+    EXPECT_FALSE(view.visible[TControl::labRepairs]);
+}
+
 }  // namespace
 }  // namespace tallowin::app

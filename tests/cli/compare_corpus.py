@@ -53,8 +53,23 @@ EXCEPTIONS = {
     "minimal-signed-restricted.pdf": "certified with no changes allowed: refused without --force",
 }
 
-REBUILT_REFUSAL = "its cr"  # "its cross-reference data is damaged ...", cut by the report
-XMP_REFUSAL = "XMP packet"  # "... the file's XMP packet cannot be read ...", cut by the report
+# With --incremental: files with no last cross-reference section where startxref says, so an
+# update has no chain to extend. Each must fail with the refusal ("its cross-reference data is
+# damaged", cut by the report), not otherwise.
+REBUILT_REFUSAL = "its cr"
+REFUSED_APPENDS = {
+    "append-page-content-damaged.pdf": "no startxref line at the end",
+    "bad-direct-root.pdf": "no startxref line at the end",
+    "bad2.pdf": "no startxref line at the end",
+    "bad33.pdf": "startxref points where no cross-reference section stands",
+    "bad38.pdf": "startxref points where no cross-reference section stands",
+    "c-check-warn-in.pdf": "startxref points where no cross-reference section stands",
+    "issue-117.pdf": "startxref points where no cross-reference section stands",
+}
+# With --fields: files whose XMP packet cannot be read refuse the XMP edits ("... the file's
+# XMP packet cannot be read ...", cut by the report); no corpus file does today.
+XMP_REFUSAL = "XMP packet"
+REFUSED_XMP_EDITS = {}
 
 
 def incremental_wrapper(folder, cli):
@@ -97,11 +112,24 @@ def main():
         name, sep, reason = line.partition(": ")
         if sep and name.endswith(".pdf") and not line.startswith("compare-saved:"):
             differing[name] = reason
-    unexpected = {n: r for n, r in differing.items()
-                  if n not in EXCEPTIONS and not (incremental and REBUILT_REFUSAL in r)
-                  and not (fields and XMP_REFUSAL in r)}
+    # A file refused in this mode fails with that refusal; any other file differs only as
+    # its exception says.
+    refused = {}
+    if incremental:
+        refused = {n: (REBUILT_REFUSAL, why) for n, why in REFUSED_APPENDS.items()}
+    if fields:
+        refused = {n: (XMP_REFUSAL, why) for n, why in REFUSED_XMP_EDITS.items()}
+    unexpected = {}
+    for name, reason in differing.items():
+        if name in refused:
+            if refused[name][0] not in reason:
+                unexpected[name] = reason
+        elif name not in EXCEPTIONS:
+            unexpected[name] = reason
     for name, reason in sorted(differing.items()):
-        print("%s %s: %s" % ("EXCEPTION " if name not in unexpected else "UNEXPECTED", name, reason))
+        why = refused[name][1] if name in refused else EXCEPTIONS.get(name, "")
+        print("%s %s: %s%s" % ("EXCEPTION " if name not in unexpected else "UNEXPECTED", name,
+                                reason, " (%s)" % why if why and name not in unexpected else ""))
     print(summary[-1] if summary else "no summary from compare-saved")
     if not summary or unexpected:
         sys.exit(1)

@@ -66,7 +66,8 @@ const char* const kMembers[] = {"file",
                                 "viewer_preferences",
                                 "repairs",
                                 "signatures",
-                                "certified"};
+                                "certified",
+                                "conformance"};
 
 class InfoCommand : public ::testing::Test {
   protected:

@@ -72,6 +72,40 @@ TEST(PageTree, FindsPagesByNumber) {
           {3, Page(2)}},
          2,
          0},
+        // Nodes whose /Count is missing or wrong hide no page: qpdf and pdfinfo find them.
+        {"node without /Count",
+         {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R] /Count 2 >>"},
+          {3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] >>"},
+          {4, Page(3)},
+          {5, Page(3)}},
+         2,
+         5},
+        {"node whose /Count is too low",
+         {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 >>"},
+          {3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 0 >>"},
+          {4, Page(3)},
+          {5, Page(3)},
+          {6, Page(2)}},
+         3,
+         6},
+        // A kid without /Kids is a page whatever its /Type, as the peers read it.
+        {"leaf without /Type",
+         {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>"},
+          {3, "<< /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
+          {4, "<< /Parent 2 0 R /MediaBox [0 0 20 20] >>"}},
+         2,
+         4},
+        {"/Type /Pages without /Kids",
+         {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, "<< /Type /Pages /Kids [5 0 R] /Count 2 >>"},
+          {5, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 4 0 R] /Count 2 >>"},
+          {3, "<< /Type /Pages /Parent 5 0 R /MediaBox [0 0 10 10] >>"},
+          {4, "<< /Type /Pages /Parent 5 0 R /MediaBox [0 0 20 20] >>"}},
+         2,
+         4},
     };
     for (const TreeCase& c : cases) {
         TPDFDocument document;
@@ -109,6 +143,26 @@ TEST(PageTree, KidLeadingNowhereIsRepairedAsABlankPage) {
     EXPECT_EQ(repaired->TypeName(), "Page");
     EXPECT_NE(repaired->GetValue("MediaBox", false), nullptr);
     EXPECT_EQ(document.PageTree()->FindPage(2), repaired);
+    // The saved file holds the blank page: the repair is named.
+    const std::vector<std::string> repairs = document.Repairs.Sentences();
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_NE(repairs[0].find("object 9 0"), std::string::npos) << repairs[0];
+}
+
+// The leaves are counted where the root gives no usable /Count, by the kid rule of the walk.
+TEST(PageTree, CountsLeavesWhereTheRootHasNoCount) {
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                               {2, "<< /Type /Pages /Kids [3 0 R 5 0 R 9 0 R] >>"},
+                                               {3, "<< /Parent 2 0 R /MediaBox [0 0 1 1] >>"},
+                                               {5, "<< /Kids [6 0 R] /Parent 2 0 R >>"},
+                                               {6, Page(5)}}),
+                                     u""),
+              kLoadOk);
+    // Two pages, and the missing object 9 that becomes a blank page: qpdf reads three.
+    EXPECT_EQ(document.PageCount(), 3);
+    ASSERT_NE(document.PageTree()->FindPage(2), nullptr);
+    EXPECT_EQ(document.PageTree()->FindPage(2)->ObjectNumber, 6u);
 }
 
 struct SizeCase {

@@ -292,6 +292,32 @@ TEST(RebuiltTrailer, InformationSurvivesTheSave) {
     EXPECT_EQ(again.GetInfoText("Keywords"), u"k4");
 }
 
+// A trailer that names no catalog (a file's text quoted in a stream after the last section)
+// names an encryption dictionary of the file: the catalog's trailer does not, so the file is
+// not encrypted, as qpdf and pdfinfo read it, and the repair says so.
+TEST(RebuiltTrailer, EncryptionOfATrailerWithoutTheCatalogIsNotTaken) {
+    PdfBuilder pdf("%PDF-1.4\n");
+    AddDocument(pdf);
+    pdf.AddObject(9, "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <" +
+                         std::string(64, '1') + "> /U <" + std::string(64, '2') + "> >>");
+    pdf.AddRaw("trailer\n<< /Root 1 0 R /Info 4 0 R >>\nstartxref\n999999\n%%EOF\n");
+    const std::string quoted = "trailer\n<< /Size 10 /Encrypt 9 0 R /ID [<01><01>] >>\n";
+    pdf.AddStream(7, "", quoted);
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(pdf.Bytes(), u""), kLoadOk);
+    EXPECT_EQ(document.EncryptionState(), 0);
+    EXPECT_EQ(document.Trailer->GetValue("Encrypt", false), nullptr);
+    EXPECT_EQ(document.GetInfoText("Title"), u"Four");
+    bool named = false;
+    for (const std::string& repair : document.Repairs.Sentences())
+        named = named || repair.find("/Encrypt") != std::string::npos;
+    EXPECT_TRUE(named);
+    TPDFDocument again;
+    ASSERT_EQ(again.LoadFromBytes(Saved(document), u""), kLoadOk);
+    EXPECT_EQ(again.EncryptionState(), 0);
+    EXPECT_EQ(again.GetInfoText("Title"), u"Four");
+}
+
 TEST(DamagedFile, ObjectStreamWithDamagedTypeIsRead) {
     // The cross-reference stream names the objects inside; only the stream's /Type is wrong.
     PdfBuilder pdf("%PDF-1.5\n");

@@ -74,6 +74,13 @@ TEST(XmpPacketText, FinishesSerializedText) {
         {"end instruction first: no padding", "<?xpacket end=\"w\"?>", "<?xpacket end=\"w\"?>"},
         {"nothing", "", ""},
         {"a declaration alone", "<?xml version=\"1.0\"?>\n", ""},
+        {"the header loses bytes and encoding, in either quotes",
+         "<?xpacket begin='' id='W5M0' bytes=\"512\" encoding='UTF-8'?><a bytes='1'/>",
+         "<?xpacket begin='' id='W5M0'?><a bytes='1'/>"},
+        {"an attribute that only ends so stays",
+         "<?xpacket begin='' xbytes='5'?>", "<?xpacket begin='' xbytes='5'?>"},
+        {"an unquoted or unclosed value is left as it is",
+         "<?xpacket begin='' bytes=5 encoding='UTF-8?>", "<?xpacket begin='' bytes=5 encoding='UTF-8?>"},
     };
     for (const auto& c : cases) EXPECT_EQ(FinishPacketText(c.serialized), c.packet) << c.name;
 }

@@ -17,8 +17,20 @@ from conftest import CORPUS, corpus_manifest, pdf_bytes
 pikepdf = pytest.importorskip("pikepdf")
 
 
+class ViewReader:
+    """A binary file object whose read() gives a view of the bytes that is no C-contiguous
+    buffer: the module copies such a view in order rather than from its first element on."""
+
+    def __init__(self, view):
+        self.view = view
+
+    def read(self):
+        return self.view
+
+
 def sources_of(path):
     data = pathlib.Path(path).read_bytes()
+    doubled = bytes(b for pair in zip(data, data) for b in pair)
     return {
         "str": str(path),
         "bytes path": os.fsencode(path),
@@ -26,8 +38,12 @@ def sources_of(path):
         "bytes": data,
         "bytearray": bytearray(data),
         "memoryview": memoryview(data),
-        "strided memoryview": memoryview(bytes(b for pair in zip(data, data) for b in pair))[::2],
+        "strided memoryview": memoryview(doubled)[::2],
+        "reversed memoryview": memoryview(data[::-1])[::-1],
         "file object": io.BytesIO(data),
+        "file object giving a strided view": ViewReader(memoryview(doubled)[::2]),
+        "file object giving a reversed view": ViewReader(memoryview(data[::-1])[::-1]),
+        "file object giving an array": ViewReader(__import__("array").array("B", data)),
     }
 
 
@@ -73,6 +89,8 @@ def bad_sources(tmp_path, small_pdf, locked_pdf):
         (locked_pdf.read_bytes(), "wrong", tallowin.PasswordError, tallowin.Error, "wrong"),
         (12, None, TypeError, TypeError, "source must be"),
         (object(), None, TypeError, TypeError, "source must be"),
+        (ViewReader(12), None, TypeError, TypeError, "source.read\\(\\) gave int"),
+        (ViewReader("%PDF-1.4"), None, TypeError, TypeError, "source.read\\(\\) gave str"),
     ]
 
 
@@ -103,6 +121,11 @@ def test_bad_arguments_raise_type_or_value_errors(small_pdf):
         (lambda: tallowin.set(small_pdf, title="\ud800"), ValueError, "title"),
         (lambda: tallowin.set(small_pdf.read_bytes(), title="x"), TypeError, "contents"),
         (lambda: tallowin.strip(memoryview(b"x")), TypeError, "path"),
+        # The extension itself takes only a C-contiguous buffer.
+        (lambda: tallowin._core.info(b"", memoryview(small_pdf.read_bytes())[::-1], b"", False),
+         TypeError, "C-contiguous"),
+        (lambda: tallowin._core.keys(b"", memoryview(small_pdf.read_bytes())[::2], b""),
+         TypeError, "C-contiguous"),
     ]
     before = small_pdf.read_bytes()
     for call, error, words in cases:

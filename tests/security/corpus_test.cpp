@@ -78,7 +78,7 @@ TEST(SecurityCorpusTest, EncryptedFilesAuthenticateAsTheManifestSays) {
                 const bool emptyAes256 =
                     password.empty() && IsAES256Method(handler.EncryptionMethod());
                 if (document) {
-                    EXPECT_EQ(handler.OwnerPassed(), !emptyAes256);
+                    EXPECT_EQ(handler.OwnerPassed(), !emptyAes256 || !handler.UserPassed());
                 }
             }
             EXPECT_FALSE(handler.AuthenticateUser(u"not the password"));

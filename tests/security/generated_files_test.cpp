@@ -148,22 +148,31 @@ TEST_F(GeneratedFilesTest, EveryMethodAndScriptAuthenticates) {
     }
 }
 
-TEST_F(GeneratedFilesTest, EmptyAes256OwnerPasswordNeverCountsAsOwner) {
+// An AES-256 file with a user password and an empty owner password: qpdf and pdfinfo open
+// it with the empty password as its owner, and so does the loader. A file whose passwords
+// are both empty opens as user only.
+TEST_F(GeneratedFilesTest, EmptyAes256OwnerPasswordOpensAsOwner) {
     TPDFStructure pool;
     const auto fixture =
         Make({"aes-256-empty-owner", {"256", "--allow-insecure"}, "user", "", 15}, pool);
     ASSERT_TRUE(fixture.ok) << fixture.error;
     TPDFSecurityHandler handler;
     handler.ReadEncryptDictionary(fixture.encrypt, fixture.fileId);
-    // The owner test itself passes, but an empty password is never taken as the owner's:
-    // otherwise anybody could open the file without its user password.
-    EXPECT_TRUE(handler.AuthenticateOwner(u""));
-    EXPECT_FALSE(handler.Authenticate(u""));
-    EXPECT_FALSE(handler.OwnerPassed());
-    EXPECT_FALSE(handler.IsDecrypting());
+    EXPECT_TRUE(handler.Authenticate(u""));
+    EXPECT_TRUE(handler.OwnerPassed());
+    EXPECT_FALSE(handler.UserPassed());
+    EXPECT_TRUE(handler.IsDecrypting());
     EXPECT_TRUE(handler.Authenticate(u"user"));
     EXPECT_TRUE(handler.UserPassed());
     EXPECT_FALSE(handler.OwnerPassed());
+
+    const auto open = Make({"aes-256-no-passwords", {"256", "--allow-insecure"}, "", "", 15}, pool);
+    ASSERT_TRUE(open.ok) << open.error;
+    TPDFSecurityHandler openHandler;
+    openHandler.ReadEncryptDictionary(open.encrypt, open.fileId);
+    EXPECT_TRUE(openHandler.Authenticate(u""));
+    EXPECT_TRUE(openHandler.UserPassed());
+    EXPECT_FALSE(openHandler.OwnerPassed());
 }
 
 TEST_F(GeneratedFilesTest, OwnerOnlyFileOpensAsUserWithEmptyPassword) {
