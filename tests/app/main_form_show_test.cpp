@@ -346,13 +346,13 @@ TEST_F(MainFormTest, DamagedEncryptedFileAsksForThePasswordOfTheFullLoad) {
 }
 
 TEST_F(MainFormTest, TheStandardsAFileClaimsAreShownUnderTheFacts) {
-    TPdfSpec spec = SampleSpec();
-    spec.info.push_back({"GTS_PDFXVersion", "(PDF/X-1:2001)"});
-    Open(MakeFile("press.pdf", spec));
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.info.push_back({"GTS_PDFXVersion", "(PDF/X-1:2001)"});
+    Open(MakeFile("press.pdf", recipe));
     EXPECT_TRUE(view.visible[TControl::labRepairs]);
     EXPECT_EQ(view.Text(TControl::labRepairs), "Conformance: PDF/X-1:2001");
 
-    Open(MakeFile("sound.pdf", SampleSpec()));
+    Open(MakeFile("sound.pdf", SampleRecipe()));
     EXPECT_FALSE(view.visible[TControl::labRepairs]);
 }
 

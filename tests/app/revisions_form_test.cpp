@@ -30,7 +30,7 @@ class RevisionsFormTest : public MainFormTest {
   protected:
     // The file, then an update of its title appended by the facts layer's save.
     std::u16string WithUpdate(const std::string& name) {
-        const auto path = MakeFile(name, testing::SampleSpec());
+        const auto path = MakeFile(name, testing::SampleRecipe());
         facts::TSaveRequest request;
         request.incremental = true;
         facts::TStringEdits edits;
@@ -43,7 +43,7 @@ class RevisionsFormTest : public MainFormTest {
 };
 
 TEST_F(RevisionsFormTest, RevisionsShowOnlyForAFileWithUpdates) {
-    Open(MakeFile("one.pdf", testing::SampleSpec()));
+    Open(MakeFile("one.pdf", testing::SampleRecipe()));
     EXPECT_FALSE(view.visible[TControl::labRevisions]);
     Open(WithUpdate("two.pdf"));
     EXPECT_TRUE(view.visible[TControl::labRevisions]);
@@ -91,7 +91,7 @@ TEST_F(RevisionsFormTest, RevertAsksFirstAndCutsTheFile) {
 TEST_F(RevisionsFormTest, RevertPastASignatureAsksAgain) {
     testing::TestSigner signer;
     ASSERT_TRUE(signer.Ready());
-    MakeFile("plain.pdf", testing::SampleSpec());
+    MakeFile("plain.pdf", testing::SampleRecipe());
     ASSERT_TRUE(signer.Sign(folder / "plain.pdf", folder / "signed.pdf", "Approval"));
     const auto plain = testing::ReadFileBytes(folder / "plain.pdf");
     TFakeRevisionsView dialogView;
