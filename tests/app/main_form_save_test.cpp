@@ -13,6 +13,9 @@ using testing::Quote;
 using testing::RunCommand;
 using testing::SampleSpec;
 
+// Permissions bind a user, not the superuser: these run as one (tests/as_user.sh).
+class MainFormAsUser : public MainFormTest {};
+
 // An independent reader's view of a saved file.
 std::string PdfInfo(const std::filesystem::path& path, const std::string& password = "") {
     std::string command = "pdfinfo -enc UTF-8 ";
@@ -120,16 +123,12 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     EXPECT_EQ(names, (std::vector<std::string>{"survey.pdf", "target.pdf"}));  // no leftovers
 }
 
-TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
+TEST_F(MainFormAsUser, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     Open(MakeFile("survey.pdf", SampleSpec()));
     std::filesystem::create_directory(folder / "readonly");
     testing::WriteFileBytes(folder / "readonly" / "target.pdf", "old contents");
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
-    if (::access((folder / "readonly").c_str(), W_OK) == 0) {
-        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "permissions do not bind this user";
-    }
     view.saveAnswers = {ToUtf16((folder / "readonly" / "target.pdf").string())};
     form.btnSaveAsClick();
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
@@ -141,7 +140,7 @@ TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
 }
 
-TEST_F(MainFormTest, SavingOverAReadOnlyFileAsksFirst) {
+TEST_F(MainFormAsUser, SavingOverAReadOnlyFileAsksFirst) {
     namespace fs = std::filesystem;
     const auto path = MakeFile("survey.pdf", SampleSpec());
     MakeFile("locked-copy.pdf", SampleSpec());
