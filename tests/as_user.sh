@@ -19,7 +19,11 @@ fi
 as_user() {
   setpriv --reuid="$user" --regid="$user" --init-groups -- "$@"
 }
-if ! as_user test -x "$1"; then
+case "$1" in
+  */*) program=$1 ;;
+  *) program=$(command -v "$1") ;;
+esac
+if ! as_user test -x "$program"; then
   echo "as_user.sh: the user $user cannot run $1; make the build tree readable by others" >&2
   exit 1
 fi

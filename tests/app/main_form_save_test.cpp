@@ -123,10 +123,12 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     EXPECT_EQ(names, (std::vector<std::string>{"survey.pdf", "target.pdf"}));  // no leftovers
 }
 
-TEST_F(MainFormAsUser, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
+// A folder that takes no new file: a Save As of a new name there fails with the system's
+// reason and leaves the folder as it was.
+TEST_F(MainFormAsUser, FailedSaveInAReadOnlyFolderLeavesItAsItWas) {
     Open(MakeFile("survey.pdf", SampleSpec()));
     std::filesystem::create_directory(folder / "readonly");
-    testing::WriteFileBytes(folder / "readonly" / "target.pdf", "old contents");
+    testing::WriteFileBytes(folder / "readonly" / "other.pdf", "old contents");
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
     view.saveAnswers = {ToUtf16((folder / "readonly" / "target.pdf").string())};
@@ -135,9 +137,12 @@ TEST_F(MainFormAsUser, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(view.messages.Texts(),
               (std::vector<std::string>{"Save failed .\n" +
                                         (folder / "readonly" / "target.pdf").string() +
-                                        ": folder " + (folder / "readonly").string() +
                                         ": Permission denied"}));
-    EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "readonly"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"other.pdf"});
+    EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "other.pdf"), "old contents");
 }
 
 TEST_F(MainFormAsUser, SavingOverAReadOnlyFileAsksFirst) {
