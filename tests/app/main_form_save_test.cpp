@@ -1,6 +1,4 @@
 // Save and Save As: what is written, what the window shows afterwards, and failed saves.
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "app/main_form_fixture.h"
