@@ -245,6 +245,9 @@ void TfrmFiles::SaveRows() {
     // says so: asking file by file would stop a long run at every such file.
     TSaveRequest request;
     request.keepReadOnly = true;
+    // Cancel of a wait for another save ends that file's save; its row says so.
+    TSaveWait wait(view_);
+    request.watcher = &wait;
     std::exception_ptr failure;
     view_.SetBusy(true);
     view_.RunWhileRepainting([&] {

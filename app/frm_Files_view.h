@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/field_values.h"
+#include "app/save_wait.h"
 
 namespace tallowin::app {
 
 struct TFileRow;
 
-class TfrmFilesView {
+class TfrmFilesView : public TSaveWaitView {
   public:
     virtual ~TfrmFilesView() = default;
 

@@ -4,6 +4,7 @@
 #include "app/busy_scope.h"
 #include "app/frm_Main.h"
 #include "app/save_outcome.h"
+#include "app/save_wait.h"
 #include "app/untCommon.h"
 #include "facts/file_edits.h"
 #include "facts/save_choice.h"
@@ -47,7 +48,9 @@ void TfrmMain::btnSaveAsClick() {
 
 bool TfrmMain::SaveFileInfo(const std::u16string& target) {
     const std::u16string path = target.empty() ? currentFileName_ : target;
-    const TSaveRequest request = AskBeforeSaving(currentFileName_, path, currentCertification_);
+    TSaveRequest request = AskBeforeSaving(currentFileName_, path, currentCertification_);
+    TSaveWait wait(view_);
+    request.watcher = &wait;
 
     std::u16string texts[kStringFieldCount];
     for (size_t i = 0; i < std::size(texts); ++i) texts[i] = view_.GetText(kInformationEdits[i]);
@@ -66,6 +69,8 @@ bool TfrmMain::SaveFileInfo(const std::u16string& target) {
         saving_ = false;
     }
     if (error) std::rethrow_exception(error);
+    // A cancelled wait wrote nothing and needs no word; the edits stay on screen.
+    if (!outcome.saved && wait.Cancelled()) return false;
     ShowMessageBox(SaveResultText(outcome), kMessageInformation);
     return outcome.saved;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/save_wait.h"
+
 namespace tallowin::app {
 
 // The named controls of the main window.
@@ -50,7 +52,7 @@ struct TPoint {
     int y = 0;
 };
 
-class TfrmMainView {
+class TfrmMainView : public TSaveWaitView {
   public:
     virtual ~TfrmMainView() = default;
 

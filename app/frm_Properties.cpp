@@ -302,7 +302,9 @@ bool TfrmProperties::Save() {
         return false;
     }
 
-    const TSaveRequest request = AskBeforeSaving(path_, path_, certification_);
+    TSaveRequest request = AskBeforeSaving(path_, path_, certification_);
+    TSaveWait wait(view_);
+    request.watcher = &wait;
     TEditResult result;
     std::exception_ptr failure;
     view_.RunWhileRepainting([&] {
@@ -314,6 +316,8 @@ bool TfrmProperties::Save() {
     });
     if (failure) std::rethrow_exception(failure);
     const TSaveOutcome outcome = OutcomeOf(result, path_, path_);
+    // A cancelled wait wrote nothing and needs no word; the edits stay in the table.
+    if (!outcome.saved && wait.Cancelled()) return false;
     std::string text = SaveResultText(outcome);
     if (outcome.saved && !result.note.empty()) text += "\n" + result.note;
     ShowMessageBox(text, kMessageInformation);

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/field_values.h"
+#include "app/save_wait.h"
 
 namespace tallowin::app {
 
 struct TPropertyRow;
 
-class TfrmPropertiesView {
+class TfrmPropertiesView : public TSaveWaitView {
   public:
     virtual ~TfrmPropertiesView() = default;
 

@@ -22,6 +22,7 @@
 #include "cli/password_options.h"
 #include "cli/same_file_turns.h"
 #include "cli/save_options.h"
+#include "cli/save_wait_notice.h"
 #include "cli/text_conversion.h"
 #include "engine/api/text_codec.h"
 #include "facts/document_fields.h"
@@ -306,6 +307,7 @@ int RunSet(const std::vector<std::string>& args) {
     facts::TFieldEdits fieldEdits;
     bool fieldOptionGiven = false;
     facts::TSaveRequest request;
+    request.watcher = &SaveWaitNotice();
     request.keepReadOnly = true;
     TOptions options{ValueOption("output", 'o', output),
                      ValueOption("from-json", 0, fromJson)};

@@ -14,6 +14,7 @@
 #include "cli/password_options.h"
 #include "cli/same_file_turns.h"
 #include "cli/save_options.h"
+#include "cli/save_wait_notice.h"
 #include "cli/text_conversion.h"
 #include "facts/file_edits.h"
 
@@ -77,6 +78,7 @@ int RunStrip(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     std::optional<std::string> output;
     facts::TSaveRequest request;
+    request.watcher = &SaveWaitNotice();
     request.keepReadOnly = true;
     TOptions options{ValueOption("output", 'o', output)};
     AddSaveOptions(options, request);

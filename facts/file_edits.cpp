@@ -31,6 +31,7 @@ TEditResult EditFile(const std::u16string& path, const std::u16string& target,
     TEditResult result;
     TPDFLibrary library;
     library.SetOverwriteReadOnly(!request.keepReadOnly || request.force);
+    library.SetSaveWatcher(request.watcher);
     if (library.LoadFromFile(path, password) != 1) {
         result.failure = ClassifyOpenFailure(path, library.ErrorCode(), result.reason);
         return result;

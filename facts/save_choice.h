@@ -10,6 +10,7 @@
 
 namespace tallowin {
 class TPDFLibrary;
+class TSaveWatcher;
 }
 
 namespace tallowin::facts {
@@ -27,6 +28,10 @@ struct TSaveRequest {
     // A file without write permission is kept unless forced (the command line, the module);
     // the window asks first and then replaces it.
     bool keepReadOnly = false;
+    // Told while the save waits for another save of the file, and asked whether to give up
+    // (engine/api/save_watcher.h); nullptr waits until the file is free or a stop signal
+    // comes. Not owned.
+    TSaveWatcher* watcher = nullptr;
 };
 
 // What the save must keep: the facts of the loaded document.

@@ -16,6 +16,7 @@ packages=(
   qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools openssl
   xvfb xauth hyperfine libimage-exiftool-perl time
   fonts-dejavu-core ghostscript mat2
+  passwd util-linux
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "app/qt/field_delegate.h"
 #include "app/qt/file_drop.h"
@@ -231,6 +232,10 @@ void TFilesWindow::SetBusy(bool busy) {
 
 void TFilesWindow::RunWhileRepainting(const std::function<void()>& work) {
     RunRepainting(work);
+}
+
+void TFilesWindow::ShowCancellableWait(const std::string& text, std::function<void()> cancel) {
+    tallowin::qt::ShowCancellableWait(this, text, std::move(cancel));
 }
 
 void TFilesWindow::AcceptDroppedFiles(bool accept) {

@@ -37,6 +37,7 @@ class TFilesWindow : public QWidget, public app::TfrmFilesView {
                                                     bool rejected) override;
     void SetBusy(bool busy) override;
     void RunWhileRepainting(const std::function<void()>& work) override;
+    void ShowCancellableWait(const std::string& text, std::function<void()> cancel) override;
     void AcceptDroppedFiles(bool accept) override;
 
     // The rows with a selected cell, in order.

@@ -63,6 +63,7 @@ class TMainWindow : public QWidget, public app::TfrmMainView, public app::TMessa
     void CloseWindow() override;
     void SetBusy(bool busy) override;
     void RunWhileRepainting(const std::function<void()>& work) override;
+    void ShowCancellableWait(const std::string& text, std::function<void()> cancel) override;
     void ShowPageThumbnail(const std::u16string& path, const std::u16string& password) override;
     void ClearPageThumbnail() override;
 

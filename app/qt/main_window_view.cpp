@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QUrl>
 #include <QTimer>
+#include <utility>
 
 #include "app/qt/about_dialog.h"
 #include "app/qt/file_drop.h"
@@ -159,6 +160,10 @@ void TMainWindow::SetBusy(bool busy) {
 
 void TMainWindow::RunWhileRepainting(const std::function<void()>& work) {
     RunRepainting(work);
+}
+
+void TMainWindow::ShowCancellableWait(const std::string& text, std::function<void()> cancel) {
+    tallowin::qt::ShowCancellableWait(this, text, std::move(cancel));
 }
 
 void TMainWindow::ShowPageThumbnail(const std::u16string& path, const std::u16string& password) {

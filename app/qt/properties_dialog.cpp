@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/qt/field_delegate.h"
 #include "app/qt/window_tasks.h"
@@ -180,6 +181,10 @@ void TPropertiesDialog::SetBusy(bool busy) {
 
 void TPropertiesDialog::RunWhileRepainting(const std::function<void()>& work) {
     RunRepainting(work);
+}
+
+void TPropertiesDialog::ShowCancellableWait(const std::string& text, std::function<void()> cancel) {
+    tallowin::qt::ShowCancellableWait(this, text, std::move(cancel));
 }
 
 void TPropertiesDialog::CloseDialog(bool settled) {

@@ -30,6 +30,7 @@ class TPropertiesDialog : public QDialog, public app::TfrmPropertiesView {
                                                     bool rejected) override;
     void SetBusy(bool busy) override;
     void RunWhileRepainting(const std::function<void()>& work) override;
+    void ShowCancellableWait(const std::string& text, std::function<void()> cancel) override;
     void CloseDialog(bool settled) override;
 
     // Every way of closing without a save goes through the logic's close question.

@@ -4,9 +4,12 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFutureWatcher>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+#include <utility>
 
 #include "app/qt/password_dialog.h"
 #include "app/qt/qt_text.h"
@@ -44,13 +47,55 @@ void SetBusyCursor(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// The RunRepainting under way on the window's thread, if any; touched on that thread only.
+struct TRepaintingRun {
+    QEventLoop* loop = nullptr;
+    std::unique_ptr<QProgressDialog> wait;
+};
+TRepaintingRun* activeRun = nullptr;
+// The loop's return value that asks it to take the user's input from then on.
+constexpr int kTakeInput = 1;
+
+}  // namespace
+
 void RunRepainting(const std::function<void()>& work) {
     QFutureWatcher<void> watcher;
     QEventLoop loop;
+    TRepaintingRun run;
+    run.loop = &loop;
+    TRepaintingRun* const outer = activeRun;
+    activeRun = &run;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(work));
-    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;
+    while (!watcher.isFinished()) {
+        // A message with Cancel is modal: input reaches it and nothing else.
+        if (loop.exec(flags) == kTakeInput) flags = QEventLoop::AllEvents;
+    }
     watcher.waitForFinished();
+    activeRun = outer;
+}
+
+void ShowCancellableWait(QWidget* parent, const std::string& text, std::function<void()> cancel) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [parent, label = Utf8ToQString(text), cancel = std::move(cancel)] {
+            // The work may have ended before the window's thread came to this.
+            if (activeRun == nullptr || activeRun->wait) return;
+            auto wait = std::make_unique<QProgressDialog>(label, QObject::tr("Cancel"), 0, 0, parent);
+            wait->setWindowTitle(QApplication::applicationDisplayName());
+            wait->setWindowModality(Qt::ApplicationModal);
+            wait->setMinimumDuration(0);
+            wait->setAutoClose(false);
+            wait->setAutoReset(false);
+            QObject::connect(wait.get(), &QProgressDialog::canceled, wait.get(), [cancel] { cancel(); });
+            wait->show();
+            activeRun->wait = std::move(wait);
+            activeRun->loop->exit(kTakeInput);
+        },
+        Qt::QueuedConnection);
 }
 
 void FitDialog(QWidget& window, QSize natural) {

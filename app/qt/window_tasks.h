@@ -25,6 +25,10 @@ void SetBusyCursor(bool busy);
 // Runs `work` to its end off the window's thread; paint and timer events go on meanwhile, the
 // user's input waits.
 void RunRepainting(const std::function<void()>& work);
+// Called by the work of RunRepainting, on its thread: shows text with a Cancel button over
+// parent until the work ends; from then on the user's input goes to that message (the rest
+// of the program still waits). Cancel calls cancel on the window's thread.
+void ShowCancellableWait(QWidget* parent, const std::string& text, std::function<void()> cancel);
 // Gives a resizable window its natural size where the screen has room for it, else the room
 // there is, and centres it on its screen (or its parent's).
 void FitDialog(QWidget& window, QSize natural);

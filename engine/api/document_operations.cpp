@@ -162,7 +162,10 @@ int32_t TPDFLibrary::SaveToFile(const std::u16string& path) {
         impl.StampModificationDate(document);
         // The writer puts a temporary file in the target's folder and renames it over the
         // target only when complete, so a failure leaves an existing target as it was.
-        if (SaveDocumentToFile(document, path, impl.saveError, !impl.overwriteReadOnly)) return 1;
+        const std::unique_ptr<TLockWatch> watch = impl.LockWatchFor(path);
+        if (SaveDocumentToFile(document, path, impl.saveError, !impl.overwriteReadOnly,
+                               watch.get()))
+            return 1;
     } catch (...) {
         NoteCaughtException();
         impl.saveError = SystemSaveError(ENOMEM);
@@ -186,7 +189,9 @@ static_assert(SameReason(SaveFailureReason::kNone, TSaveFailure::None) &&
               SameReason(SaveFailureReason::kTooLarge, TSaveFailure::TooLarge) &&
               SameReason(SaveFailureReason::kInterrupted, TSaveFailure::Interrupted) &&
               SameReason(SaveFailureReason::kNotWritten, TSaveFailure::NotWritten) &&
-              SameReason(SaveFailureReason::kNoChainToExtend, TSaveFailure::NoChainToExtend));
+              SameReason(SaveFailureReason::kNoChainToExtend, TSaveFailure::NoChainToExtend) &&
+              SameReason(SaveFailureReason::kCancelled, TSaveFailure::Cancelled) &&
+              SameReason(SaveFailureReason::kNotReadBack, TSaveFailure::NotReadBack));
 
 int32_t TPDFLibrary::SaveFailure() const {
     return static_cast<int32_t>(impl_->saveError.reason);
@@ -198,6 +203,20 @@ std::u16string TPDFLibrary::SaveFailureText() const {
 
 void TPDFLibrary::SetOverwriteReadOnly(bool overwrite) {
     impl_->overwriteReadOnly = overwrite;
+}
+
+void TPDFLibrary::SetSaveWatcher(TSaveWatcher* watcher) {
+    impl_->saveWatcher = watcher;
+}
+
+std::unique_ptr<TLockWatch> TPDFLibrary::Impl::LockWatchFor(const std::u16string& path) const {
+    TSaveWatcher* watcher = saveWatcher;
+    if (watcher == nullptr) return nullptr;
+    auto watch = std::make_unique<TLockWatch>();
+    watch->waiting = [watcher, path] { watcher->WaitingForOtherSave(path); };
+    watch->cancelled = [watcher] { return watcher->CancelWait(); };
+    watch->unavailable = [watcher, path](int error) { watcher->LockUnavailable(path, error); };
+    return watch;
 }
 
 // ---- information entries ---------------------------------------------------------------------

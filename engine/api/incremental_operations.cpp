@@ -15,8 +15,9 @@ int32_t TPDFLibrary::SaveIncrementalToFile(const std::u16string& path) {
     try {
         TPDFDocument& document = impl.Selected();
         impl.StampModificationDate(document);
+        const std::unique_ptr<TLockWatch> watch = impl.LockWatchFor(path);
         if (tallowin::SaveIncrementalToFile(document, path, impl.saveError,
-                                            !impl.overwriteReadOnly)) {
+                                            !impl.overwriteReadOnly, watch.get())) {
             return 1;
         }
     } catch (...) {

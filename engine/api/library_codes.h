@@ -47,6 +47,12 @@ constexpr int32_t kNotWritten = 9;
 // SaveIncrementalToFile: the file's cross-reference data was rebuilt from a scan when it was
 // loaded, so there is no chain of its own that an update could extend.
 constexpr int32_t kNoChainToExtend = 10;
+// The save waited for another save of the file and its watcher gave up the wait
+// (TSaveWatcher::CancelWait); the file is as it was.
+constexpr int32_t kCancelled = 11;
+// The file was written, but reading it again afterwards failed: the document is no longer
+// loaded, and what the file holds is unknown.
+constexpr int32_t kNotReadBack = 12;
 }  // namespace SaveFailureReason
 
 // Keys of GetInformation and SetInformation.

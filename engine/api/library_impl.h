@@ -11,7 +11,9 @@
 #include "engine/api/pdf_library.h"
 #include "engine/document/document.h"
 #include "engine/objects/string_list.h"
+#include "engine/api/save_watcher.h"
 #include "engine/writer/save_failure.h"
+#include "engine/writer/target_lock.h"
 
 namespace tallowin {
 
@@ -41,6 +43,8 @@ struct TPDFLibrary::Impl {
     // Why the last save failed, and whether saves replace read-only targets.
     TSaveError saveError;
     bool overwriteReadOnly = true;
+    // Told of a save's wait for another save's lock; not owned, may be null.
+    TSaveWatcher* saveWatcher = nullptr;
 
     // Where loads and quick opens take a file to end (SetReadEnd); -1 for its whole length.
     int64_t readEnd = -1;
@@ -61,6 +65,9 @@ struct TPDFLibrary::Impl {
     TPDFDocument& Selected();
     // Before a save: a fresh modification date, unless the caller set one.
     void StampModificationDate(TPDFDocument& document);
+    // What the writer tells the save watcher of a save of path; nullptr without a watcher.
+    // Lives as long as the returned object.
+    std::unique_ptr<TLockWatch> LockWatchFor(const std::u16string& path) const;
     // Appends a document, names it by a handle and selects it.
     void AddAndSelect(std::unique_ptr<TPDFDocument> document);
 

@@ -11,6 +11,8 @@
 
 namespace tallowin {
 
+class TSaveWatcher;
+
 class TPDFLibrary {
   public:
     TPDFLibrary();
@@ -55,6 +57,10 @@ class TPDFLibrary {
     // Whether SaveToFile replaces a target the user has no write permission for (true, the
     // default) or fails with SaveFailureReason::kReadOnly, so that a face can ask first.
     void SetOverwriteReadOnly(bool overwrite);
+    // Told while a save of this instance waits for another save of its file, and asked whether
+    // to give up the wait (save_watcher.h); nullptr (the default) waits until the file is
+    // free or a stop signal arrives. Not owned: it must outlive the saves.
+    void SetSaveWatcher(TSaveWatcher* watcher);
     // What loading the selected document repaired in its file, one short English sentence
     // each (at most 100, then "and N more repairs"); empty for a sound file.
     std::vector<std::u16string> GetRepairs() const;

@@ -267,6 +267,11 @@ bool TPDFDocument::SourceIsFileAt(const std::string& path) const {
     return file != nullptr && file->IsFileAt(path);
 }
 
+bool TPDFDocument::SourceOpenedAs(const struct stat& status) const {
+    const auto* file = dynamic_cast<const TPDFFileSource*>(file_.get());
+    return file != nullptr && file->OpenedAs(status);
+}
+
 bool TPDFDocument::IsDecrypting() const {
     return security_.IsDecrypting();
 }

@@ -28,6 +28,8 @@
 #include "engine/objects/structure.h"
 #include "engine/security/security_handler.h"
 
+struct stat;
+
 namespace tallowin {
 
 class TPDFByteSource;
@@ -82,6 +84,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool SourceUnchanged() const;
     // The document was loaded from the file the UTF-8 path names now.
     bool SourceIsFileAt(const std::string& path) const;
+    // The document was loaded from the file status (from stat) describes, as it was then: the
+    // same file, size and modification time (false for a document not loaded from a file).
+    bool SourceOpenedAs(const struct stat& status) const;
     // Reads a stream's stored bytes from the file, deciphered when the document decrypts.
     std::string LoadStreamData(const TPDFStream& stream) override;
     bool NewDocument();

@@ -156,7 +156,10 @@ bool TPDFFileSource::Locate(int64_t position, int& handle, int64_t& fileOffset) 
 bool TPDFFileSource::Unchanged() const {
     // By path: a file replaced by another program's rename leaves the open one as it was.
     struct stat status {};
-    if (::stat(path_.c_str(), &status) != 0) return false;
+    return ::stat(path_.c_str(), &status) == 0 && OpenedAs(status);
+}
+
+bool TPDFFileSource::OpenedAs(const struct stat& status) const {
     return static_cast<uint64_t>(status.st_dev) == device_ &&
            static_cast<uint64_t>(status.st_ino) == inode_ &&
            static_cast<int64_t>(status.st_size) == size_ &&

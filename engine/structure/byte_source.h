@@ -110,6 +110,9 @@ class TPDFFileSource final : public TPDFByteSource {
     bool Locate(int64_t position, int& handle, int64_t& fileOffset) const override;
     // The file still has the size and modification time it had when opened.
     bool Unchanged() const;
+    // status (of a file, from stat) is the file as it was when this source opened it: the
+    // same file, size and modification time.
+    bool OpenedAs(const struct stat& status) const;
     // The open file is the one the path names now.
     bool IsFileAt(const std::string& path) const;
 

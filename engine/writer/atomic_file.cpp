@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/writer/extended_attributes.h"
 #include "engine/writer/file_copy.h"
@@ -84,6 +85,31 @@ void SyncFolder(const std::string& folder) {
         ::fsync(handle);
         ::close(handle);
     }
+}
+
+// The process's file mode creation mask, read without changing it: umask() only reads it by
+// setting another, and files other threads create in between would get the wrong mode.
+bool ReadUmask(mode_t& mask) {
+    const int handle = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return false;
+    char text[4096];
+    ssize_t length = 0;
+    while (length < static_cast<ssize_t>(sizeof text) - 1) {
+        const ssize_t n = ::read(handle, text + length, sizeof text - 1 - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        length += n;
+    }
+    ::close(handle);
+    text[length] = '\0';
+    // A kernel older than 4.7 has no such line.
+    const char* line = std::strstr(text, "\nUmask:");
+    if (line == nullptr) return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(line + 7, &end, 8);
+    if (end == line + 7 || value > 0777) return false;
+    mask = static_cast<mode_t>(value);
+    return true;
 }
 
 int64_t FileSize(int handle) {
@@ -277,13 +303,28 @@ bool TPDFAtomicFile::TakeIdentity(const struct stat& target) {
 
 // What creat would give a new file under the current umask.
 bool TPDFAtomicFile::TakeNewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return ::fchmod(handle_, 0666 & ~mask) == 0 || FailSystem(errno);
+    mode_t mode = 0;
+    if (ReadUmask(mode)) {
+        mode = 0666 & ~mode;
+    } else {
+        // Without /proc: a file created beside the temporary one shows what creat gives.
+        const std::string probe = temporary_ + ".mode";
+        const int handle = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        struct stat info {};
+        const bool known = handle >= 0 && ::fstat(handle, &info) == 0;
+        const int error = errno;
+        if (handle >= 0) {
+            ::close(handle);
+            ::unlink(probe.c_str());
+        }
+        if (!known) return FailSystem(error);
+        mode = info.st_mode & 0777;
+    }
+    return ::fchmod(handle_, mode) == 0 || FailSystem(errno);
 }
 
 bool TPDFAtomicFile::SyncAndRename() {
-    if (::fsync(handle_) != 0) return FailSystem(errno);
+    if (::fsync(handle_) != 0 || ::fstat(handle_, &writtenState_) != 0) return FailSystem(errno);
     const int handle = handle_;
     handle_ = -1;
     if (::close(handle) != 0) return FailSystem(errno);
@@ -319,7 +360,8 @@ TPDFAtomicFile::TInPlace TPDFAtomicFile::OverwriteInPlace() {
         ok = copied == flushed_;
         if (ok) {
             touched = true;
-            ok = (::ftruncate(target, flushed_) == 0 && ::fsync(target) == 0) ||
+            ok = (::ftruncate(target, flushed_) == 0 && ::fsync(target) == 0 &&
+                  ::fstat(target, &writtenState_) == 0) ||
                  (failure = errno, false);
         }
     }

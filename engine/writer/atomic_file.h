@@ -57,6 +57,9 @@ class TPDFAtomicFile : public TPDFByteStream {
     // True after a Commit that wrote into the target's own inode: handles already open on the
     // target now read the new bytes.
     bool ReplacedInPlace() const { return replacedInPlace_; }
+    // After a Commit: the target as the save left it (its identity, size and modification
+    // time), to tell it from a file something else put there afterwards.
+    const struct stat& WrittenState() const { return writtenState_; }
 
   private:
     enum class TInPlace { Done, Failed, Unavailable };
@@ -83,6 +86,7 @@ class TPDFAtomicFile : public TPDFByteStream {
     bool failed_ = false;
     bool replacedInPlace_ = false;
     bool firstFlush_ = true;
+    struct stat writtenState_ {};
     TSaveError error_;
     int64_t written_ = 0;
     int64_t flushed_ = 0;

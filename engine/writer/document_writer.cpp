@@ -15,6 +15,7 @@
 #include "engine/objects/value_references.h"
 #include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
+#include "engine/writer/read_back.h"
 #include "engine/writer/save_stage.h"
 #include "engine/writer/signal_hold.h"
 #include "engine/writer/target_lock.h"
@@ -568,7 +569,7 @@ TSaveError WriteFailure(TPDFDocument& document, TPDFAtomicFile& file) {
 }  // namespace
 
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
-                        bool refuseReadOnly) {
+                        bool refuseReadOnly, const TLockWatch* watch) {
     error = {};
     // Outermost: the temporary files are gone and the target is whole before a held signal
     // ends the process.
@@ -590,7 +591,7 @@ bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSav
     }
     // Checking the source and replacing the target are one step for every save that locks.
     TTargetLock lock;
-    lock.Lock(file.Target());
+    if (!LockForSave(lock, file.Target(), watch, error)) return false;
     if (!document.SourceUnchanged()) {
         error.reason = TSaveFailure::ChangedWhileSaving;
         return false;
@@ -602,11 +603,8 @@ bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSav
     }
     // The file the document reads from now holds the new bytes at new places: read it
     // anew, as a document that was just opened.
-    if (overSource && file.ReplacedInPlace()) {
-        const std::u16string password = document.Password;
-        document.LoadFromPath(path, password);
-    }
-    return true;
+    return !(overSource && file.ReplacedInPlace()) ||
+           ReadBackSaved(document, path, file.WrittenState(), error);
 }
 
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path) {

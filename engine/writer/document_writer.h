@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/writer/save_failure.h"
+#include "engine/writer/target_lock.h"
 
 namespace tallowin {
 
@@ -20,9 +21,12 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target);
 // (TPDFAtomicFile), if the source is still what was loaded (checked under the target's lock);
 // false, with the reason in error, or an exception when memory runs out, leaves an existing
 // file at the path as it was. Stop signals wait for the end of the save (TSignalHold).
-// refuseReadOnly: a target without write permission is not replaced.
+// refuseReadOnly: a target without write permission is not replaced. watch: what the face is
+// told while the save waits for another save's lock, and its answer (target_lock.h). A copy
+// over the very file the document reads from is followed by reading it anew, and a failure
+// of that reading fails the save.
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
-                        bool refuseReadOnly = false);
+                        bool refuseReadOnly = false, const TLockWatch* watch = nullptr);
 bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path);
 // Writes one object as a complete save writes it ("N G obj" to "endobj"): copied where it is
 // unchanged, else serialised, under its object key when the document is encrypted. False when

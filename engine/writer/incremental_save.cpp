@@ -13,6 +13,7 @@
 #include "engine/writer/atomic_file.h"
 #include "engine/writer/file_copy.h"
 #include "engine/writer/incremental_update.h"
+#include "engine/writer/read_back.h"
 #include "engine/writer/save_stage.h"
 #include "engine/writer/save_target.h"
 #include "engine/writer/signal_hold.h"
@@ -38,11 +39,23 @@ bool BuildUpdate(TPDFDocument& document, std::string& update, TSaveError& error)
     return false;
 }
 
-bool AppendInPlace(TPDFDocument& document, const std::string& target, TSaveError& error) {
-    // Another save of this file waits here: the check that the file is as loaded and the
-    // append are one step for it.
+// Whether this user may write the file: an owner without write permission (a file marked
+// read-only) gets a copy put in its place instead, so that its mode never changes.
+bool CanWrite(const std::string& target) {
+    const int handle = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (handle >= 0) {
+        ::close(handle);
+        return true;
+    }
+    return errno != EACCES && errno != EPERM;
+}
+
+bool AppendInPlace(TPDFDocument& document, const std::u16string& path, const std::string& target,
+                   const TLockWatch* watch, TSaveError& error) {
+    // Another save of this file waits here: the check that the file is as loaded, the append
+    // and reading the file again are one step for it.
     TTargetLock lock;
-    lock.Lock(target);
+    if (!LockForSave(lock, target, watch, error)) return false;
     ReachSaveStage(TSaveStage::Locked);
     const int64_t length = document.WholeFile().Size();
     struct stat info {};
@@ -61,9 +74,10 @@ bool AppendInPlace(TPDFDocument& document, const std::string& target, TSaveError
     }
     ReachSaveStage(TSaveStage::OverwritingTarget);
     const auto size = static_cast<int64_t>(update.size());
-    const bool written =
-        WriteFileBytesAt(handle, update.data(), size, length) == size && ::fsync(handle) == 0;
-    if (!written) {
+    struct stat written {};
+    const bool appended = (WriteFileBytesAt(handle, update.data(), size, length) == size &&
+                           ::fsync(handle) == 0 && ::fstat(handle, &written) == 0);
+    if (!appended) {
         error = SystemSaveError(errno);
         // The file as it was: its old length, flushed.
         while (::ftruncate(handle, static_cast<off_t>(length)) != 0 && errno == EINTR) {
@@ -71,14 +85,19 @@ bool AppendInPlace(TPDFDocument& document, const std::string& target, TSaveError
         ::fsync(handle);
     }
     ::close(handle);
-    return written;
+    // The file now holds more than what the document read: it is read anew, as just opened.
+    return appended && ReadBackSaved(document, path, written, error);
 }
 
-// The source's bytes, then the update, into a new file put in the target's place whole.
-bool WriteCopy(TPDFDocument& document, const std::string& target, TSaveError& error,
-               bool refuseReadOnly) {
+// The source's bytes, then the update, into a new file put in the target's place whole, as a
+// full save puts its file: the source's bytes are copied as they are (by the kernel where it
+// can), so every signature over them stays valid.
+bool WriteCopy(TPDFDocument& document, const std::u16string& path, const std::string& target,
+               bool overSource, const TLockWatch* watch, TSaveError& error, bool refuseReadOnly) {
     std::string update;
     if (!BuildUpdate(document, update, error)) return false;
+    // Nothing changed and the file is its own target: it stays as it is.
+    if (overSource && update.empty()) return true;
     TPDFAtomicFile file(target, refuseReadOnly);
     if (!file.IsOpen()) {
         error = file.Error();
@@ -105,17 +124,30 @@ bool WriteCopy(TPDFDocument& document, const std::string& target, TSaveError& er
         error.reason = TSaveFailure::ChangedWhileSaving;
         return false;
     }
-    if (!copied || !file.Commit()) {
+    if (!copied) {
         error = file.Error().Failed() ? file.Error() : SystemSaveError(0);
         return false;
     }
-    return true;
+    // Checking the source and replacing the target are one step for every save that locks.
+    TTargetLock lock;
+    if (!LockForSave(lock, file.Target(), watch, error)) return false;
+    if (!document.SourceUnchanged()) {
+        error.reason = TSaveFailure::ChangedWhileSaving;
+        return false;
+    }
+    ReachSaveStage(TSaveStage::Locked);
+    if (!file.Commit()) {
+        error = file.Error();
+        return false;
+    }
+    // The document reads its file anew, as after an append.
+    return !overSource || ReadBackSaved(document, path, file.WrittenState(), error);
 }
 
 }  // namespace
 
 bool SaveIncrementalToFile(TPDFDocument& document, const std::u16string& path, TSaveError& error,
-                           bool refuseReadOnly) {
+                           bool refuseReadOnly, const TLockWatch* watch) {
     error = {};
     // Outermost: the file is whole again before a held signal ends the process.
     const TSignalHold hold;
@@ -125,15 +157,9 @@ bool SaveIncrementalToFile(TPDFDocument& document, const std::u16string& path, T
     }
     TSaveTarget found;
     if (!FindSaveTarget(PathToUtf8(path), refuseReadOnly, found, error)) return false;
-    if (!document.SourceIsFileAt(found.path)) return WriteCopy(document, found.path, error, refuseReadOnly);
-    if (!AppendInPlace(document, found.path, error)) return false;
-    // The file now holds more than what the document read (unless there was nothing to
-    // append): read it anew, as just opened.
-    if (!document.SourceUnchanged()) {
-        const std::u16string password = document.Password;
-        document.LoadFromPath(path, password);
-    }
-    return true;
+    const bool overSource = document.SourceIsFileAt(found.path);
+    if (overSource && CanWrite(found.path)) return AppendInPlace(document, path, found.path, watch, error);
+    return WriteCopy(document, path, found.path, overSource, watch, error, refuseReadOnly);
 }
 
 }  // namespace tallowin

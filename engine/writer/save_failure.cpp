@@ -50,6 +50,12 @@ std::string SaveFailureText(const TSaveError& error) {
             text = "its cross-reference data is damaged (the file was repaired when read), so "
                    "no update can be appended to it; only a save that writes it anew can";
             break;
+        case TSaveFailure::Cancelled:
+            text = "cancelled while it waited for another save of the file";
+            break;
+        case TSaveFailure::NotReadBack:
+            text = "the file was written but could not be read again";
+            break;
     }
     if (!error.keptOriginal.empty()) {
         text += "; its original bytes could not be put back and are kept in " + error.keptOriginal;

@@ -30,6 +30,10 @@ enum class TSaveFailure : int32_t {
     // An update cannot be appended: the file's cross-reference data was rebuilt when it was
     // read, so there is no chain of its own to extend.
     NoChainToExtend = 10,
+    // The save waited for another save of the file, and the user gave up the wait.
+    Cancelled = 11,
+    // The new bytes are in the file, but reading the file again after the save failed.
+    NotReadBack = 12,
 };
 
 struct TSaveError {

@@ -14,6 +14,9 @@ enum class TSaveStage {
     Locked,
     // The first bytes of the new file are in the target itself (a copy in place).
     OverwritingTarget,
+    // The new bytes are in the file the document was loaded from, flushed; the document is
+    // about to read the file again.
+    Written,
 };
 
 using TSaveStageProbe = void (*)(TSaveStage stage);

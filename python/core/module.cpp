@@ -12,6 +12,7 @@
 #include "core/json_to_python.h"
 #include "core/memory_file.h"
 #include "engine/api/library_threads.h"
+#include "engine/api/save_watcher.h"
 #include "engine/api/text_codec.h"
 #include "facts/document_fields.h"
 #include "facts/fields_json.h"
@@ -201,14 +202,62 @@ py::tuple Revert(const py::bytes& path, int32_t to, const py::bytes& target,
                           result.count, result.end);
 }
 
-py::tuple EditResult(const facts::TEditResult& result) {
+
+// Ctrl+C ends a save's wait for another save of its file. Once the save holds the stop signals
+// itself, it ends the wait on its own and sends the signal on to the interpreter when done; a
+// Ctrl+C that came earlier is pending in the interpreter, which only its own check answers (on
+// the main thread), so the wait asks it, taking the interpreter lock for a moment.
+class TInterruptibleWait final : public TSaveWatcher {
+  public:
+    TInterruptibleWait() = default;
+    TInterruptibleWait(const TInterruptibleWait&) = delete;
+    TInterruptibleWait& operator=(const TInterruptibleWait&) = delete;
+    ~TInterruptibleWait() override {
+        if (type_ == nullptr) return;
+        const py::gil_scoped_acquire held;
+        Py_XDECREF(type_);
+        Py_XDECREF(value_);
+        Py_XDECREF(trace_);
+    }
+
+    void WaitingForOtherSave(const std::u16string&) override {}
+    bool CancelWait() override {
+        const py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() == 0) return false;
+        PyErr_Fetch(&type_, &value_, &trace_);
+        return true;
+    }
+    void LockUnavailable(const std::u16string&, int) override {}
+
+    // With the interpreter lock held: raises what ended the wait (KeyboardInterrupt), if
+    // anything did.
+    void RaiseIfInterrupted() {
+        if (type_ == nullptr) return;
+        PyErr_Restore(type_, value_, trace_);
+        type_ = value_ = trace_ = nullptr;
+        throw py::error_already_set();
+    }
+
+  private:
+    PyObject* type_ = nullptr;
+    PyObject* value_ = nullptr;
+    PyObject* trace_ = nullptr;
+};
+
+py::tuple EditResult(const facts::TEditResult& result, TInterruptibleWait& wait) {
+    // Ctrl+C during the save (ending a wait for another save's lock, say) comes out as
+    // KeyboardInterrupt rather than as the save's failure, which a caller might catch.
+    wait.RaiseIfInterrupted();
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     return py::make_tuple(FailureName(result.failure), result.reason, result.saveFailed,
                           result.saveReason, result.xmpKept, result.note, result.invalidEdit);
 }
 
 // How the file is saved: as the command line's --incremental, --break-signatures, --force.
-facts::TSaveRequest SaveRequest(bool incremental, bool breakSignatures, bool force) {
+facts::TSaveRequest SaveRequest(bool incremental, bool breakSignatures, bool force,
+                                TInterruptibleWait& wait) {
     facts::TSaveRequest request;
+    request.watcher = &wait;
     request.incremental = incremental;
     request.breakSignatures = breakSignatures;
     request.force = force;
@@ -229,13 +278,14 @@ py::tuple SetStrings(const py::bytes& path, const py::bytes& target, const py::b
     const std::u16string path16 = facts::PathArgumentToUtf16(path);
     const std::u16string target16 = facts::PathArgumentToUtf16(target);
     const std::u16string password16 = facts::PasswordToUtf16(password);
+    TInterruptibleWait wait;
     facts::TEditResult result;
     {
         py::gil_scoped_release released;
         result = facts::SetStrings(path16, target16, password16, edits,
-                                   SaveRequest(incremental, breakSignatures, force));
+                                   SaveRequest(incremental, breakSignatures, force, wait));
     }
-    return EditResult(result);
+    return EditResult(result, wait);
 }
 
 // The edits of a JSON object with the members 'set --from-json' reads (fields_json.h); a
@@ -260,13 +310,14 @@ py::tuple SetFields(const py::bytes& path, const py::bytes& target, const py::by
     const std::u16string path16 = facts::PathArgumentToUtf16(path);
     const std::u16string target16 = facts::PathArgumentToUtf16(target);
     const std::u16string password16 = facts::PasswordToUtf16(password);
+    TInterruptibleWait wait;
     facts::TEditResult result;
     {
         py::gil_scoped_release released;
         result = facts::SetDocumentFields(path16, target16, password16, fields,
-                                          SaveRequest(incremental, breakSignatures, force));
+                                          SaveRequest(incremental, breakSignatures, force, wait));
     }
-    return EditResult(result);
+    return EditResult(result, wait);
 }
 
 py::tuple Strip(const py::bytes& path, const py::bytes& target, const py::bytes& password,
@@ -274,13 +325,14 @@ py::tuple Strip(const py::bytes& path, const py::bytes& target, const py::bytes&
     const std::u16string path16 = facts::PathArgumentToUtf16(path);
     const std::u16string target16 = facts::PathArgumentToUtf16(target);
     const std::u16string password16 = facts::PasswordToUtf16(password);
+    TInterruptibleWait wait;
     facts::TEditResult result;
     {
         py::gil_scoped_release released;
         result = facts::StripMetadata(path16, target16, password16,
-                                      SaveRequest(incremental, breakSignatures, force));
+                                      SaveRequest(incremental, breakSignatures, force, wait));
     }
-    return EditResult(result);
+    return EditResult(result, wait);
 }
 
 std::vector<std::string> StringFields() {

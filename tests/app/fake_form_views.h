@@ -40,6 +40,10 @@ class TScriptedView : public View {
         ++backgroundRuns;
         work();
     }
+    void ShowCancellableWait(const std::string& text, std::function<void()> cancel) override {
+        waitMessages.push_back(text);
+        if (cancelWaits) cancel();
+    }
 
     struct TPrompt {
         std::string file;
@@ -53,6 +57,8 @@ class TScriptedView : public View {
     std::vector<TPrompt> prompts;
     bool busy = false;
     int backgroundRuns = 0;
+    std::vector<std::string> waitMessages;
+    bool cancelWaits = false;
 };
 
 class TFakePropertiesView : public TScriptedView<TfrmPropertiesView> {

@@ -100,6 +100,12 @@ class TFakeMainView : public TfrmMainView {
         if (duringWork) duringWork();
         work();
     }
+    // Called on the saving thread, as the toolkit's view is; the user answers Cancel at once
+    // when cancelWaits says so.
+    void ShowCancellableWait(const std::string& text, std::function<void()> cancel) override {
+        waitMessages.push_back(text);
+        if (cancelWaits) cancel();
+    }
     void ShowPageThumbnail(const std::u16string& path, const std::u16string& password) override {
         // The facts are on screen by then: the title field holds the file's title.
         thumbnails.push_back({ToUtf8(path), ToUtf8(password), Text(TControl::Edit2)});
@@ -137,6 +143,8 @@ class TFakeMainView : public TfrmMainView {
     int backgroundRuns = 0;
     // Runs inside RunWhileRepainting before the work: what happens while a save runs.
     std::function<void()> duringWork;
+    std::vector<std::string> waitMessages;
+    bool cancelWaits = false;
     std::vector<TThumbnail> thumbnails;
     std::vector<std::string> edit1History;
     std::vector<std::string> filters;

@@ -1,6 +1,4 @@
 // Save and Save As: what is written, what the window shows afterwards, and failed saves.
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "app/main_form_fixture.h"
@@ -12,6 +10,9 @@ using testing::MainFormTest;
 using testing::Quote;
 using testing::RunCommand;
 using testing::SampleRecipe;
+
+// Permissions bind a user, not the superuser: these run as one (tests/as_user.sh).
+class MainFormAsUser : public MainFormTest {};
 
 // An independent reader's view of a saved file.
 std::string PdfInfo(const std::filesystem::path& path, const std::string& password = "") {
@@ -120,28 +121,29 @@ TEST_F(MainFormTest, FailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     EXPECT_EQ(names, (std::vector<std::string>{"survey.pdf", "target.pdf"}));  // no leftovers
 }
 
-TEST_F(MainFormTest, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
+// A folder that takes no new file: a Save As of a new name there fails with the system's
+// reason and leaves the folder as it was.
+TEST_F(MainFormAsUser, FailedSaveInAReadOnlyFolderLeavesItAsItWas) {
     Open(MakeFile("survey.pdf", SampleRecipe()));
     std::filesystem::create_directory(folder / "readonly");
-    testing::WriteFileBytes(folder / "readonly" / "target.pdf", "old contents");
+    testing::WriteFileBytes(folder / "readonly" / "other.pdf", "old contents");
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
-    if (::access((folder / "readonly").c_str(), W_OK) == 0) {
-        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "permissions do not bind this user";
-    }
     view.saveAnswers = {ToUtf16((folder / "readonly" / "target.pdf").string())};
     form.btnSaveAsClick();
     std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
     EXPECT_EQ(view.messages.Texts(),
               (std::vector<std::string>{"Save failed .\n" +
                                         (folder / "readonly" / "target.pdf").string() +
-                                        ": folder " + (folder / "readonly").string() +
                                         ": Permission denied"}));
-    EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "target.pdf"), "old contents");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "readonly"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"other.pdf"});
+    EXPECT_EQ(testing::ReadFileBytes(folder / "readonly" / "other.pdf"), "old contents");
 }
 
-TEST_F(MainFormTest, SavingOverAReadOnlyFileAsksFirst) {
+TEST_F(MainFormAsUser, SavingOverAReadOnlyFileAsksFirst) {
     namespace fs = std::filesystem;
     const auto path = MakeFile("survey.pdf", SampleRecipe());
     MakeFile("locked-copy.pdf", SampleRecipe());

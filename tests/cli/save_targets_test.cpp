@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/api/library_codes.h"
 #include "engine/api/pdf_library.h"
 #include "support/library_fixture.h"
+#include "support/signing.h"
 
 namespace tallowin {
 namespace {
@@ -29,7 +31,9 @@ std::u16string Entry(const fs::path& path, int32_t key) {
     return library.GetInformation(key);
 }
 
-TEST(SaveTargets, ReadOnlyFilesAreKeptUnlessForced) {
+// Permissions bind a user, not the superuser: the SaveTargetsAsUser tests run as one
+// (tests/as_user.sh).
+TEST(SaveTargetsAsUser, ReadOnlyFilesAreKeptUnlessForced) {
     struct TCase {
         std::vector<std::string> args;
         bool force;
@@ -37,12 +41,17 @@ TEST(SaveTargets, ReadOnlyFilesAreKeptUnlessForced) {
     const TCase cases[] = {
         {{"set", "--title", "New"}, false},
         {{"strip"}, false},
+        {{"set", "--title", "New", "--incremental"}, false},
         {{"set", "--title", "New", "--force"}, true},
         {{"strip", "-f"}, true},
+        {{"set", "--title", "New", "--incremental", "--force"}, true},
+        {{"strip", "--incremental", "--force"}, true},
     };
     testing::ScratchFolder scratch;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.force ? " forced" : ""));
+        std::string name;
+        for (const std::string& arg : c.args) name += arg + " ";
+        SCOPED_TRACE(name);
         const fs::path file = scratch.Write("ro.pdf", OnePageFile("", "/Title (Old)"));
         ASSERT_EQ(chmod(file.c_str(), 0444), 0);
         const std::string before = ReadFileBytes(file);
@@ -51,7 +60,12 @@ TEST(SaveTargets, ReadOnlyFilesAreKeptUnlessForced) {
         const auto result = RunCli(args);
         if (c.force) {
             EXPECT_EQ(result.status, 0) << result.err;
-            EXPECT_NE(ReadFileBytes(file), before);
+            const std::string after = ReadFileBytes(file);
+            EXPECT_NE(after, before);
+            // An appended save keeps every byte that was there.
+            if (std::find(c.args.begin(), c.args.end(), "--incremental") != c.args.end()) {
+                EXPECT_EQ(after.compare(0, before.size(), before), 0);
+            }
             EXPECT_EQ(Entry(file, InformationKey::kTitle), c.args[0] == "set" ? u"New" : u"");
         } else {
             EXPECT_EQ(result.status, 4);
@@ -65,6 +79,37 @@ TEST(SaveTargets, ReadOnlyFilesAreKeptUnlessForced) {
                   1);
         fs::remove(file);
     }
+}
+
+// A signed file marked read-only: --force appends for its owner, as a new file put in its
+// place (the signed bytes copied as they are), so the signature stays valid and the file
+// read-only.
+TEST(SaveTargetsAsUser, AReadOnlySignedFileIsAppendedForItsOwnerWhenForced) {
+    testing::TestSigner signer;
+    ASSERT_TRUE(signer.Ready());
+    testing::ScratchFolder scratch;
+    const fs::path plain = scratch.Write("plain.pdf", OnePageFile("", "/Title (Old)"));
+    const fs::path file = scratch / "signed.pdf";
+    ASSERT_TRUE(signer.Sign(plain, file, "Approval"));
+    fs::remove(plain);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(file, readOnly);
+    const std::string before = ReadFileBytes(file);
+
+    const auto kept = RunCli({"set", "--title", "New", file.string()});
+    EXPECT_EQ(kept.status, 4);
+    EXPECT_NE(kept.err.find("read-only"), std::string::npos) << kept.err;
+    EXPECT_EQ(ReadFileBytes(file), before);
+
+    const auto forced = RunCli({"set", "--force", "--title", "New", file.string()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    const std::string after = ReadFileBytes(file);
+    EXPECT_EQ(after.compare(0, before.size(), before), 0);
+    EXPECT_GT(after.size(), before.size());
+    EXPECT_EQ(signer.Verify(file).valid, 1);
+    EXPECT_EQ(Entry(file, InformationKey::kTitle), u"New");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(SaveTargets, TargetsThatAreNoFileToReplaceAreRefused) {

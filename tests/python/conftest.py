@@ -89,3 +89,11 @@ def cli_info_lines(paths, password=None):
     )
     lines = [json.loads(line) for line in result.stdout.decode().splitlines()]
     return {line["file"]: line for line in lines}
+
+
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers",
+        "as_user: a test about permissions, run by CTest as a user without privileges "
+        "(tests/as_user.sh), never as root",
+    )

@@ -95,7 +95,7 @@ TEST(InterruptedAppend, TwoSavesOfOneFileLoseNeither) {
     EXPECT_EQ(TitleOf(file), u"First");
 }
 
-TEST(InterruptedAppend, AReadOnlyFileIsNotWritten) {
+TEST(InterruptedAppendAsUser, AReadOnlyFileIsNotWritten) {
     testing::ScratchFolder scratch;
     const fs::path file = scratch / "file.pdf";
     WriteFileBytes(file, testing::LargeFile());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/objects/text_string.h"
 #include "engine/writer/save_stage.h"
@@ -88,20 +89,47 @@ TEST(SaveFailure, SaysWhatHappenedAndLeavesThePathAsItWas) {
     }
 }
 
-TEST(SaveFailure, AReadOnlyFileIsReplacedWhenAllowedAndStaysReadOnly) {
-    testing::ScratchFolder scratch;
-    const fs::path file = scratch.Write("ro.pdf", OnePageFile("", "/Title (Old)"));
-    chmod(file.c_str(), 0444);
-    TPDFLibrary library;
-    ASSERT_EQ(library.LoadFromFile(Wide(file), u""), 1);
-    library.SetInformation(InformationKey::kTitle, u"New");
-    ASSERT_EQ(library.SaveToFile(Wide(file)), 1);
-    EXPECT_EQ(library.SaveFailure(), SaveFailureReason::kNone);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    TPDFLibrary reader;
-    ASSERT_EQ(reader.LoadFromFile(Wide(file), u""), 1);
-    EXPECT_EQ(reader.GetInformation(InformationKey::kTitle), u"New");
+// The saved file's mode at each stage of a save, as the probe saw it.
+fs::path watchedFile;
+std::vector<fs::perms> modesSeen;
+
+void RecordMode(TSaveStage) {
+    modesSeen.push_back(fs::status(watchedFile).permissions() & fs::perms::all);
+}
+
+// Its owner may replace a file marked read-only, by a full save or an appended one (a signed
+// file), and it stays read-only at every moment: no crash leaves it writable.
+TEST(SaveFailureAsUser, AReadOnlyFileIsReplacedWhenAllowedAndStaysReadOnly) {
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const bool appended : {false, true}) {
+        SCOPED_TRACE(appended ? "appended" : "full save");
+        testing::ScratchFolder scratch;
+        const fs::path file = scratch.Write("ro.pdf", OnePageFile("", "/Title (Old)"));
+        const std::string before = ReadFileBytes(file);
+        fs::permissions(file, readOnly);
+        TPDFLibrary library;
+        ASSERT_EQ(library.LoadFromFile(Wide(file), u""), 1);
+        library.SetInformation(InformationKey::kTitle, u"New");
+        watchedFile = file;
+        modesSeen.clear();
+        SetSaveStageProbe(RecordMode);
+        const int32_t saved = appended ? library.SaveIncrementalToFile(Wide(file))
+                                       : library.SaveToFile(Wide(file));
+        SetSaveStageProbe(nullptr);
+        ASSERT_EQ(saved, 1) << UnicodeToUtf8(library.SaveFailureText());
+        EXPECT_EQ(library.SaveFailure(), SaveFailureReason::kNone);
+        EXPECT_FALSE(modesSeen.empty());
+        for (const fs::perms mode : modesSeen) EXPECT_EQ(mode, readOnly);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
+        // An appended save keeps every byte that was there (signatures cover them).
+        if (appended) {
+            EXPECT_EQ(ReadFileBytes(file).compare(0, before.size(), before), 0);
+        }
+        EXPECT_EQ(testing::EntryNames(scratch.Path()), std::set<std::string>{"ro.pdf"});
+        TPDFLibrary reader;
+        ASSERT_EQ(reader.LoadFromFile(Wide(file), u""), 1);
+        EXPECT_EQ(reader.GetInformation(InformationKey::kTitle), u"New");
+    }
 }
 
 // Grows the source while the save copies from it.
