@@ -16,6 +16,7 @@
 #include "facts/document_fields.h"
 #include "facts/fields_json.h"
 #include "facts/file_facts.h"
+#include "facts/hidden_metadata.h"
 #include "facts/info_json.h"
 #include "facts/save_choice.h"
 
@@ -118,6 +119,19 @@ std::string FieldsBlock(const facts::TDocumentFields& fields) {
     return out;
 }
 
+// One line a place: its kind, where it is and what it says.
+std::string HiddenBlock(const std::vector<THiddenPlace>& places) {
+    std::string out;
+    const std::string counted = facts::HiddenPlacesText(facts::CountedHiddenPlaces(places));
+    out += "Hidden:" + std::string(27, ' ') + (counted.empty() ? "none" : counted) + '\n';
+    for (const THiddenPlace& place : places) {
+        const std::string label = place.kind + ":";
+        out += "  " + label + std::string(label.size() < 32 ? 32 - label.size() : 1, ' ') +
+               EscapeForLine(place.where) + ": " + EscapeForLine(place.what) + '\n';
+    }
+    return out;
+}
+
 const char* const kInfoHelp =
     "Usage: tallowin-cli info [OPTIONS] PATH...\n"
     "\n"
@@ -153,6 +167,15 @@ const char* const kInfoHelp =
     "                        --json as the members info, xmp, xmp_ns and xmp_unreadable, which\n"
     "                        'set --from-json' reads back (a line read back unchanged changes\n"
     "                        nothing)\n"
+    "  --hidden              also every place where metadata is kept outside the\n"
+    "                        information dictionary and the document's XMP: XMP on pages,\n"
+    "                        images and other objects (xmp), EXIF, XMP, IPTC and comments\n"
+    "                        inside JPEG images (jpeg-exif, jpeg-xmp, jpeg-iptc,\n"
+    "                        jpeg-comment), piece-info, spider-info, thumbnail, pdftex,\n"
+    "                        annotation-author, attachment-dates, thread-info,\n"
+    "                        creator-info, jpx-metadata, revisions, unreferenced and\n"
+    "                        document-id; one line each (kind, where, an excerpt), with\n"
+    "                        --json as the member hidden, a list of {kind, where, what}\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -165,7 +188,7 @@ std::string InfoHelp() {
 }
 
 TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bool passwordGiven,
-                     bool json, bool all) {
+                     bool json, bool all, bool hidden) {
     TFileOutcome outcome;
     const facts::TFactsResult result = facts::GatherFileFacts(PathArgumentToUtf16(file), password);
     if (result.failure != facts::TFactsFailure::None) {
@@ -182,6 +205,18 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
         if (json) facts::PutFieldsJson(object, fields.fields);
         if (!json) outcome.out += FieldsBlock(fields.fields);
     }
+    if (hidden) {
+        const facts::THiddenFacts found =
+            facts::ReadHiddenMetadata(PathArgumentToUtf16(file), result.password);
+        if (found.failure != facts::TFactsFailure::None) {
+            outcome.status = DescribeFactsFailure(file, found.failure, found.reason,
+                                                  passwordGiven, outcome.err);
+            outcome.out.clear();
+            return outcome;
+        }
+        if (json) object["hidden"] = facts::HiddenJson(found.places);
+        if (!json) outcome.out += HiddenBlock(found.places);
+    }
     if (json) outcome.out = facts::JsonLine(object) + '\n';
     if (result.facts.fullLoadFailed) {
         outcome.err = ErrorLine(file +
@@ -197,6 +232,7 @@ int RunInfo(const std::vector<std::string>& args) {
     std::vector<std::string> paths;
     bool json = false;
     bool all = false;
+    bool hidden = false;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -211,6 +247,10 @@ int RunInfo(const std::vector<std::string>& args) {
         }
         if (arg == "--all") {
             all = true;
+            continue;
+        }
+        if (arg == "--hidden") {
+            hidden = true;
             continue;
         }
         std::string error;
@@ -229,7 +269,7 @@ int RunInfo(const std::vector<std::string>& args) {
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), json ? "" : "\n"},
                     [&](size_t, const std::string& file) {
-                        return ShowOne(file, password16, passwordGiven, json, all);
+                        return ShowOne(file, password16, passwordGiven, json, all, hidden);
                     });
 }
 

@@ -14,6 +14,7 @@ packages=(
   python3-pytest python3-distributed python3-pandas
   qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools openssl
   xvfb xauth hyperfine libimage-exiftool-perl time
+  img2pdf python3-pil ghostscript mat2
   fonts-dejavu-core
 )
 

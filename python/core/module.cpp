@@ -11,12 +11,14 @@
 
 #include "core/json_to_python.h"
 #include "core/memory_file.h"
+#include "engine/api/hidden_metadata_operations.h"
 #include "engine/api/library_threads.h"
 #include "engine/api/text_codec.h"
 #include "facts/document_fields.h"
 #include "facts/fields_json.h"
 #include "facts/file_edits.h"
 #include "facts/file_facts.h"
+#include "facts/hidden_metadata.h"
 #include "facts/info_json.h"
 #include "facts/quick_keys.h"
 #include "facts/utf_text.h"
@@ -74,7 +76,7 @@ std::optional<py::buffer_info> BufferOf(const py::object& data) {
 }
 
 py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& password,
-               bool all) {
+               bool all, bool hidden) {
     std::optional<py::buffer_info> buffer = BufferOf(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
@@ -90,6 +92,13 @@ py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& p
         if (result.failure == facts::TFactsFailure::None && all)
             facts::PutFieldsJson(json,
                                  facts::ReadDocumentFields(source.path, result.password).fields);
+        if (result.failure == facts::TFactsFailure::None && hidden) {
+            const facts::THiddenFacts found =
+                facts::ReadHiddenMetadata(source.path, result.password);
+            result.failure = found.failure;
+            result.reason = found.reason;
+            json["hidden"] = facts::HiddenJson(found.places);
+        }
     }
     if (result.failure != facts::TFactsFailure::None)
         return py::make_tuple(FailureName(result.failure), result.reason, py::none(), false);
@@ -199,6 +208,28 @@ py::tuple Strip(const py::bytes& path, const py::bytes& target, const py::bytes&
     return EditResult(result);
 }
 
+// keep: kind names; a name that is no kind, or one that cannot be kept, raises ValueError.
+py::tuple StripHidden(const py::bytes& path, const py::bytes& target, const py::bytes& password,
+                      const std::vector<std::string>& keep, bool incremental,
+                      bool breakSignatures, bool force) {
+    std::vector<std::string> kinds;
+    for (const std::string& kind : keep) {
+        std::string error;
+        if (kind.find(',') != std::string::npos || !facts::ParseHiddenKinds(kind, kinds, error))
+            throw py::value_error(error.empty() ? "unknown kind '" + kind + "'" : error);
+    }
+    const std::u16string path16 = facts::PathArgumentToUtf16(path);
+    const std::u16string target16 = facts::PathArgumentToUtf16(target);
+    const std::u16string password16 = facts::PasswordToUtf16(password);
+    facts::THiddenStripResult result;
+    {
+        py::gil_scoped_release released;
+        result = facts::StripHiddenMetadata(path16, target16, password16, kinds,
+                                            SaveRequest(incremental, breakSignatures, force));
+    }
+    return py::make_tuple(EditResult(result.edit), result.kept, result.idFirstPartKept);
+}
+
 std::vector<std::string> StringFields() {
     std::vector<std::string> names;
     for (const facts::TStringField& field : facts::kStringFields) names.emplace_back(field.name);
@@ -214,7 +245,8 @@ PYBIND11_MODULE(_core, module) {
     module.doc() = "The engine side of the tallowin package; use the package's functions.";
     tallowin::PrepareEngineForThreads();
     module.def("info", &Info, py::arg("path"), py::arg("data"), py::arg("password"),
-               py::arg("all"), "(failure, reason, facts, full_load_failed) of one file.");
+               py::arg("all"), py::arg("hidden"),
+               "(failure, reason, facts, full_load_failed) of one file.");
     module.def("keys", &Keys, py::arg("path"), py::arg("data"), py::arg("password"),
                "(failure, reason, the 44 key texts, incomplete) of one file.");
     module.def("set_strings", &SetStrings, py::arg("path"), py::arg("target"),
@@ -230,5 +262,11 @@ PYBIND11_MODULE(_core, module) {
                py::arg("incremental"), py::arg("break_signatures"), py::arg("force"),
                "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one "
                "strip.");
+    module.def("strip_hidden", &StripHidden, py::arg("path"), py::arg("target"),
+               py::arg("password"), py::arg("keep"), py::arg("incremental"),
+               py::arg("break_signatures"), py::arg("force"),
+               "((failure, reason, save_failed, save_reason, xmp_kept, note, invalid), kept, "
+               "id_first_part_kept) of one strip of the hidden metadata too.");
+    module.def("hidden_kinds", &tallowin::HiddenMetadataKinds, "The kinds of hidden metadata.");
     module.def("string_fields", &StringFields, "The names of the strings set() takes, in order.");
 }

@@ -8,6 +8,7 @@ Source = Union[StrPath, bytearray, memoryview, BinaryIO]
 Password = Union[str, bytes, None]
 
 STRING_FIELDS: Final[tuple[str, ...]]
+HIDDEN_KINDS: Final[tuple[str, ...]]
 KEY_NAMES: Final[tuple[str, ...]]
 
 class Error(Exception):
@@ -28,7 +29,9 @@ class FolderError(Error, IsADirectoryError): ...
 class UnreadableFileError(Error, PermissionError): ...
 class MetadataWarning(UserWarning): ...
 
-def info(source: Source, password: Password = None, all: bool = False) -> dict[str, Any]: ...
+def info(
+    source: Source, password: Password = None, all: bool = False, hidden: bool = False
+) -> dict[str, Any]: ...
 def keys(source: Source, password: Password = None) -> dict[str, str | None]: ...
 def set(
     path: StrPath,
@@ -67,7 +70,9 @@ def strip(
     out: StrPath | None = None,
     password: Password = None,
     *,
+    hidden: bool = False,
+    keep: str | Sequence[str] = (),
     incremental: bool = False,
     break_signatures: bool = False,
     force: bool = False,
-) -> None: ...
+) -> dict[str, Any] | None: ...
