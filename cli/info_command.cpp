@@ -123,7 +123,7 @@ std::string FieldsBlock(const facts::TDocumentFields& fields) {
 std::string HiddenBlock(const std::vector<THiddenPlace>& places) {
     std::string out;
     const std::string counted = facts::HiddenPlacesText(facts::CountedHiddenPlaces(places));
-    out += "Hidden:" + std::string(27, ' ') + (counted.empty() ? "none" : counted) + '\n';
+    out += (counted.empty() ? std::string("No hidden metadata") : counted) + '\n';
     for (const THiddenPlace& place : places) {
         const std::string label = place.kind + ":";
         out += "  " + label + std::string(label.size() < 32 ? 32 - label.size() : 1, ' ') +

@@ -485,7 +485,8 @@ class THiddenWalk {
         const std::vector<int32_t> later = document_.ObjectsOfLaterRevisions(SIZE_MAX);
         if (later.empty()) return;
         places.push_back({"revisions", "file",
-                          std::to_string(later.size()) + " objects written by updates appended to the file"});
+                          std::to_string(later.size()) + (later.size() == 1 ? " object" : " objects") +
+                              " written by updates appended to the file"});
     }
 
     void FindUnreferenced() {
@@ -498,15 +499,21 @@ class THiddenWalk {
             if (PDFCast<TPDFNull>(value) != nullptr) continue;
             const TPDFDictionary* dictionary = PDFCast<TPDFDictionary>(value);
             if (auto* stream = PDFCast<TPDFStream>(value)) dictionary = stream->Dictionary();
-            // The file's own structure: cross-reference and object streams, linearization.
+            // The file's own structure: cross-reference and object streams, linearization (its
+            // dictionary is emptied when loaded) and its hint stream (offsets, with /S and no
+            // type); none of them holds metadata.
             if (dictionary != nullptr &&
-                (dictionary->TypeName() == "XRef" || dictionary->TypeName() == "ObjStm" ||
-                 dictionary->IndexOf("Linearized") >= 0))
+                (dictionary->Count() == 0 || dictionary->TypeName() == "XRef" || dictionary->TypeName() == "ObjStm" ||
+                 dictionary->IndexOf("Linearized") >= 0 ||
+                 (PDFCast<TPDFStream>(value) != nullptr && dictionary->IndexOf("S") >= 0 &&
+                  dictionary->IndexOf("Type") < 0 && dictionary->IndexOf("Subtype") < 0)))
                 continue;
             ++count;
         }
         if (count > 0)
-            places.push_back({"unreferenced", "file", std::to_string(count) + " objects that nothing refers to"});
+            places.push_back({"unreferenced", "file",
+                              std::to_string(count) + (count == 1 ? " object" : " objects") +
+                                  " that nothing refers to"});
     }
 
     void DocumentId() {

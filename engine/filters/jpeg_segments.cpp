@@ -1,5 +1,7 @@
 #include "engine/filters/jpeg_segments.h"
 
+#include <algorithm>
+
 #include "engine/filters/metadata_excerpt.h"
 
 namespace tallowin {
@@ -120,8 +122,12 @@ std::string JpegSegmentExcerpt(std::string_view data, const TJpegSegment& segmen
     switch (segment.metadata) {
         case TJpegMetadata::Exif:
             return ExifSummary(payload.substr(6), maxBytes);
-        case TJpegMetadata::Xmp:
-            return XmpTextExcerpt(payload, maxBytes);
+        case TJpegMetadata::Xmp: {
+            // The packet follows its namespace name and a NUL.
+            const size_t packet = payload.find('\0');
+            return XmpTextExcerpt(packet == std::string_view::npos ? payload : payload.substr(packet + 1),
+                                  maxBytes);
+        }
         case TJpegMetadata::Iptc:
             return PhotoshopResourceSummary(payload, maxBytes);
         case TJpegMetadata::Comment:

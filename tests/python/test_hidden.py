@@ -215,7 +215,7 @@ def trailer_id(path, password=""):
 
 @pytest.mark.parametrize("method, first_kept", [
     (None, False),
-    (["--encrypt", "u", "o", "128", "--use-aes=n", "--"], True),
+    (["--allow-weak-crypto", "--encrypt", "u", "o", "128", "--use-aes=n", "--"], True),
     (["--encrypt", "u", "o", "128", "--use-aes=y", "--"], True),
     (["--encrypt", "u", "o", "256", "--"], False),
 ])
