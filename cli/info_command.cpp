@@ -208,18 +208,25 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
     if (hidden) {
         const facts::THiddenFacts found =
             facts::ReadHiddenMetadata(PathArgumentToUtf16(file), result.password);
-        if (found.failure != facts::TFactsFailure::None) {
+        if (found.failure == facts::TFactsFailure::NotPdf) {
+            // The facts came from the quick reader; the objects themselves cannot be walked.
+            if (json) object["hidden"] = nullptr;
+            if (!json) outcome.out += "Hidden metadata: not known (the document cannot be loaded)\n";
+            outcome.err += ErrorLine(file + ": the whole document could not be loaded; its hidden "
+                                            "metadata is not known");
+        } else if (found.failure != facts::TFactsFailure::None) {
             outcome.status = DescribeFactsFailure(file, found.failure, found.reason,
                                                   passwordGiven, outcome.err);
             outcome.out.clear();
             return outcome;
+        } else {
+            if (json) object["hidden"] = facts::HiddenJson(found.places);
+            if (!json) outcome.out += HiddenBlock(found.places);
         }
-        if (json) object["hidden"] = facts::HiddenJson(found.places);
-        if (!json) outcome.out += HiddenBlock(found.places);
     }
     if (json) outcome.out = facts::JsonLine(object) + '\n';
     if (result.facts.fullLoadFailed) {
-        outcome.err = ErrorLine(file +
+        outcome.err += ErrorLine(file +
                                 ": the whole document could not be loaded; page size and "
                                 "display settings are the defaults");
     }

@@ -95,9 +95,13 @@ py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& p
         if (result.failure == facts::TFactsFailure::None && hidden) {
             const facts::THiddenFacts found =
                 facts::ReadHiddenMetadata(source.path, result.password);
-            result.failure = found.failure;
-            result.reason = found.reason;
-            json["hidden"] = facts::HiddenJson(found.places);
+            if (found.failure == facts::TFactsFailure::NotPdf) {
+                json["hidden"] = nullptr;
+            } else {
+                result.failure = found.failure;
+                result.reason = found.reason;
+                json["hidden"] = facts::HiddenJson(found.places);
+            }
         }
     }
     if (result.failure != facts::TFactsFailure::None)

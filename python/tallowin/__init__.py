@@ -104,7 +104,8 @@ def info(source, password=None, all=False, hidden=False):
 
     ``hidden=True`` adds ``hidden``, the list of ``tallowin-cli info --json --hidden``: every
     place where metadata is kept outside the information dictionary and the document's XMP,
-    as dicts of ``kind`` (one of HIDDEN_KINDS), ``where`` and ``what`` (an excerpt).
+    as dicts of ``kind`` (one of HIDDEN_KINDS), ``where`` and ``what`` (an excerpt); None
+    when the whole document cannot be loaded (the MetadataWarning above says so).
     """
     path, data = source_of(source)
     secret = password_bytes(password)

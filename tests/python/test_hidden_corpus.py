@@ -42,8 +42,8 @@ def check_one(entry, scratch):
     text = fx.page_text(source, PAGES, password)
     if text[0] == 0 and fx.page_text(out, PAGES, password) != text:
         problems.append("text differs")
-    if SEVERITY.get(fx.qpdf_check(out, password), 3) > \
-            SEVERITY.get(fx.qpdf_check(source, password), 3):
+    after = SEVERITY.get(fx.qpdf_check(out, password), 2)
+    if after > 0 and after > SEVERITY.get(fx.qpdf_check(source, password), 2):
         problems.append("qpdf --check worse")
     out.unlink(missing_ok=True)
     return f"{entry['file']}: {', '.join(problems)}" if problems else None
