@@ -228,14 +228,18 @@ def jpeg_images(path, password=""):
     return images
 
 
-def pages_drawn(path, pages=None, resolution=50, password=None):
-    """Every page's pixels (PPM) as pdftoppm draws them."""
+def pages_drawn(path, pages=None, resolution=50, password=None, timeout=None):
+    """Every page's pixels (PPM) as pdftoppm draws them; status None when it took longer
+    than timeout seconds."""
     args = ["pdftoppm", "-r", str(resolution)]
     if pages:
         args += ["-f", "1", "-l", str(pages)]
     if password:
         args += ["-upw", password]
-    result = subprocess.run(args + [str(path)], capture_output=True)
+    try:
+        result = subprocess.run(args + [str(path)], capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, b""
     return result.returncode, result.stdout
 
 

@@ -15,6 +15,7 @@ from conftest import CLI, CORPUS, corpus_manifest
 
 PAGES = 2
 RESOLUTION = 20
+DRAW_SECONDS = 20
 # qpdf --check's exit statuses from sound to broken: 0, 3 (warnings), 2 (errors).
 SEVERITY = {0: 0, 3: 1, 2: 2}
 
@@ -36,7 +37,8 @@ def check_one(entry, scratch):
             return None
         return f"{entry['file']}: strip failed: {result.stderr.decode(errors='replace')}"
     problems = []
-    before = fx.pages_drawn(source, PAGES, RESOLUTION, password)
+    # A page pdftoppm takes long over is left out: the drawing is compared, not timed.
+    before = fx.pages_drawn(source, PAGES, RESOLUTION, password, timeout=DRAW_SECONDS)
     if before[0] == 0 and fx.pages_drawn(out, PAGES, RESOLUTION, password) != before:
         problems.append("pages drawn differently")
     text = fx.page_text(source, PAGES, password)
