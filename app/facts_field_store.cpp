@@ -14,6 +14,14 @@ class TFactsFieldStore final : public TFieldStore {
                      const TFieldEdits& edits, const TSaveRequest& request) override {
         return SetDocumentFields(path, u"", password, edits, request);
     }
+    THiddenFacts ReadHidden(const std::u16string& path, const std::u16string& password) override {
+        return ReadHiddenMetadata(path, password);
+    }
+    facts::THiddenStripResult StripHidden(const std::u16string& path,
+                                          const std::u16string& password,
+                                          const TSaveRequest& request) override {
+        return StripHiddenMetadata(path, u"", password, {}, request);
+    }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "facts/document_fields.h"
+#include "facts/hidden_metadata.h"
 
 namespace tallowin::app {
 
@@ -21,6 +22,12 @@ class TFieldStore {
     // Applies the edits to the file and saves it in place.
     virtual TEditResult Save(const std::u16string& path, const std::u16string& password,
                              const TFieldEdits& edits, const TSaveRequest& request) = 0;
+    // The metadata kept elsewhere in the file (hidden_metadata.h), and its removal with the
+    // information entries and the XMP, in place.
+    virtual THiddenFacts ReadHidden(const std::u16string& path, const std::u16string& password) = 0;
+    virtual facts::THiddenStripResult StripHidden(const std::u16string& path,
+                                                  const std::u16string& password,
+                                                  const TSaveRequest& request) = 0;
 };
 
 // The store over the facts path (document_fields.h).

@@ -4,6 +4,7 @@
 #include "app/untCommon.h"
 #include "facts/display_texts.h"
 #include "facts/file_facts.h"
+#include "facts/hidden_metadata.h"
 #include "facts/revisions.h"
 #include "facts/save_choice.h"
 #include "facts/utf_text.h"
@@ -106,6 +107,15 @@ void TfrmMain::ShowFileInfo(const std::u16string& path, const std::u16string& fi
     const std::u16string repaired = RepairsText(result.facts.repairs);
     if (!repairs.empty() && !repaired.empty()) repairs += u"\n";
     repairs += repaired;
+    // Metadata kept elsewhere in the file: the /ID, which nearly every file has, does not
+    // count.
+    std::string hidden;
+    {
+        TBusyScope busy(view_);
+        hidden = HiddenPlacesText(CountedHiddenPlaces(ReadHiddenMetadata(path, currentPassword_).places));
+    }
+    if (!repairs.empty() && !hidden.empty()) repairs += u"\n";
+    repairs += ToUtf16(hidden);
     view_.SetText(TControl::labRepairs, repairs);
     view_.SetVisible(TControl::labRepairs, !repairs.empty());
     // Only the cross-reference sections are read for the count.

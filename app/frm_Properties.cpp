@@ -110,6 +110,7 @@ bool TfrmProperties::Load() {
     view_.SetCaption(ToUtf16(TfrmPropertiesTexts::CaptionBefore +
                              ToPath(path_).filename().string()));
     Show(result.fields);
+    ShowHidden();
     if (result.fields.xmpUnreadable)
         ShowMessageBox(TfrmPropertiesTexts::XmpUnreadable, kMessageInformation);
     return true;
@@ -323,6 +324,45 @@ bool TfrmProperties::Save() {
     ShowMessageBox(text, kMessageInformation);
     saved_ = outcome.saved;
     return saved_;
+}
+
+void TfrmProperties::ShowHidden() {
+    view_.SetBusy(true);
+    const THiddenFacts found = store_.ReadHidden(path_, password_);
+    view_.SetBusy(false);
+    hidden_ = found.places;
+    std::string heading = HiddenPlacesText(CountedHiddenPlaces(hidden_));
+    if (heading.empty()) heading = TfrmPropertiesTexts::NoHidden;
+    view_.ShowHiddenPlaces(ToUtf16(heading), hidden_);
+}
+
+void TfrmProperties::btnRemoveHiddenClick() {
+    RunGuarded([&] {
+        if (!AskYesNo(TfrmPropertiesTexts::RemoveHiddenQuestion,
+                      TfrmPropertiesTexts::RemoveHiddenCaption))
+            return;
+        const TSaveRequest request = AskBeforeSaving(path_, path_, certification_);
+        facts::THiddenStripResult result;
+        std::exception_ptr failure;
+        view_.RunWhileRepainting([&] {
+            try {
+                result = store_.StripHidden(path_, password_, request);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure) std::rethrow_exception(failure);
+        const TSaveOutcome outcome = OutcomeOf(result.edit, path_, path_);
+        std::string text = SaveResultText(outcome);
+        if (outcome.saved && !result.edit.note.empty()) text += "\n" + result.edit.note;
+        for (const std::string& kept : result.kept)
+            text += "\n" + std::string(TfrmPropertiesTexts::KeptBefore) + kept;
+        ShowMessageBox(text, kMessageInformation);
+        if (!outcome.saved) return;
+        saved_ = true;
+        // The table and the list show the file as it now is.
+        Load();
+    });
 }
 
 void TfrmProperties::btnCancelClick() {

@@ -22,6 +22,12 @@ struct TfrmPropertiesTexts {
     static constexpr const char* XmpUnreadable =
         "The file's XMP metadata cannot be read; its information entries can be edited, and "
         "the XMP stays as it is.";
+    static constexpr const char* NoHidden = "No hidden metadata";
+    static constexpr const char* RemoveHiddenQuestion =
+        "Remove the hidden metadata, every information entry and the XMP metadata from the "
+        "file? The pages stay as they are.";
+    static constexpr const char* RemoveHiddenCaption = "Remove hidden metadata";
+    static constexpr const char* KeptBefore = "Kept: ";
     static constexpr int ClientWidth = 860;
     static constexpr int ClientHeight = 480;
 };
@@ -75,10 +81,14 @@ class TfrmProperties {
     void btnAddClick();
     void btnRemoveClick(size_t row);
     void btnSaveClick();
+    // Removes the hidden metadata with the information entries and the XMP, in place, and
+    // shows the file anew.
+    void btnRemoveHiddenClick();
     void btnCancelClick();
     void FormCloseQuery(bool& canClose);
 
     const std::vector<TPropertyRow>& Rows() const { return rows_; }
+    const std::vector<THiddenPlace>& HiddenPlaces() const { return hidden_; }
     bool HasUnsavedEdits() const;
     // Whether the file was saved: the main window then shows it anew.
     bool Saved() const { return saved_; }
@@ -94,6 +104,7 @@ class TfrmProperties {
     // Saves the edits; true when the file was written.
     bool Save();
     void AddRow(const TNewField& field);
+    void ShowHidden();
 
     TfrmPropertiesView& view_;
     TFieldStore& store_;
@@ -104,6 +115,7 @@ class TfrmProperties {
     std::vector<TPropertyRow> rows_;
     // Rows of the file the user removed: each one's removal is an edit.
     std::vector<TPropertyRow> removed_;
+    std::vector<THiddenPlace> hidden_;
     bool saved_ = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/field_values.h"
 #include "app/save_wait.h"
+#include "engine/api/hidden_metadata_operations.h"
 
 namespace tallowin::app {
 
@@ -21,6 +22,10 @@ class TfrmPropertiesView : public TSaveWaitView {
     virtual void SetCaption(const std::u16string& text) = 0;
     // Shows the rows anew, in order; the row errors beside their values.
     virtual void ShowRows(const std::vector<TPropertyRow>& rows) = 0;
+    // The places where the file keeps metadata besides the table's fields, one line each,
+    // under the heading; the removal button is enabled when there are any.
+    virtual void ShowHiddenPlaces(const std::u16string& heading,
+                                  const std::vector<THiddenPlace>& places) = 0;
     // Selects the row and brings it into sight.
     virtual void SelectRow(size_t row) = 0;
     // The name (and, for an unknown prefix, the namespace) of a field to add; nothing when

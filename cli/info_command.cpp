@@ -18,6 +18,7 @@
 #include "facts/document_fields.h"
 #include "facts/fields_json.h"
 #include "facts/file_facts.h"
+#include "facts/hidden_metadata.h"
 #include "facts/info_json.h"
 #include "facts/save_choice.h"
 
@@ -121,6 +122,19 @@ std::string FieldsBlock(const facts::TDocumentFields& fields) {
     return out;
 }
 
+// One line a place: its kind, where it is and what it says.
+std::string HiddenBlock(const std::vector<THiddenPlace>& places) {
+    std::string out;
+    const std::string counted = facts::HiddenPlacesText(facts::CountedHiddenPlaces(places));
+    out += (counted.empty() ? std::string("No hidden metadata") : counted) + '\n';
+    for (const THiddenPlace& place : places) {
+        const std::string label = place.kind + ":";
+        out += "  " + label + std::string(label.size() < 32 ? 32 - label.size() : 1, ' ') +
+               EscapeForLine(place.where) + ": " + EscapeForLine(place.what) + '\n';
+    }
+    return out;
+}
+
 const char* const kInfoHelp =
     "Usage: tallowin-cli info [OPTIONS] PATH...\n"
     "\n"
@@ -156,6 +170,15 @@ const char* const kInfoHelp =
     "                        --json as the members info, xmp, xmp_ns and xmp_unreadable, which\n"
     "                        'set --from-json' reads back (a line read back unchanged changes\n"
     "                        nothing)\n"
+    "  --hidden              also every place where metadata is kept outside the\n"
+    "                        information dictionary and the document's XMP: XMP on pages,\n"
+    "                        images and other objects (xmp), EXIF, XMP, IPTC and comments\n"
+    "                        inside JPEG images (jpeg-exif, jpeg-xmp, jpeg-iptc,\n"
+    "                        jpeg-comment), piece-info, spider-info, thumbnail, pdftex,\n"
+    "                        annotation-author, attachment-dates, thread-info,\n"
+    "                        creator-info, jpx-metadata, revisions, unreferenced and\n"
+    "                        document-id; one line each (kind, where, an excerpt), with\n"
+    "                        --json as the member hidden, a list of {kind, where, what}\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"
@@ -169,7 +192,7 @@ std::string InfoHelp() {
 }
 
 TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bool passwordGiven,
-                     bool json, bool all, std::optional<int32_t> revision) {
+                     bool json, bool all, bool hidden, std::optional<int32_t> revision) {
     TFileOutcome outcome;
     int64_t end = -1;
     if (!RevisionReadEnd(file, password, passwordGiven, revision, end, outcome)) return outcome;
@@ -189,9 +212,28 @@ TFileOutcome ShowOne(const std::string& file, const std::u16string& password, bo
         if (json) facts::PutFieldsJson(object, fields.fields);
         if (!json) outcome.out += FieldsBlock(fields.fields);
     }
+    if (hidden) {
+        const facts::THiddenFacts found =
+            facts::ReadHiddenMetadata(PathArgumentToUtf16(file), result.password);
+        if (found.failure == facts::TFactsFailure::NotPdf) {
+            // The facts came from the quick reader; the objects themselves cannot be walked.
+            if (json) object["hidden"] = nullptr;
+            if (!json) outcome.out += "Hidden metadata: not known (the document cannot be loaded)\n";
+            outcome.err += ErrorLine(file + ": the whole document could not be loaded; its hidden "
+                                            "metadata is not known");
+        } else if (found.failure != facts::TFactsFailure::None) {
+            outcome.status = DescribeFactsFailure(file, found.failure, found.reason,
+                                                  passwordGiven, outcome.err);
+            outcome.out.clear();
+            return outcome;
+        } else {
+            if (json) object["hidden"] = facts::HiddenJson(found.places);
+            if (!json) outcome.out += HiddenBlock(found.places);
+        }
+    }
     if (json) outcome.out = facts::JsonLine(object) + '\n';
     if (result.facts.fullLoadFailed) {
-        outcome.err = ErrorLine(file +
+        outcome.err += ErrorLine(file +
                                 ": the whole document could not be loaded; page size and "
                                 "display settings are the defaults");
     }
@@ -205,8 +247,9 @@ int RunInfo(const std::vector<std::string>& args) {
     bool json = false;
     bool all = false;
     std::optional<int32_t> revision;
+    bool hidden = false;
     TOptions options{FlagOption("json", 0, json), FlagOption("all", 0, all),
-                     RevisionOption(revision)};
+                     FlagOption("hidden", 0, hidden), RevisionOption(revision)};
     AddBatchOptions(options, batchOptions);
     AddPasswordOptions(options, passwordOptions);
     if (const auto status = ParseOptions("info", InfoHelp(), args, options, paths)) return *status;
@@ -219,7 +262,8 @@ int RunInfo(const std::vector<std::string>& args) {
     const bool passwordGiven = !password.empty();
     return RunBatch(list, {JobCount(batchOptions), json ? "" : "\n"},
                     [&](size_t, const std::string& file) {
-                        return ShowOne(file, password16, passwordGiven, json, all, revision);
+                        return ShowOne(file, password16, passwordGiven, json, all, hidden,
+                                       revision);
                     });
 }
 

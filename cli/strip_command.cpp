@@ -17,6 +17,7 @@
 #include "cli/save_wait_notice.h"
 #include "cli/text_conversion.h"
 #include "facts/file_edits.h"
+#include "facts/hidden_metadata.h"
 
 namespace tallowin::cli {
 
@@ -28,6 +29,22 @@ TFileOutcome StripOne(const std::string& file, const std::string& output,
     const facts::TEditResult result = facts::StripMetadata(
         PathArgumentToUtf16(file), PathArgumentToUtf16(output), password, request);
     return EditOutcome(file, output.empty() ? file : output, result, passwordGiven);
+}
+
+TFileOutcome StripHiddenOne(const std::string& file, const std::string& output,
+                            const std::u16string& password, bool passwordGiven,
+                            const std::vector<std::string>& keep,
+                            const facts::TSaveRequest& request) {
+    const facts::THiddenStripResult result = facts::StripHiddenMetadata(
+        PathArgumentToUtf16(file), PathArgumentToUtf16(output), password, keep, request);
+    TFileOutcome outcome =
+        EditOutcome(file, output.empty() ? file : output, result.edit, passwordGiven);
+    if (outcome.status != kExitOk) return outcome;
+    for (const std::string& kept : result.kept)
+        outcome.err += ErrorLine("warning: " + file + ": " + kept);
+    if (result.idFirstPartKept)
+        outcome.out = file + ": the first /ID string is kept: the encryption key is made from it\n";
+    return outcome;
 }
 
 const char* const kStripHelp =
@@ -53,7 +70,21 @@ const char* const kStripHelp =
     "the old values stay readable in the signed revision) or --break-signatures (written\n"
     "anew without the old values; the signatures are no longer valid) is given.\n"
     "\n"
+    "With --hidden, every place where metadata is kept outside the information dictionary\n"
+    "and the document's XMP (see 'info --hidden') goes too: XMP streams on pages, images and\n"
+    "other objects; EXIF, XMP, IPTC, comments and other application segments of JPEG images,\n"
+    "cut without decoding the image; /PieceInfo, /SpiderInfo, page thumbnails, pdfTeX's\n"
+    "/PTEX entries, the authors and dates of notes, attachments' dates, article threads'\n"
+    "information, optional content /CreatorInfo, XML and UUID boxes of JPEG 2000 images;\n"
+    "earlier revisions and unreferenced objects are not written; /ID is written anew (in a\n"
+    "file encrypted with RC4 or AES-128 its first string stays: the key is made from it).\n"
+    "Every page draws and reads as before. An image whose data cannot be walked is kept as\n"
+    "it is and named on standard error.\n"
+    "\n"
     "Options:\n"
+    "  --hidden              also remove the metadata kept elsewhere in the file\n"
+    "  --keep KIND,...       with --hidden: keep these kinds (as 'info --hidden' names them;\n"
+    "                        revisions and unreferenced cannot be kept)\n"
     "  -o, --output OUT      write to OUT instead of replacing the file (one file only)\n"
     "  --incremental         append the removal to the file instead of writing it anew;\n"
     "                        the old values stay readable in the earlier revision\n"
@@ -80,13 +111,23 @@ int RunStrip(const std::vector<std::string>& args) {
     facts::TSaveRequest request;
     request.watcher = &SaveWaitNotice();
     request.keepReadOnly = true;
-    TOptions options{ValueOption("output", 'o', output)};
+    bool hidden = false;
+    std::optional<std::string> keepList;
+    TOptions options{ValueOption("output", 'o', output), FlagOption("hidden", 0, hidden),
+                     ValueOption("keep", 0, keepList)};
     AddSaveOptions(options, request);
     AddBatchOptions(options, batchOptions);
     AddPasswordOptions(options, passwordOptions);
     if (const auto status = ParseOptions("strip", StripHelp(), args, options, paths))
         return *status;
     if (output && output->empty()) return UsageError("strip", "-o needs a file name");
+    std::vector<std::string> keep;
+    if (keepList) {
+        if (!hidden) return UsageError("strip", "--keep needs --hidden");
+        std::string error;
+        if (!facts::ParseHiddenKinds(*keepList, keep, error))
+            return UsageError("strip", "--keep: " + error);
+    }
     TFileList list;
     if (const auto status =
             CollectCommandFiles("strip", paths, batchOptions, passwordOptions, list))
@@ -100,6 +141,9 @@ int RunStrip(const std::vector<std::string>& args) {
     TSameFileTurns turns(list);
     return RunBatch(list, {JobCount(batchOptions), ""}, [&](size_t index, const std::string& file) {
         const TSameFileTurns::TTurn turn(turns, index);
+        if (hidden)
+            return StripHiddenOne(file, output.value_or(""), password16, passwordGiven, keep,
+                                  request);
         return StripOne(file, output.value_or(""), password16, passwordGiven, request);
     });
 }

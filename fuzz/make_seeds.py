@@ -193,6 +193,46 @@ def security_input(flags, password, file_id, dictionary):
             bytes([len(file_id)]) + file_id + dictionary)
 
 
+def jpeg_segment(marker, payload):
+    """One JPEG marker segment: 0xFF, the marker, a two-byte length, the payload."""
+    return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def tiff_with_camera():
+    """EXIF's TIFF data: Make, Model and a GPS directory with a latitude."""
+    make, model = b"Cam\0", b"Model X\0"
+    entries = 3
+    ifd = 8
+    data_at = ifd + 2 + entries * 12 + 4
+    gps_at = data_at + len(make) + len(model)
+    out = b"MM\0\x2a" + struct.pack(">I", ifd) + struct.pack(">H", entries)
+    out += struct.pack(">HHII", 0x010F, 2, len(make), data_at)
+    out += struct.pack(">HHII", 0x0110, 2, len(model), data_at + len(make))
+    out += struct.pack(">HHII", 0x8825, 4, 1, gps_at)
+    out += b"\0\0\0\0" + make + model
+    out += struct.pack(">H", 2) + struct.pack(">HHI4s", 1, 2, 2, b"N\0\0\0")
+    out += struct.pack(">HHII", 2, 5, 3, gps_at + 2 + 24 + 4) + b"\0\0\0\0"
+    out += struct.pack(">6I", 48, 1, 51, 1, 30, 1)
+    return out
+
+
+def jpeg_seeds():
+    """Segment walks: a baseline image with metadata, a progressive one with a comment between
+    its scans and a second image after the end, and a JPEG 2000 file with an XML box."""
+    frame = jpeg_segment(0xC0, b"\x08\x00\x01\x00\x01\x01\x01\x11\x00")
+    scan = jpeg_segment(0xDA, b"\x01\x01\x00\x00\x3f\x00") + b"\x12\xff\x00\x34\xff\xd0\x56"
+    baseline = (b"\xff\xd8" + jpeg_segment(0xE0, b"JFIF\0\x01\x02\0\0\x01\0\x01\0\0")
+                + jpeg_segment(0xE1, b"Exif\0\0" + tiff_with_camera())
+                + jpeg_segment(0xE1, b"http://ns.adobe.com/xap/1.0/\0<x:xmpmeta><dc:creator>A</dc:creator></x:xmpmeta>")
+                + jpeg_segment(0xED, b"Photoshop 3.0\x008BIM\x04\x04\0\0\0\0\0\x09\x1c\x02\x50\0\x04Jane\0")
+                + frame + scan + b"\xff\xd9")
+    progressive = (b"\xff\xd8" + jpeg_segment(0xE0, b"JFXX\0\x10thumb") + frame.replace(b"\xff\xc0", b"\xff\xc2")
+                   + scan + jpeg_segment(0xFE, b"between scans") + scan + b"\xff\xd9" + baseline)
+    jpx = (b"\0\0\0\x0cjP  \r\n\x87\n" + b"\0\0\0\x14ftypjp2 \0\0\0\0jp2 "
+           + b"\0\0\0\x16xml <a>secret</a>\0" + b"\0\0\0\x0ajp2c\xff\x4f")
+    return [b"\0" + baseline, b"\0" + progressive, b"\x01" + jpx, b"\x02" + tiff_with_camera()]
+
+
 def seeds():
     file_id = bytes(range(16))
     rc4_dictionary = rc4_40_dictionary(b"user", b"owner", file_id)
@@ -267,6 +307,7 @@ def seeds():
             # A number out of a double's range once ended the process.
             b'-0.5e+34444444444\xaf44444a"file"ut44444444444444444444444444444444444444444444444%+%+',
         ],
+        "image_segments": jpeg_seeds(),
         "user_date": [b"2024-05-01T10:30:00.5+02:00", b"D:20240229235959-08'30'",
                       b"2024-05", b"20241231Z00'00'", b"2023-02-29"],
     }

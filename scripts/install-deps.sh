@@ -15,7 +15,7 @@ packages=(
   python3-venv python3-pip python3-setuptools python3-wheel ccache
   qpdf poppler-utils python3-pikepdf python3-pypdf acl libnss3-tools openssl
   xvfb xauth hyperfine libimage-exiftool-perl time
-  fonts-dejavu-core ghostscript mat2
+  fonts-dejavu-core img2pdf python3-pil ghostscript mat2
   passwd util-linux
 )
 

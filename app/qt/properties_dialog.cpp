@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -57,6 +58,18 @@ TPropertiesDialog::TPropertiesDialog(QWidget* parent, app::TFieldStore& store,
     labHint->setObjectName(QStringLiteral("labHint"));
     labHint->setWordWrap(true);
 
+    labHidden = new QLabel(this);
+    labHidden->setObjectName(QStringLiteral("labHidden"));
+    lstHidden = new QListWidget(this);
+    lstHidden->setObjectName(QStringLiteral("lstHidden"));
+    lstHidden->setAccessibleName(QStringLiteral("Hidden metadata"));
+    lstHidden->setMaximumHeight(110);
+    btnRemoveHidden = new QPushButton(QStringLiteral("Remove &hidden metadata"), this);
+    btnRemoveHidden->setObjectName(QStringLiteral("btnRemoveHidden"));
+    btnRemoveHidden->setToolTip(QStringLiteral(
+        "Remove the metadata listed here, every information entry and the XMP metadata"));
+    btnRemoveHidden->setEnabled(false);
+
     btnAdd = new QPushButton(QStringLiteral("A&dd ..."), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnAdd->setToolTip(QStringLiteral("Add an information entry or an XMP property"));
@@ -72,17 +85,21 @@ TPropertiesDialog::TPropertiesDialog(QWidget* parent, app::TFieldStore& store,
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnRemove);
+    buttons->addWidget(btnRemoveHidden);
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grdFields, 1);
     layout->addWidget(labHint);
+    layout->addWidget(labHidden);
+    layout->addWidget(lstHidden);
     layout->addLayout(buttons);
 
     setTabOrder(grdFields, btnAdd);
     setTabOrder(btnAdd, btnRemove);
-    setTabOrder(btnRemove, btnSave);
+    setTabOrder(btnRemove, btnRemoveHidden);
+    setTabOrder(btnRemoveHidden, btnSave);
     setTabOrder(btnSave, btnCancel);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { logic_.btnAddClick(); });
@@ -91,6 +108,8 @@ TPropertiesDialog::TPropertiesDialog(QWidget* parent, app::TFieldStore& store,
             logic_.btnRemoveClick(static_cast<size_t>(grdFields->currentRow()));
     });
     connect(btnSave, &QPushButton::clicked, this, [this] { logic_.btnSaveClick(); });
+    connect(btnRemoveHidden, &QPushButton::clicked, this,
+            [this] { logic_.btnRemoveHiddenClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { logic_.btnCancelClick(); });
     connect(grdFields, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || item->column() != ColValue) return;
@@ -203,6 +222,17 @@ void TPropertiesDialog::done(int /*result*/) {
         if (!canClose) return;
     }
     QDialog::done(logic_.Saved() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TPropertiesDialog::ShowHiddenPlaces(const std::u16string& heading,
+                                         const std::vector<THiddenPlace>& places) {
+    labHidden->setText(ToQString(heading));
+    lstHidden->clear();
+    for (const THiddenPlace& place : places) {
+        lstHidden->addItem(QString::fromStdString(place.kind + " \u2014 " + place.where + ": " +
+                                                  place.what));
+    }
+    btnRemoveHidden->setEnabled(!places.empty());
 }
 
 }  // namespace tallowin::qt

@@ -6,6 +6,7 @@
 #include "app/frm_Properties.h"
 
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 
@@ -25,6 +26,8 @@ class TPropertiesDialog : public QDialog, public app::TfrmPropertiesView {
     void SetCaption(const std::u16string& text) override;
     void ShowRows(const std::vector<app::TPropertyRow>& rows) override;
     void SelectRow(size_t row) override;
+    void ShowHiddenPlaces(const std::u16string& heading,
+                          const std::vector<THiddenPlace>& places) override;
     std::optional<app::TNewField> AskNewField() override;
     std::optional<std::u16string> RunPasswordPrompt(const std::u16string& fileName,
                                                     bool rejected) override;
@@ -38,6 +41,9 @@ class TPropertiesDialog : public QDialog, public app::TfrmPropertiesView {
 
     QTableWidget* grdFields = nullptr;
     QLabel* labHint = nullptr;
+    QLabel* labHidden = nullptr;
+    QListWidget* lstHidden = nullptr;
+    QPushButton* btnRemoveHidden = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnRemove = nullptr;
     QPushButton* btnSave = nullptr;

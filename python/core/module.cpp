@@ -11,6 +11,7 @@
 
 #include "core/json_to_python.h"
 #include "core/memory_file.h"
+#include "engine/api/hidden_metadata_operations.h"
 #include "engine/api/library_threads.h"
 #include "engine/api/save_watcher.h"
 #include "engine/api/text_codec.h"
@@ -18,6 +19,7 @@
 #include "facts/fields_json.h"
 #include "facts/file_edits.h"
 #include "facts/file_facts.h"
+#include "facts/hidden_metadata.h"
 #include "facts/info_json.h"
 #include "facts/product_version.h"
 #include "facts/quick_keys.h"
@@ -107,7 +109,7 @@ int64_t ReadEndOf(const std::u16string& path, const std::u16string& password, in
 }
 
 py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& password,
-               bool all, int32_t revision) {
+               bool all, int32_t revision, bool hidden) {
     const TSourceBytes buffer(data);
     const std::string name = path;
     const std::u16string password16 = facts::PasswordToUtf16(password);
@@ -127,6 +129,17 @@ py::tuple Info(const py::bytes& path, const py::object& data, const py::bytes& p
             if (result.failure == facts::TFactsFailure::None && all)
                 facts::PutFieldsJson(
                     json, facts::ReadDocumentFields(source.path, result.password, {}, end).fields);
+            if (result.failure == facts::TFactsFailure::None && hidden) {
+                const facts::THiddenFacts found =
+                    facts::ReadHiddenMetadata(source.path, result.password);
+                if (found.failure == facts::TFactsFailure::NotPdf) {
+                    json["hidden"] = nullptr;
+                } else {
+                    result.failure = found.failure;
+                    result.reason = found.reason;
+                    json["hidden"] = facts::HiddenJson(found.places);
+                }
+            }
         }
     }
     if (result.failure != facts::TFactsFailure::None)
@@ -335,6 +348,29 @@ py::tuple Strip(const py::bytes& path, const py::bytes& target, const py::bytes&
     return EditResult(result, wait);
 }
 
+// keep: kind names; a name that is no kind, or one that cannot be kept, raises ValueError.
+py::tuple StripHidden(const py::bytes& path, const py::bytes& target, const py::bytes& password,
+                      const std::vector<std::string>& keep, bool incremental,
+                      bool breakSignatures, bool force) {
+    std::vector<std::string> kinds;
+    for (const std::string& kind : keep) {
+        std::string error;
+        if (kind.find(',') != std::string::npos || !facts::ParseHiddenKinds(kind, kinds, error))
+            throw py::value_error(error.empty() ? "unknown kind '" + kind + "'" : error);
+    }
+    const std::u16string path16 = facts::PathArgumentToUtf16(path);
+    const std::u16string target16 = facts::PathArgumentToUtf16(target);
+    const std::u16string password16 = facts::PasswordToUtf16(password);
+    TInterruptibleWait wait;
+    facts::THiddenStripResult result;
+    {
+        py::gil_scoped_release released;
+        result = facts::StripHiddenMetadata(path16, target16, password16, kinds,
+                                            SaveRequest(incremental, breakSignatures, force, wait));
+    }
+    return py::make_tuple(EditResult(result.edit, wait), result.kept, result.idFirstPartKept);
+}
+
 std::vector<std::string> StringFields() {
     std::vector<std::string> names;
     for (const facts::TStringField& field : facts::kStringFields) names.emplace_back(field.name);
@@ -351,7 +387,7 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = tallowin::facts::kProductVersion;
     tallowin::PrepareEngineForThreads();
     module.def("info", &Info, py::arg("path"), py::arg("data"), py::arg("password"),
-               py::arg("all"), py::arg("revision"),
+               py::arg("all"), py::arg("revision"), py::arg("hidden"),
                "(failure, reason, facts, full_load_failed) of one file, at a revision when "
                "revision > 0.");
     module.def("revisions", &Revisions, py::arg("path"), py::arg("data"), py::arg("password"),
@@ -375,5 +411,11 @@ PYBIND11_MODULE(_core, module) {
                py::arg("incremental"), py::arg("break_signatures"), py::arg("force"),
                "(failure, reason, save_failed, save_reason, xmp_kept, note, invalid) of one "
                "strip.");
+    module.def("strip_hidden", &StripHidden, py::arg("path"), py::arg("target"),
+               py::arg("password"), py::arg("keep"), py::arg("incremental"),
+               py::arg("break_signatures"), py::arg("force"),
+               "((failure, reason, save_failed, save_reason, xmp_kept, note, invalid), kept, "
+               "id_first_part_kept) of one strip of the hidden metadata too.");
+    module.def("hidden_kinds", &tallowin::HiddenMetadataKinds, "The kinds of hidden metadata.");
     module.def("string_fields", &StringFields, "The names of the strings set() takes, in order.");
 }

@@ -47,6 +47,7 @@ __all__ = [
     "set",
     "strip",
     "STRING_FIELDS",
+    "HIDDEN_KINDS",
     "KEY_NAMES",
     "Error",
     "NotAPdfError",
@@ -64,6 +65,9 @@ __version__ = _core.__version__
 
 #: The strings set() takes as keywords, in the order they are set.
 STRING_FIELDS = tuple(_core.string_fields())
+
+#: The kinds of hidden metadata info(hidden=True) lists and strip(hidden=True) removes.
+HIDDEN_KINDS = tuple(_core.hidden_kinds())
 
 _PASSWORD_REASONS = {True: "wrong password", False: "password required"}
 
@@ -94,7 +98,7 @@ def _revision_number(name, value):
     return value
 
 
-def info(source, password=None, all=False, revision=None):
+def info(source, password=None, all=False, revision=None, hidden=False):
     """The facts of one PDF file as a dict: the members of ``tallowin-cli info --json``
     (file, title, subject, author, keywords, creator, producer, version, created, modified,
     created_text, modified_text, file_size, file_size_text, pages, page_width, page_height,
@@ -119,11 +123,18 @@ def info(source, password=None, all=False, revision=None):
     ``revision=N`` gives the facts of the file as it was at revision N (1 is the original
     file; revisions() lists them), read as if the file ended where that revision ends. A
     number beyond the file's last revision raises ValueError.
+
+    ``hidden=True`` adds ``hidden``, the list of ``tallowin-cli info --json --hidden``: every
+    place where metadata is kept outside the information dictionary and the document's XMP,
+    as dicts of ``kind`` (one of HIDDEN_KINDS), ``where`` and ``what`` (an excerpt); None
+    when the whole document cannot be loaded (the MetadataWarning above says so).
     """
     number = _revision_number("revision", revision)
     path, data = source_of(source)
     secret = password_bytes(password)
-    failure, reason, facts, partial = _core.info(path or b"", data, secret, bool(all), number or 0)
+    failure, reason, facts, partial = _core.info(
+        path or b"", data, secret, bool(all), number or 0, bool(hidden)
+    )
     if failure == "no_revision":
         shown = "source" if path is None else _os.fsdecode(path)
         raise ValueError(f"{shown}: no revision {number} (it has {reason})")
@@ -336,17 +347,39 @@ def set(path, out=None, password=None, *, incremental=False, break_signatures=Fa
     _finish_edit(result, name, target, secret)
 
 
-def strip(path, out=None, password=None, *, incremental=False, break_signatures=False,
-          force=False):
+def strip(path, out=None, password=None, *, hidden=False, keep=(), incremental=False,
+          break_signatures=False, force=False):
     """Removes every information entry and the XMP metadata of one PDF file and saves it,
     as ``tallowin-cli strip`` does: in place, or to ``out``. No modification date is
     written and nothing of the old values is left in the file; encryption stays.
 
     A signed file raises SaveError unless ``incremental=True`` (appended: the signatures stay
     valid and the old values readable in the signed revision) or ``break_signatures=True``
-    (written anew: the signatures are no longer valid)."""
+    (written anew: the signatures are no longer valid).
+
+    ``hidden=True`` also removes the metadata kept elsewhere (what ``info(path, hidden=True)``
+    lists), as ``tallowin-cli strip --hidden`` does, except the kinds named in ``keep`` (a
+    list of names, or one string of names separated by commas; revisions and unreferenced
+    cannot be kept). It returns a dict: ``kept``, what could not be removed (also given as a
+    MetadataWarning each), and ``id_first_part_kept``, true when the file's encryption key is
+    made from the first /ID string, which therefore stays. Without ``hidden`` it returns
+    None."""
     name, target = _edit_paths(path, out)
     secret = password_bytes(password)
+    if hidden:
+        kinds = keep.split(",") if isinstance(keep, str) else list(keep)
+        if not all(isinstance(kind, str) for kind in kinds):
+            raise TypeError("keep takes kind names (str)")
+        edit, kept, id_kept = _core.strip_hidden(
+            name, target, secret, [kind for kind in kinds if kind], bool(incremental),
+            bool(break_signatures), bool(force)
+        )
+        _finish_edit(edit, name, target, secret)
+        for line in kept:
+            _warnings.warn(MetadataWarning(f"{_os.fsdecode(name)}: {line}"), stacklevel=2)
+        return {"kept": list(kept), "id_first_part_kept": bool(id_kept)}
+    elif keep:
+        raise ValueError("keep needs hidden=True")
     result = _core.strip(
         name, target, secret, bool(incremental), bool(break_signatures), bool(force)
     )

@@ -9,6 +9,7 @@ Password = Union[str, bytes, None]
 
 __version__: Final[str]
 STRING_FIELDS: Final[tuple[str, ...]]
+HIDDEN_KINDS: Final[tuple[str, ...]]
 KEY_NAMES: Final[tuple[str, ...]]
 
 class Error(Exception):
@@ -30,7 +31,11 @@ class UnreadableFileError(Error, PermissionError): ...
 class MetadataWarning(UserWarning): ...
 
 def info(
-    source: Source, password: Password = None, all: bool = False, revision: int | None = None
+    source: Source,
+    password: Password = None,
+    all: bool = False,
+    revision: int | None = None,
+    hidden: bool = False,
 ) -> dict[str, Any]: ...
 def keys(source: Source, password: Password = None) -> dict[str, str | None]: ...
 def revisions(source: Source, password: Password = None) -> dict[str, Any]: ...
@@ -78,7 +83,9 @@ def strip(
     out: StrPath | None = None,
     password: Password = None,
     *,
+    hidden: bool = False,
+    keep: str | Sequence[str] = (),
     incremental: bool = False,
     break_signatures: bool = False,
     force: bool = False,
-) -> None: ...
+) -> dict[str, Any] | None: ...

@@ -65,6 +65,11 @@ class TFakePropertiesView : public TScriptedView<TfrmPropertiesView> {
   public:
     void ShowRows(const std::vector<TPropertyRow>& shownRows) override { rows = shownRows; }
     void SelectRow(size_t row) override { selected = row; }
+    void ShowHiddenPlaces(const std::u16string& heading,
+                          const std::vector<THiddenPlace>& places) override {
+        hiddenHeading = ToUtf8(heading);
+        hidden = places;
+    }
     void CloseDialog(bool settled) override { closes.push_back(settled); }
 
     // The rows as "name | stored in | value | error" lines.
@@ -86,6 +91,8 @@ class TFakePropertiesView : public TScriptedView<TfrmPropertiesView> {
     }
 
     std::vector<TPropertyRow> rows;
+    std::string hiddenHeading;
+    std::vector<THiddenPlace> hidden;
     std::optional<size_t> selected;
     std::vector<bool> closes;
 };

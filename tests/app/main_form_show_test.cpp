@@ -291,6 +291,15 @@ TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
     EXPECT_EQ(view.Text(TControl::labRepairs), "");
 }
 
+TEST_F(MainFormTest, MetadataKeptElsewhereIsCountedUnderTheFacts) {
+    TPdfSpec spec = SampleSpec();
+    spec.catalogExtra = "/PieceInfo << /App << /Private (draft) >> >> /SpiderInfo << /V 1 >>";
+    Open(MakeFile("hidden.pdf", spec));
+    EXPECT_TRUE(view.visible[TControl::labRepairs]);
+    // The /ID, which nearly every file has, is not counted.
+    EXPECT_EQ(view.Text(TControl::labRepairs), "Hidden metadata in 2 places");
+}
+
 TEST_F(MainFormTest, FactsThatUsedToShowWrong) {
     TPdfRecipe recipe = SampleRecipe();
     recipe.info = {{"CreationDate", "(20230115123000+01'00')"}};  // no "D:" prefix

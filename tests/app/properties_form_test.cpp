@@ -253,5 +253,32 @@ TEST_F(PropertiesFormTest, FileWhoseSignerAllowedNoChangesAsksFirst) {
     EXPECT_TRUE(store.saves[0].request.force);
 }
 
+TEST_F(PropertiesFormTest, HiddenMetadataIsListedAndRemovedOnlyWhenTheUserAgrees) {
+    store.hidden[kPath] = {{"jpeg-exif", "image 5 0 R on page 1", "Canon EOS 5D"},
+                           {"pdftex", "form 6 0 R on page 1", "PTEX.FileName /home/a.pdf"},
+                           {"document-id", "trailer", "<00> <00>"}};
+    store.keptByStrip = {"image 7 0 R on page 2: kept: its segments could not be read"};
+    ASSERT_TRUE(form.Load());
+    // The /ID is listed but not counted.
+    EXPECT_EQ(view.hiddenHeading, "Hidden metadata in 2 places");
+    EXPECT_EQ(view.hidden.size(), 3u);
+
+    view.messages.answers = {IDNO};
+    form.btnRemoveHiddenClick();
+    EXPECT_TRUE(store.hiddenStrips.empty());
+
+    view.messages.answers = {IDYES};
+    form.btnRemoveHiddenClick();
+    ASSERT_EQ(store.hiddenStrips.size(), 1u);
+    EXPECT_EQ(view.messages.Texts().back(),
+              "Successfully saved.\nKept: image 7 0 R on page 2: kept: its segments could not be "
+              "read");
+    EXPECT_TRUE(form.Saved());
+    // Shown anew: the file's fields and hidden places as they now are.
+    EXPECT_EQ(view.hiddenHeading, "No hidden metadata");
+    EXPECT_TRUE(view.hidden.empty());
+    EXPECT_EQ(ToUtf8(view.rows[view.RowNamed("Title")].text), "");
+}
+
 }  // namespace
 }  // namespace tallowin::testing

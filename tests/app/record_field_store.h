@@ -66,7 +66,30 @@ class TRecordFieldStore : public TFieldStore {
         return {};
     }
 
+    THiddenFacts ReadHidden(const std::u16string& path, const std::u16string&) override {
+        THiddenFacts result;
+        if (const auto found = hidden.find(path); found != hidden.end()) result.places = found->second;
+        return result;
+    }
+    facts::THiddenStripResult StripHidden(const std::u16string& path, const std::u16string&,
+                                          const TSaveRequest& request) override {
+        hiddenStrips.push_back(request);
+        facts::THiddenStripResult result;
+        if (const auto found = saveResults.find(path); found != saveResults.end()) {
+            result.edit = found->second;
+            return result;
+        }
+        files[path].fields = {};
+        hidden[path].clear();
+        result.kept = keptByStrip;
+        return result;
+    }
+
     std::map<std::u16string, TRecordFile> files;
+    // The hidden places of each file, what a strip of them reports kept, and each strip asked for.
+    std::map<std::u16string, std::vector<THiddenPlace>> hidden;
+    std::vector<std::string> keptByStrip;
+    std::vector<TSaveRequest> hiddenStrips;
     // What a file holds once saved.
     std::map<std::u16string, TDocumentFields> afterSave;
     std::map<std::u16string, TEditResult> saveResults;
