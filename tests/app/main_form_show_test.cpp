@@ -292,9 +292,9 @@ TEST_F(MainFormTest, DamagedFileIsShownFromTheRepairedDocument) {
 }
 
 TEST_F(MainFormTest, MetadataKeptElsewhereIsCountedUnderTheFacts) {
-    TPdfSpec spec = SampleSpec();
-    spec.catalogExtra = "/PieceInfo << /App << /Private (draft) >> >> /SpiderInfo << /V 1 >>";
-    Open(MakeFile("hidden.pdf", spec));
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.catalogExtra = "/PieceInfo << /App << /Private (draft) >> >> /SpiderInfo << /V 1 >>";
+    Open(MakeFile("hidden.pdf", recipe));
     EXPECT_TRUE(view.visible[TControl::labRepairs]);
     // The /ID, which nearly every file has, is not counted.
     EXPECT_EQ(view.Text(TControl::labRepairs), "Hidden metadata in 2 places");
