@@ -241,7 +241,7 @@ void TfrmFiles::SaveRows() {
         }
         pending.push_back({i, std::move(edits), {}});
     }
-    // A file without write permission or signed with no changes allowed is kept and its row
+    // A file without write permission or certified (at any level) is kept and its row
     // says so: asking file by file would stop a long run at every such file.
     TSaveRequest request;
     request.keepReadOnly = true;

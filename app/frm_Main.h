@@ -42,6 +42,11 @@ struct TfrmMainTexts {
     static constexpr const char* NoChangesQuestion =
         " is certified by its signer with no changes allowed. Save the change anyway? The "
         "signature stays valid, but validators will report the change.";
+    // "NAME" is certified by its signer with form filling and signing allowed (level 2) ...
+    static constexpr const char* LimitedChangesBefore = " is certified by its signer with ";
+    static constexpr const char* LimitedChangesAfter =
+        ", which does not include a change of its information. Save the change anyway? The "
+        "signature stays valid, but validators will report the change.";
     static constexpr const char* LayoutNotice =
         "Tallowin can not modify this property. However, you can use Brisquet to make the "
         "change.";
@@ -121,7 +126,7 @@ class TfrmMain {
     TNumberFormat numberFormat_;
     std::u16string currentFileName_;
     std::u16string currentPassword_;
-    // The certification level of the file shown (1: its signer allowed no changes).
+    // The certification level of the file shown (0: none; any level asks before a save).
     int32_t currentCertification_ = 0;
     // Edit2 to Edit7 as the file on show filled them.
     std::u16string shownInfo_[6];

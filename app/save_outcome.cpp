@@ -17,6 +17,13 @@ std::string QuotedName(const std::u16string& path) {
     return name;
 }
 
+// What the signer allowed, asked before a change it did not allow.
+std::string CertifiedQuestion(int32_t certification) {
+    if (certification == 1) return TfrmMainTexts::NoChangesQuestion;
+    return TfrmMainTexts::LimitedChangesBefore + CertificationText(certification) +
+           " (level " + std::to_string(certification) + ")" + TfrmMainTexts::LimitedChangesAfter;
+}
+
 }  // namespace
 
 TSaveOutcome OutcomeOf(const TEditResult& result, const std::u16string& source,
@@ -66,8 +73,8 @@ TSaveRequest AskBeforeSaving(const std::u16string& source, const std::u16string&
         !AskYesNo(QuotedName(target) + TfrmMainTexts::ReadOnlyQuestion, TfrmMainTexts::Caption))
         throw EAbortSilently();
     TSaveRequest request;
-    if (certification == 1) {
-        if (!AskYesNo(QuotedName(source) + TfrmMainTexts::NoChangesQuestion,
+    if (certification > 0) {
+        if (!AskYesNo(QuotedName(source) + CertifiedQuestion(certification),
                       TfrmMainTexts::Caption))
             throw EAbortSilently();
         request.force = true;

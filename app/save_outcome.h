@@ -29,8 +29,8 @@ std::string SaveResultText(const TSaveOutcome& outcome);
 std::string ReadFailureReason(TFactsFailure failure, const std::string& reason);
 
 // Before a save replaces `target`: asks whether to save over a file without write permission,
-// and over a file (`source`) whose signer allowed no changes (certification 1). No raises the
-// silent abort; the request says what the user allowed.
+// and over a file (`source`) that is certified (any level: none allows a change of the
+// document information). No raises the silent abort; the request says what the user allowed.
 TSaveRequest AskBeforeSaving(const std::u16string& source, const std::u16string& target,
                              int32_t certification);
 

@@ -91,7 +91,7 @@ const char* const kStripHelp =
     "  --break-signatures    write a signed file anew without the old values: its\n"
     "                        signatures are no longer valid\n"
     "  -f, --force           also replace files without write permission (read-only), and\n"
-    "                        append to files certified with no changes allowed\n"
+    "                        append to certified files\n"
     "  -h, --help            show this help and exit\n"
     "  --                    end of options (for a PATH that begins with -)\n"
     "\n"

@@ -32,6 +32,13 @@ std::string CertificationText(int32_t level) {
     }
 }
 
+std::string CertificationLimitText(int32_t level) {
+    if (level == 1) return "the file is certified and its signer allowed no changes";
+    return "the file is certified at level " + std::to_string(level) + ", which allows " +
+           (level == 2 ? "filling in forms and signing" : "filling in forms, signing and annotations") +
+           " but no change of the document information";
+}
+
 TSaveChoice ChooseSave(const TSignedState& state, const TSaveRequest& request) {
     TSaveChoice choice;
     if (request.breakSignatures) {
@@ -50,16 +57,18 @@ TSaveChoice ChooseSave(const TSignedState& state, const TSaveRequest& request) {
         return choice;
     }
     choice.incremental = state.isSigned || request.incremental;
-    if (state.certification == 1) {
+    if (state.certification > 0) {
+        // No level allows a change of the document's information: level 2 permits filling in
+        // forms and signing, level 3 also annotations, and validators report anything else.
+        const std::string limit = CertificationLimitText(state.certification);
         if (!request.force) {
             choice.refused = true;
-            choice.refusal = "the file is certified and its signer allowed no changes "
-                             "(--force appends the change anyway; the signature stays valid, "
+            choice.refusal = limit +
+                             " (--force appends the change anyway; the signature stays valid, "
                              "but validators will report the change)";
             return choice;
         }
-        choice.note = "the file is certified and its signer allowed no changes: the change is "
-                      "appended, and validators will report it";
+        choice.note = limit + ": the change is appended, and validators will report it";
     }
     if (request.strip && choice.incremental) {
         const std::string revision = state.isSigned ? "the signed revision" : "the earlier revision";

@@ -1,8 +1,8 @@
 // How a file is saved, decided once for every face: a full rewrite (the old values gone from
 // the file) or an update appended to it (the bytes already there, and every signature over
 // them, kept). A signed file is appended to unless the user chose to break its signatures;
-// a certification that allows no changes, and a strip that would break signatures, are
-// refused unless the user said so.
+// a certification (of any level: none allows a change of the document information), and a
+// strip that would break signatures, are refused unless the user said so.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,7 @@ struct TSaveRequest {
     bool incremental = false;
     // --break-signatures: rewrite a signed file in full.
     bool breakSignatures = false;
-    // --force: append to a file certified with no changes allowed, and replace a file without
-    // write permission.
+    // --force: append to a certified file, and replace a file without write permission.
     bool force = false;
     // A file without write permission is kept unless forced (the command line, the module);
     // the window asks first and then replaces it.
@@ -57,6 +56,10 @@ TSaveChoice ChooseSave(TPDFLibrary& library, const TSaveRequest& request);
 // Saves the selected document as chosen: 1 saved, 0 failed (the engine's ErrorCode says why).
 int32_t SaveAsChosen(TPDFLibrary& library, const TSaveChoice& choice, const std::u16string& target);
 
+// Why a certified file takes no change of its information, naming the level and what it
+// allows: "the file is certified at level 2, which allows filling in forms and signing but
+// no change of the document information"; level 1 says its signer allowed no changes.
+std::string CertificationLimitText(int32_t level);
 // "1 signature", "2 signatures".
 std::string SignatureCountText(int32_t signatures);
 // What a certification level allows: "no changes allowed", "form filling and signing

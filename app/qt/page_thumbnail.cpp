@@ -22,6 +22,11 @@ std::unique_ptr<Poppler::Document> OpenDocument(const QString& path, const QStri
     return nullptr;
 }
 
+// Poppler asks this between drawing operations; the closure carries the drawing.
+bool ShouldStop(const QVariant& closure) {
+    return reinterpret_cast<const TPageDrawing*>(closure.value<quintptr>())->StopRequested();
+}
+
 }  // namespace
 
 TPageThumbnail::TPageThumbnail(QWidget* parent) : QLabel(parent) {
@@ -31,12 +36,16 @@ TPageThumbnail::TPageThumbnail(QWidget* parent) : QLabel(parent) {
 }
 
 TPageThumbnail::~TPageThumbnail() {
+    // The drawings of earlier files were stopped when the next was asked for.
+    if (drawing_ != nullptr) drawing_->RequestStop();
     for (auto* watcher : findChildren<QFutureWatcher<QImage>*>()) watcher->waitForFinished();
 }
 
-QImage TPageThumbnail::DrawFirstPage(const QString& path, const QString& password, QSize box) {
+QImage TPageThumbnail::DrawFirstPage(const QString& path, const QString& password, QSize box,
+                                     const std::shared_ptr<TPageDrawing>& drawing) {
+    if (drawing->StopRequested()) return {};
     const auto document = OpenDocument(path, password);
-    if (document == nullptr || document->numPages() < 1) return {};
+    if (document == nullptr || document->numPages() < 1 || drawing->StopRequested()) return {};
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     const auto page = document->page(0);
@@ -45,10 +54,20 @@ QImage TPageThumbnail::DrawFirstPage(const QString& path, const QString& passwor
     if (points.width() <= 0 || points.height() <= 0) return {};
     const double scale =
         std::min(box.width() / points.width(), box.height() / points.height());
-    return page->renderToImage(72.0 * scale, 72.0 * scale);
+    drawing->SetRendering(true);
+    QImage image = page->renderToImage(
+        72.0 * scale, 72.0 * scale, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
+        &ShouldStop, QVariant::fromValue(reinterpret_cast<quintptr>(drawing.get())));
+    drawing->SetRendering(false);
+    // A stopped drawing shows part of the page at most: no picture rather than that part.
+    if (drawing->StopRequested()) return {};
+    drawing->SetCompleted();
+    return image;
 }
 
 void TPageThumbnail::Draw(const QString& path, const QString& password) {
+    if (drawing_ != nullptr) drawing_->RequestStop();
+    drawing_ = std::make_shared<TPageDrawing>();
     const int generation = ++generation_;
     const qreal ratio = devicePixelRatioF();
     const QSize box = (QSizeF(kBoxWidth, kBoxHeight) * ratio).toSize();
@@ -60,10 +79,12 @@ void TPageThumbnail::Draw(const QString& path, const QString& password) {
         image.setDevicePixelRatio(ratio);
         Take(image);
     });
-    watcher->setFuture(QtConcurrent::run(&TPageThumbnail::DrawFirstPage, path, password, box));
+    watcher->setFuture(
+        QtConcurrent::run(&TPageThumbnail::DrawFirstPage, path, password, box, drawing_));
 }
 
 void TPageThumbnail::Clear() {
+    if (drawing_ != nullptr) drawing_->RequestStop();
     ++generation_;
     Take(QImage());
 }

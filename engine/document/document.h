@@ -164,6 +164,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     std::vector<int32_t> ObjectsOfLaterRevisions(size_t limit) const;
     // Cross-reference sections the chain read (an update adds one; none after a rebuild).
     size_t SectionCount() const { return SectionStarts.size(); }
+    // Where those sections start: an object there is a cross-reference stream, whose
+    // dictionary is a trailer of the file as it was.
+    const std::vector<int64_t>& SectionOffsets() const { return SectionStarts; }
     // The whole file as loaded, bytes before the header included.
     TPDFByteSource& WholeFile() const { return file_ ? *file_ : *source_; }
 

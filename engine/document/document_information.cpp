@@ -26,6 +26,25 @@ std::u16string CurrentInfoText(TPDFDocument& document, const std::string& key) {
 
 }  // namespace
 
+TXmpNewPacketValues InfoValuesForNewPacket(TPDFDocument& document) {
+    TXmpNewPacketValues values;
+    auto* information =
+        PDFCast<TPDFDictionary>(document.Resolve(document.Trailer->GetValue("Info", false)));
+    if (information == nullptr) return values;
+    values.title = document.GetInfoText("Title");
+    values.author = document.GetInfoText("Author");
+    values.subject = document.GetInfoText("Subject");
+    values.keywords = document.GetInfoText("Keywords");
+    values.creator = document.GetInfoText("Creator");
+    values.producer = document.GetInfoText("Producer");
+    values.creationDate = document.GetInfoText("CreationDate");
+    values.modDate = document.GetInfoText("ModDate");
+    if (const auto* trapped =
+            PDFCast<TPDFName>(document.Resolve(information->GetValue("Trapped", false))))
+        values.trapped = Utf8ToUnicode(trapped->Value());
+    return values;
+}
+
 TPDFDictionary* TPDFDocument::GetInfo() {
     if (auto* information = PDFCast<TPDFDictionary>(Resolve(Trailer->GetValue("Info", false))))
         return information;

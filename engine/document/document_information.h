@@ -3,9 +3,15 @@
 
 #include <string>
 
+#include "engine/document/xmp_metadata.h"
+
 namespace tallowin {
 
 class TPDFDocument;
+
+// The values of the information dictionary that a new XMP packet starts with; none when the
+// document has no /Info.
+TXmpNewPacketValues InfoValuesForNewPacket(TPDFDocument& document);
 
 // Stores the bytes as the /Info entry: an existing string (direct or indirect) takes them in
 // place, keeping its form and object; a stream entry is emptied and replaced by a new

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/document/document.h"
+#include "engine/document/document_information.h"
 #include "engine/document/page_tree.h"
 #include "engine/objects/file_stream.h"
 #include "engine/objects/object.h"
@@ -101,7 +102,10 @@ int32_t TPDFDocument::LoadFromSource(std::shared_ptr<TPDFByteSource> source,
         // reading, whose objects are where the table says, is the better one.
         if (result == kLoadRebuildFoundNoBetter) result = parseFrom(from, false);
         if (result == kLoadOk) {
-            if (XMP) XMP->LoadPacket(GetMetadataText());
+            if (XMP) {
+                XMP->LoadPacket(GetMetadataText(),
+                                [this] { return InfoValuesForNewPacket(*this); });
+            }
             TakeLoadBaseline();
         } else {
             Reset();

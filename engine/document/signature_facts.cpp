@@ -1,5 +1,6 @@
 #include "engine/document/signature_facts.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,10 +30,35 @@ bool HoldsValue(TPDFDocument& document, TPDFDictionary* field) {
     return PDFCast<TPDFDictionary>(document.Resolve(field->GetValue("V", false))) != nullptr;
 }
 
+// A permission level as read from /P: values outside 1 to 3 are read as the strictest level
+// that the value does not exceed.
+int32_t LevelOf(double value) {
+    if (value < 2) return 1;
+    if (value < 3) return 2;
+    return 3;
+}
+
+// The stricter of two limits, 0 meaning none.
+int32_t Strictest(int32_t a, int32_t b) {
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return std::min(a, b);
+}
+
+// The level a signed field's /Lock dictionary sets for the whole document once the field is
+// signed (/P); 0 when it sets none.
+int32_t LockLevel(TPDFDocument& document, const TPDFDictionary* field) {
+    auto* lock = PDFCast<TPDFDictionary>(document.Resolve(field->GetValue("Lock", false)));
+    if (lock == nullptr) return 0;
+    const auto* level = PDFCast<TPDFNumeric>(document.Resolve(lock->GetValue("P", false)));
+    return level != nullptr ? LevelOf(level->Value()) : 0;
+}
+
 // Walks the form's field tree; every field dictionary met is remembered, so that the
-// pages' widgets can tell the fields the form lists from those it does not.
+// pages' widgets can tell the fields the form lists from those it does not. The strictest
+// level the signed fields' locks set goes into lockLevel.
 int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields,
-                          std::unordered_set<const TPDFDictionary*>& visited) {
+                          std::unordered_set<const TPDFDictionary*>& visited, int32_t& lockLevel) {
     struct TPending {
         TPDFObject* field;
         bool signatureType;  // /FT /Sig inherited from an ancestor
@@ -54,6 +80,7 @@ int32_t CountSignedFields(TPDFDocument& document, TPDFArray* fields,
         // A field's widgets are its kids too; a signature value sits on the field itself.
         if (signatureType && HoldsValue(document, field)) {
             ++count;
+            lockLevel = Strictest(lockLevel, LockLevel(document, field));
             continue;
         }
         if (kids == nullptr || current.depth >= kMaxFieldDepth) continue;
@@ -95,7 +122,8 @@ const TPDFDictionary* UnlistedSignatureField(TPDFDocument& document, TPDFDiction
 // the catalog may leave it unchanged). Such a widget comes with the update that signs, so
 // only the objects of the file's updates are looked at, not every page.
 int32_t CountUnlistedSignedWidgets(TPDFDocument& document,
-                                   const std::unordered_set<const TPDFDictionary*>& listed) {
+                                   const std::unordered_set<const TPDFDictionary*>& listed,
+                                   int32_t& lockLevel) {
     std::unordered_set<const TPDFDictionary*> counted;
     for (const int32_t number : document.ObjectsOfLaterRevisions(kMaxUpdateObjectsRead)) {
         TPDFIndObj* slot = document.FindObject(number);
@@ -104,8 +132,10 @@ int32_t CountUnlistedSignedWidgets(TPDFDocument& document,
             !IsName(document.Resolve(widget->GetValue("Subtype", false)), "Widget")) {
             continue;
         }
-        if (const TPDFDictionary* field = UnlistedSignatureField(document, widget, listed))
-            counted.insert(field);
+        if (const TPDFDictionary* field = UnlistedSignatureField(document, widget, listed)) {
+            if (counted.insert(field).second)
+                lockLevel = Strictest(lockLevel, LockLevel(document, field));
+        }
     }
     return static_cast<int32_t>(counted.size());
 }
@@ -126,11 +156,7 @@ int32_t CertificationLevel(TPDFDocument& document, TPDFDictionary* signature) {
                                 ? PDFCast<TPDFNumeric>(document.Resolve(parameters->GetValue("P", false)))
                                 : nullptr;
         if (level == nullptr) return 2;
-        const double value = level->Value();
-        // Levels outside 1 to 3 are read as the strictest that the value does not exceed.
-        if (value < 2) return 1;
-        if (value < 3) return 2;
-        return 3;
+        return LevelOf(level->Value());
     }
     return 2;
 }
@@ -142,12 +168,13 @@ TSignatureFacts ReadSignatureFacts(TPDFDocument& document) {
     auto* catalog = PDFCast<TPDFDictionary>(document.Resolve(document.Trailer->GetValue("Root", false)));
     if (catalog == nullptr) return facts;
     std::unordered_set<const TPDFDictionary*> listed;
+    int32_t lockLevel = 0;
     if (auto* form = PDFCast<TPDFDictionary>(document.Resolve(catalog->GetValue("AcroForm", false)))) {
         if (auto* fields = PDFCast<TPDFArray>(document.Resolve(form->GetValue("Fields", false)))) {
-            facts.signatures = CountSignedFields(document, fields, listed);
+            facts.signatures = CountSignedFields(document, fields, listed, lockLevel);
         }
     }
-    facts.signatures += CountUnlistedSignedWidgets(document, listed);
+    facts.signatures += CountUnlistedSignedWidgets(document, listed, lockLevel);
     if (auto* perms = PDFCast<TPDFDictionary>(document.Resolve(catalog->GetValue("Perms", false)))) {
         if (auto* docMDP = PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("DocMDP", false)))) {
             facts.certification = CertificationLevel(document, docMDP);
@@ -155,6 +182,8 @@ TSignatureFacts ReadSignatureFacts(TPDFDocument& document) {
         facts.usageRights = PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("UR3", false))) != nullptr ||
                             PDFCast<TPDFDictionary>(document.Resolve(perms->GetValue("UR", false))) != nullptr;
     }
+    // A signed field's lock limits the document as a certification of that level does.
+    facts.certification = Strictest(facts.certification, lockLevel);
     return facts;
 }
 

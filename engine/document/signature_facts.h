@@ -14,8 +14,9 @@ struct TSignatureFacts {
     // Signature fields (/FT /Sig, inherited through the field tree) that hold a /V, whether
     // the form lists them or only a page's widgets name them.
     int32_t signatures = 0;
-    // The certification's /P: 1 no changes, 2 forms, 3 forms and annotations; 0 when the
-    // document is not certified.
+    // The changes the signers allow, as a certification's /P states them: 1 no changes, 2
+    // forms and signing, 3 also annotations; 0 when nothing limits them. The strictest of the
+    // certification's level and the level a signed field's /Lock dictionary sets (/P).
     int32_t certification = 0;
     // The catalog's /Perms names usage rights, which a reader grants only while their
     // signature holds.

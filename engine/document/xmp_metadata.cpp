@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/document/xmp_date.h"
@@ -86,6 +87,7 @@ void TPDFLibraryXMP::MakePacket() {
     const std::string bytes = std::move(pendingBytes_);
     pendingBytes_.clear();
     ParsePacket(bytes);
+    newPacketValues_ = nullptr;
 }
 
 TPDFLibraryXMP::~TPDFLibraryXMP() {
@@ -106,6 +108,8 @@ void TPDFLibraryXMP::ClearValues() {
 }
 
 void TPDFLibraryXMP::NewPacket() {
+    std::u16string trapped;
+    TakeNewPacketValues(trapped);
     FreeDocument();
     document_ = xmlNewDoc(Xml("1.0"));
     if (document_ == nullptr) {
@@ -126,27 +130,72 @@ void TPDFLibraryXMP::NewPacket() {
         return;
     }
     xmlSetNs(rdfNode_, xmlNewNs(rdfNode_, Xml(kRdfNamespace), Xml("rdf")));
-    WriteDefaults();
+    WriteDefaults(trapped);
 }
 
-void TPDFLibraryXMP::WriteDefaults() {
+namespace {
+
+// A date of the information dictionary in the XMP form; empty for text that is no date.
+std::u16string NewPacketDate(const std::u16string& text) {
+    if (text.empty()) return {};
+    const std::u16string date = XmpDate(text.rfind(u"D:", 0) == 0 ? text : u"D:" + text);
+    const bool isDate = date.size() >= 4 && date.compare(0, 2, u"D:") != 0 &&
+                        std::all_of(date.begin(), date.begin() + 4,
+                                    [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return isDate ? date : std::u16string();
+}
+
+}  // namespace
+
+// A packet made anew for a document that has none says what the information dictionary
+// says: empty elements would tell readers that prefer XMP that the title is empty.
+void TPDFLibraryXMP::TakeNewPacketValues(std::u16string& trapped) {
+    if (!newPacketValues_) return;
+    TXmpNewPacketValues values = newPacketValues_();
+    newPacketValues_ = nullptr;
+    title_ = std::move(values.title);
+    author_ = std::move(values.author);
+    subject_ = std::move(values.subject);
+    keywords_ = std::move(values.keywords);
+    creator_ = std::move(values.creator);
+    producer_ = std::move(values.producer);
+    creationDate_ = NewPacketDate(values.creationDate);
+    modDate_ = NewPacketDate(values.modDate);
+    if (values.trapped == u"True" || values.trapped == u"False" || values.trapped == u"Unknown")
+        trapped = std::move(values.trapped);
+}
+
+void TPDFLibraryXMP::WriteDefaults(const std::u16string& trapped) {
     ReplaceProperty("dc", "format", TPropertyForm::Simple, u"application/pdf");
-    ReplaceProperty("dc", "creator", TPropertyForm::Seq, author_);
-    ReplaceProperty("dc", "description", TPropertyForm::Alt, subject_);
-    ReplaceProperty("dc", "title", TPropertyForm::Alt, title_);
-    ReplaceProperty("xmp", "CreatorTool", TPropertyForm::Simple, creator_);
-    ReplaceProperty("xmp", "CreateDate", TPropertyForm::Simple, creationDate_);
-    ReplaceProperty("xmp", "ModifyDate", TPropertyForm::Simple, modDate_);
-    ReplaceProperty("pdf", "Keywords", TPropertyForm::Simple, keywords_);
-    ReplaceProperty("pdf", "Producer", TPropertyForm::Simple, producer_);
+    const struct {
+        const char* prefix;
+        const char* name;
+        TPropertyForm form;
+        const std::u16string& value;
+    } properties[] = {
+        {"dc", "creator", TPropertyForm::Seq, author_},
+        {"dc", "description", TPropertyForm::Alt, subject_},
+        {"dc", "title", TPropertyForm::Alt, title_},
+        {"xmp", "CreatorTool", TPropertyForm::Simple, creator_},
+        {"xmp", "CreateDate", TPropertyForm::Simple, creationDate_},
+        {"xmp", "ModifyDate", TPropertyForm::Simple, modDate_},
+        {"pdf", "Keywords", TPropertyForm::Simple, keywords_},
+        {"pdf", "Producer", TPropertyForm::Simple, producer_},
+        {"pdf", "Trapped", TPropertyForm::Simple, trapped},
+    };
+    for (const auto& property : properties) {
+        if (!property.value.empty())
+            ReplaceProperty(property.prefix, property.name, property.form, property.value);
+    }
 }
 
 // ---- loading -------------------------------------------------------------------------------
 
-void TPDFLibraryXMP::LoadPacket(std::string bytes) {
+void TPDFLibraryXMP::LoadPacket(std::string bytes, TXmpNewPacketSource newPacketValues) {
     // Whatever the bytes give replaces the packet there is: no need to make or keep it.
     FreeDocument();
     pendingBytes_ = std::move(bytes);
+    newPacketValues_ = pendingBytes_.empty() ? std::move(newPacketValues) : nullptr;
     packetMade_ = false;
 }
 

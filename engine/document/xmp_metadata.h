@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@ struct _xmlDoc;
 struct _xmlNode;
 
 namespace tallowin {
+
+// What a packet made anew says: the values the information dictionary holds for the pairs,
+// dates as PDF dates, Trapped as its name; an empty value gives no element.
+struct TXmpNewPacketValues {
+    std::u16string title, author, subject, keywords, creator, producer;
+    std::u16string creationDate, modDate, trapped;
+};
+using TXmpNewPacketSource = std::function<TXmpNewPacketValues()>;
 
 class TPDFLibraryXMP {
   public:
@@ -36,8 +45,9 @@ class TPDFLibraryXMP {
     // edited (text that does not parse as XML or holds a DTD, XML without rdf:RDF, an
     // oversized packet) are kept: values read empty and SavePacket gives nothing, so that
     // the stream holding them stays byte for byte as it is. The bytes are parsed on first
-    // use: a document loaded only for its facts never builds the tree.
-    void LoadPacket(std::string bytes);
+    // use: a document loaded only for its facts never builds the tree. When the bytes are
+    // empty, the packet made anew takes its values from newPacketValues, asked then.
+    void LoadPacket(std::string bytes, TXmpNewPacketSource newPacketValues = {});
     // True when the loaded bytes are kept as they were (see LoadPacket).
     bool PacketKept() {
         MakePacket();
@@ -119,7 +129,8 @@ class TPDFLibraryXMP {
     void FreeDocument();
     void ClearValues();
     void NewPacket();
-    void WriteDefaults();
+    void WriteDefaults(const std::u16string& trapped);
+    void TakeNewPacketValues(std::u16string& trapped);
     bool TakeDocument(_xmlDoc* parsed);
     void EnsureWrapper();
     void ReadValues();
@@ -149,6 +160,7 @@ class TPDFLibraryXMP {
     bool packetMade_ = false;
     // Bytes given to LoadPacket and not parsed yet.
     std::string pendingBytes_;
+    TXmpNewPacketSource newPacketValues_;
     bool error_ = false;
     bool keepStream_ = false;
     std::u16string title_, author_, subject_, keywords_, creator_, producer_;

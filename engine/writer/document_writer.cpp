@@ -361,6 +361,9 @@ class TDetached {
   public:
     explicit TDetached(const TPDFDocument& document) {
         for (const int32_t number : document.DetachedObjects()) waiting_.insert(number);
+        if (waiting_.empty()) return;
+        sections_ = document.SectionOffsets();
+        std::sort(sections_.begin(), sections_.end());
     }
     // Whether the slot at the position is held back.
     bool Defers(int32_t number, size_t position) {
@@ -374,7 +377,15 @@ class TDetached {
         listed_.clear();
         return &listed_;
     }
-    // Takes in the references PutObject listed.
+    // Takes in the references PutObject listed for the slot. A cross-reference stream of the
+    // source is copied as any object, but its /Info and /Root were the old file's trailer,
+    // not what the saved file refers to: an /Info an edit replaced is not kept for it.
+    void Note(const TPDFIndObj& slot) {
+        const bool oldTrailer =
+            !slot.Compressed && std::binary_search(sections_.begin(), sections_.end(), slot.Offset);
+        if (!oldTrailer) Note();
+        listed_.clear();
+    }
     void Note() {
         for (const int32_t number : listed_) {
             if (waiting_.count(number) != 0) referred_.insert(number);
@@ -403,6 +414,7 @@ class TDetached {
     std::unordered_set<int32_t> referred_;
     std::vector<std::pair<int32_t, size_t>> held_;  // (number, slot position)
     std::vector<int32_t> listed_;
+    std::vector<int64_t> sections_;  // sorted
 };
 
 void PutTable(TOutput& out, std::vector<TWritten>& written, int32_t highest) {
@@ -494,7 +506,7 @@ bool WriteDocument(TPDFDocument& document, TPDFByteStream& target) {
         }
         const bool securityApplied = slot.SecurityApplied;
         PutObject(out, document, slot, generation, detached.Sink());
-        detached.Note();
+        detached.Note(slot);
         if (i < loadedBefore.size() && !loadedBefore[i]) Unload(document, slot, securityApplied);
         written.push_back({slot.ObjectNumber, generation, offset});
     };

@@ -319,8 +319,9 @@ def set(path, out=None, password=None, *, incremental=False, break_signatures=Fa
 
     A signed file is saved by appending the change, so every signature stays valid;
     ``incremental=True`` appends for any file (the earlier values stay in the earlier
-    revision), ``break_signatures=True`` writes a signed file anew. A file certified with no
-    changes allowed, or without write permission, raises SaveError unless ``force=True``.
+    revision), ``break_signatures=True`` writes a signed file anew. A certified file (no level allows a
+    change of the information), or one without write permission, raises SaveError unless
+    ``force=True``.
     """
     unknown = sorted(
         name for name in fields if name not in STRING_FIELDS and name not in _FIELD_KEYWORDS

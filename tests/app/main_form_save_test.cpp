@@ -10,6 +10,7 @@ using testing::MainFormTest;
 using testing::Quote;
 using testing::RunCommand;
 using testing::SampleRecipe;
+using testing::TPdfRecipe;
 
 // Permissions bind a user, not the superuser: these run as one (tests/as_user.sh).
 class MainFormAsUser : public MainFormTest {};
@@ -55,6 +56,28 @@ TEST_F(MainFormTest, SaveWritesTheSixStringsAndShowsTheFileAgain) {
     EXPECT_NE(info.find("Subject:         Tides"), std::string::npos) << info;
     EXPECT_EQ(info.find("Press 2"), std::string::npos) << info;
     ExpectQpdfCheckPasses(folder / "survey.pdf");
+}
+
+// A file without XMP: Save writes all six strings, and the packet it makes says what /Info
+// says, as exiftool reads it, with no element for a value /Info does not hold.
+TEST_F(MainFormTest, SaveMakesAPacketThatAgreesWithTheInformation) {
+    TPdfRecipe recipe = SampleRecipe();
+    recipe.info = {{"Title", "(Existing Title)"}, {"Subject", "(Tides)"},
+                 {"CreationDate", "(D:20230115123456+01'00')"}};
+    const auto path = MakeFile("survey.pdf", recipe);
+    Open(path);
+    view.Type(TControl::Edit4, "New Author");
+    form.btnSaveClick();
+    ASSERT_EQ(view.messages.Texts(), (std::vector<std::string>{"Successfully saved."}));
+
+    const auto [status, output] =
+        RunCommand("exiftool -s -s -XMP:all " + Quote((folder / "survey.pdf").string()));
+    ASSERT_EQ(status, 0) << output;
+    for (const char* line : {"Title: Existing Title\n", "Description: Tides\n",
+                             "Creator: New Author\n", "CreateDate: 2023:01:15 12:34:56+01:00\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    for (const char* absent : {"Keywords:", "CreatorTool:", "Producer:"})
+        EXPECT_EQ(output.find(absent), std::string::npos) << absent << output;
 }
 
 TEST_F(MainFormTest, SaveAsWritesTheCopyAndStaysOnTheFile) {

@@ -1,9 +1,10 @@
 // set and strip on signed files: every signature stays valid as pdfsig judges it unless the
-// user chose to break them, certifications that allow no changes and strips that would break
+// user chose to break them, certifications of every level and strips that would break
 // signatures are refused with exit 4, and --incremental appends to any file.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli_runner.h"
 #include "support/file_bytes.h"
@@ -99,25 +100,51 @@ TEST_F(SignedFiles, StripChoosesBetweenSignaturesAndOldValues) {
     EXPECT_EQ(signer_.Verify(broken).valid, 0);
 }
 
-TEST_F(SignedFiles, CertificationsAllowWhatTheirLevelAllows) {
-    for (int level = 1; level <= 3; ++level) {
-        const auto certified = folder_ / ("certified" + std::to_string(level) + ".pdf");
-        ASSERT_TRUE(signer_.Certify(plain_, certified, level));
+// No certification level allows a change of the document information (level 2 allows
+// filling in forms and signing, level 3 also annotations), nor does a signed field whose
+// /Lock names a level: set and strip --incremental refuse each unless --force.
+TEST_F(SignedFiles, EveryCertificationLevelRefusesUnlessForced) {
+    const struct {
+        int level;
+        bool byLock;
+        const char* reason;
+    } cases[] = {
+        {1, false, "its signer allowed no changes"},
+        {2, false, "certified at level 2, which allows filling in forms and signing but no "
+                   "change of the document information"},
+        {3, false, "certified at level 3, which allows filling in forms, signing and "
+                   "annotations"},
+        {1, true, "its signer allowed no changes"},
+        {2, true, "certified at level 2"},
+        {3, true, "certified at level 3"},
+    };
+    for (const auto& c : cases) {
+        const std::string name =
+            "certified" + std::to_string(c.level) + (c.byLock ? "-lock" : "") + ".pdf";
+        SCOPED_TRACE(name);
+        const auto certified = folder_ / name;
+        ASSERT_TRUE(signer_.Certify(plain_, certified, c.level, c.byLock));
+        ASSERT_EQ(signer_.Verify(certified).valid, 1);
         const auto info = RunCli({"info", "--json", certified.string()});
-        EXPECT_NE(info.out.find("\"certified\":" + std::to_string(level)), std::string::npos)
+        EXPECT_NE(info.out.find("\"certified\":" + std::to_string(c.level)), std::string::npos)
             << info.out;
         const std::string before = ReadFileBytes(certified);
-        const auto set = RunCli({"set", "--title", "Changed", certified.string()});
-        if (level == 1) {
-            EXPECT_EQ(set.status, kExitSave);
-            EXPECT_NE(set.err.find("allowed no changes"), std::string::npos) << set.err;
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"set", "--title", "Changed"},
+              std::vector<std::string>{"strip", "--incremental"}}) {
+            std::vector<std::string> args = command;
+            args.push_back(certified.string());
+            const auto refused = RunCli(args);
+            EXPECT_EQ(refused.status, kExitSave) << command[0];
+            EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
             EXPECT_EQ(ReadFileBytes(certified), before);
-            const auto forced = RunCli({"set", "--force", "--title", "Changed", certified.string()});
-            EXPECT_EQ(forced.status, kExitOk) << forced.err;
-        } else {
-            EXPECT_EQ(set.status, kExitOk) << set.err;
         }
-        EXPECT_EQ(signer_.Verify(certified).valid, 1) << level;
+        const auto forced = RunCli({"set", "--force", "--title", "Changed", certified.string()});
+        EXPECT_EQ(forced.status, kExitOk) << forced.err;
+        EXPECT_NE(forced.err.find("validators will report"), std::string::npos) << forced.err;
+        const auto stripped = RunCli({"strip", "--incremental", "--force", certified.string()});
+        EXPECT_EQ(stripped.status, kExitOk) << stripped.err;
+        EXPECT_EQ(signer_.Verify(certified).valid, 1);
     }
 }
 

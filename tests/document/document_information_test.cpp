@@ -73,14 +73,7 @@ TEST(DocumentInformation, TitleOnABareDocumentCreatesInfoAndMetadata) {
     EXPECT_EQ(document.GetMetadataText(), metadata->RawData());
     EXPECT_EQ(testing::ElementTreeListing(document.GetMetadataText()),
               "0 dc:format = application/pdf\n"
-              "0 dc:creator Seq \n"
-              "0 dc:description Alt  [x-default]\n"
-              "0 dc:title Alt Report [x-default]\n"
-              "1 xmp:CreatorTool = \n"
-              "1 xmp:CreateDate = \n"
-              "1 xmp:ModifyDate = \n"
-              "2 pdf:Keywords = \n"
-              "2 pdf:Producer = \n");
+              "0 dc:title Alt Report [x-default]\n");
     EXPECT_EQ(document.GetInfoText("Title"), u"Report");
 }
 

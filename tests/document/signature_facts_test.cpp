@@ -26,6 +26,8 @@ struct SignatureCase {
     // Objects of an update appended after it; none: a file of one revision.
     std::vector<std::pair<int32_t, std::string>> update;
     int32_t signatures;
+    // The changes allowed as a certification level (0: no limit).
+    int32_t level = 0;
 };
 
 std::string FileOf(const SignatureCase& c) {
@@ -52,7 +54,9 @@ TEST_P(SignatureFactsTest, CountsEverySignedFieldOnce) {
     const std::string bytes = FileOf(GetParam());
     TPDFDocument document;
     ASSERT_EQ(document.LoadFromBytes(bytes, u""), kLoadOk);
-    EXPECT_EQ(ReadSignatureFacts(document).signatures, GetParam().signatures);
+    const TSignatureFacts facts = ReadSignatureFacts(document);
+    EXPECT_EQ(facts.signatures, GetParam().signatures);
+    EXPECT_EQ(facts.certification, GetParam().level);
 }
 
 const std::string kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>";
@@ -92,6 +96,33 @@ INSTANTIATE_TEST_SUITE_P(
                       {{3, kPageWithWidget},
                        {5, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (S) /Rect [0 0 0 0] >>"}},
                       0},
+        // A field's /Lock with /P limits the document once the field is signed, as a
+        // certification of that level; with a certification too, the stricter holds.
+        SignatureCase{"LockOfASignedFieldSetsTheLevel",
+                      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>",
+                      kPageWithWidget,
+                      {{5, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (S) /V 6 0 R "
+                           "/Rect [0 0 0 0] /P 3 0 R /Lock << /Type /SigFieldLock /Action /All "
+                           "/P 2 >> >>"},
+                       {6, kSignatureValue}},
+                      {}, 1, 2},
+        SignatureCase{"LockOfAnUnsignedFieldSetsNone",
+                      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>", kPage,
+                      {{5, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (S) /Rect [0 0 0 0] "
+                           "/Lock << /Type /SigFieldLock /Action /All /P 1 >> >>"}},
+                      {}, 0, 0},
+        SignatureCase{"StricterOfLockAndCertification",
+                      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 7 0 R] >> "
+                      "/Perms << /DocMDP 8 0 R >> >>",
+                      kPageWithWidget,
+                      {{5, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (S) /V 6 0 R "
+                           "/Rect [0 0 0 0] /P 3 0 R /Lock 9 0 R >>"},
+                       {6, kSignatureValue},
+                       {7, "<< /FT /Sig /T (C) /V 8 0 R >>"},
+                       {8, "<< /Type /Sig /Reference [<< /TransformMethod /DocMDP "
+                           "/TransformParams << /P 3 >> >>] >>"},
+                       {9, "<< /Type /SigFieldLock /Action /All /P 2 >>"}},
+                      {}, 2, 2},
         SignatureCase{"FieldTreeThatLoops",
                       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>", kPage,
                       {{4, "<< /FT /Sig /T (A) /Kids [5 0 R] >>"},

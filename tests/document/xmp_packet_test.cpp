@@ -35,16 +35,9 @@ std::string Alt(const std::string& name, const std::string& text) {
            "</rdf:li></rdf:Alt></dc:" + name + ">";
 }
 
-const char* kEmptyListing =
-    "0 dc:format = application/pdf\n"
-    "0 dc:creator Seq \n"
-    "0 dc:description Alt  [x-default]\n"
-    "0 dc:title Alt  [x-default]\n"
-    "1 xmp:CreatorTool = \n"
-    "1 xmp:CreateDate = \n"
-    "1 xmp:ModifyDate = \n"
-    "2 pdf:Keywords = \n"
-    "2 pdf:Producer = \n";
+// A packet made anew holds no element for a value it was not given: an empty dc:title would
+// tell readers that prefer XMP that the title is empty.
+const char* kEmptyListing = "0 dc:format = application/pdf\n";
 
 TEST(XmpPacket, EmptyPacketHasTheFixedLayout) {
     TPDFLibraryXMP xmp;
@@ -55,11 +48,8 @@ TEST(XmpPacket, EmptyPacketHasTheFixedLayout) {
     ASSERT_GE(packet.size(), tail.size());
     EXPECT_EQ(packet.substr(packet.size() - tail.size()), tail);
     EXPECT_EQ(packet.find("<?xml"), std::string::npos);
-    // Each schema's description declares its own namespace; rdf:about is empty.
-    for (const std::string& declaration : {kDc, kXmp, kPdf})
-        EXPECT_NE(packet.find("<rdf:Description" + declaration + " rdf:about=\"\">"),
-                  std::string::npos)
-            << declaration;
+    // The description declares its schema's namespace; rdf:about is empty.
+    EXPECT_NE(packet.find("<rdf:Description" + kDc + " rdf:about=\"\">"), std::string::npos);
     EXPECT_EQ(ElementTreeListing(packet), kEmptyListing);
 }
 
@@ -75,14 +65,11 @@ TEST(XmpPacket, SettersReplaceTheirProperty) {
     EXPECT_EQ(xmp.ModDate(), u"2024-01-02T03:04:05-05:00");
     EXPECT_EQ(ElementTreeListing(xmp.SavePacket()),
               "0 dc:format = application/pdf\n"
-              "0 dc:description Alt  [x-default]\n"
               "0 dc:title Alt Report \xE2\x80\x94 <draft> & \xD0\x96 [x-default]\n"
               "0 dc:creator Seq Ann\n"
               "0 dc:subject Bag topic\n"
-              "1 xmp:CreatorTool = \n"
               "1 xmp:ModifyDate = 2024-01-02T03:04:05-05:00\n"
               "1 xmp:CreateDate = 2024-01-02T03:04:05Z\n"
-              "2 pdf:Producer = \n"
               "2 pdf:Keywords = k1, k2\n"
               "3 xmpMM:subject Seq mm\n");
 
@@ -94,13 +81,10 @@ TEST(XmpPacket, SettersReplaceTheirProperty) {
     xmp.SetModDate(u"D:20240102030405-05'00'");
     EXPECT_EQ(ElementTreeListing(xmp.SavePacket()),
               "0 dc:format = application/pdf\n"
-              "0 dc:description Alt  [x-default]\n"
               "0 dc:title Alt Report \xE2\x80\x94 <draft> & \xD0\x96 [x-default]\n"
               "0 dc:creator Seq Ann\n"
-              "1 xmp:CreatorTool = \n"
               "1 xmp:ModifyDate = 2024-01-02T03:04:05-05:00\n"
               "1 xmp:CreateDate = 2024-01-02T03:04:05Z\n"
-              "2 pdf:Producer = \n"
               "2 pdf:Keywords = k1, k2\n");
 }
 

@@ -1,5 +1,5 @@
-// Which save a file gets: signed files are appended to, certifications that allow no changes
-// and strips that would break signatures are refused unless the user chose otherwise.
+// Which save a file gets: signed files are appended to, certifications (of any level) and
+// strips that would break signatures are refused unless the user chose otherwise.
 #include <gtest/gtest.h>
 
 #include "facts/save_choice.h"
@@ -19,6 +19,7 @@ constexpr TSignedState kUnsigned{};
 constexpr TSignedState kSigned{2, 0, true};
 constexpr TSignedState kNoChanges{1, 1, true};
 constexpr TSignedState kFormsAllowed{1, 2, true};
+constexpr TSignedState kAnnotationsAllowed{1, 3, true};
 constexpr TSignedState kUsageRightsOnly{0, 0, true};
 
 class SaveChoice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -50,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NoChangesRefused", kNoChanges, {}, true, false},
         ChoiceCase{"NoChangesForced", kNoChanges, {false, false, false, true}, false, true},
         ChoiceCase{"NoChangesStripAppendNeedsForce", kNoChanges, {true, true}, true, false},
-        ChoiceCase{"FormsAllowedAppends", kFormsAllowed, {}, false, true}),
+        ChoiceCase{"FormsAllowedRefused", kFormsAllowed, {}, true, false},
+        ChoiceCase{"FormsAllowedForced", kFormsAllowed, {false, false, false, true}, false, true},
+        ChoiceCase{"AnnotationsAllowedRefused", kAnnotationsAllowed, {}, true, false},
+        ChoiceCase{"AnnotationsAllowedStripAppendNeedsForce", kAnnotationsAllowed, {true, true},
+                   true, false},
+        ChoiceCase{"AnnotationsAllowedForced", kAnnotationsAllowed, {false, false, false, true},
+                   false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveChoiceNotes, SayWhatStaysAndWhatBreaks) {

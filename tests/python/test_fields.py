@@ -6,8 +6,10 @@ read-back that changes nothing, and bad input refused before anything is written
 
 import datetime
 import json
+import re
 import shutil
 import subprocess
+import zlib
 
 import pytest
 
@@ -92,8 +94,10 @@ def check_with_peers(path, password):
     assert tags["PDF:Custom"] == "Eigene \u00e9t\u00e9 \u2713"
     assert tags["PDF:Title"] == "XMP side \u65b0"
     assert tags["XMP-dc:Title"] == "XMP side \u65b0"
-    assert tags["PDF:Author"] == "First Author; Second Author"
-    assert tags["XMP-dc:Creator"] == ["First Author", "Second Author"]
+    # The file has no XMP: the packet made for the edit starts with /Author's value, to which
+    # the items are added.
+    assert tags["PDF:Author"] == "Someone; First Author; Second Author"
+    assert tags["XMP-dc:Creator"] == ["Someone", "First Author", "Second Author"]
     assert tags["PDF:Subject"] == "Kept subject"
     assert tags["PDF:CreateDate"] == "2021:03:04 05:06:07+02:00"
     assert tags["XMP-xmp:CreateDate"] == "2021:03:04 05:06:07+02:00"
@@ -119,7 +123,7 @@ def check_with_peers(path, password):
         assert str(info["/Title"]) == "XMP side \u65b0"
         meta = pdf.open_metadata(set_pikepdf_as_editor=False)
         assert meta[DC + "title"] == "XMP side \u65b0"
-        assert meta[DC + "creator"] == ["First Author", "Second Author"]
+        assert meta[DC + "creator"] == ["Someone", "First Author", "Second Author"]
         assert meta[DC + "subject"] == {"alpha", "beta"}
         assert meta[DC + "rights"] == "All rights reserved"
         assert meta[XMP + "CreateDate"] == "2021-03-04T05:06:07+02:00"
@@ -223,3 +227,96 @@ def test_dask_set_takes_the_fields_of_a_line(tmp_path):
     facts = tallowin.info(path, all=True)
     assert facts["xmp"]["dc:rights"] == {"x-default": "Changed", "de": "Alle Rechte vorbehalten"}
     assert "Custom" not in facts["info"]
+
+
+def set_through(face, path, **fields):
+    """tallowin.set() or `tallowin-cli set` with the same string fields."""
+    if face == "module":
+        tallowin.set(path, **fields)
+        return
+    options = [arg for name, value in fields.items() for arg in (f"--{name}", value)]
+    result = run_cli("set", path, *options, check=False)
+    assert result.returncode == 0, result.stderr
+
+
+# A file with /Info and no XMP: the packet the first edit makes says what /Info says, and
+# holds no element for a value /Info lacks (an empty dc:title would tell every reader that
+# prefers XMP that the title is empty).
+NEW_PACKET_CASES = {
+    "every-pair": (
+        b"/Title (Existing Title) /Subject (Kept subject) /Keywords (k1, k2) /Creator (Writer)"
+        b" /Producer (Press) /CreationDate (D:20200102030405+01'00') /Trapped /False",
+        {"XMP-dc:Title": "Existing Title", "XMP-dc:Description": "Kept subject",
+         "XMP-pdf:Keywords": "k1, k2", "XMP-xmp:CreatorTool": "Writer",
+         "XMP-pdf:Producer": "Press", "XMP-xmp:CreateDate": "2020:01:02 03:04:05+01:00",
+         "XMP-pdf:Trapped": False},
+        [],
+    ),
+    "title-only": (
+        b"/Title (Existing Title)",
+        {"XMP-dc:Title": "Existing Title"},
+        ["XMP-dc:Description", "XMP-pdf:Keywords", "XMP-xmp:CreatorTool", "XMP-pdf:Producer",
+         "XMP-xmp:CreateDate", "XMP-pdf:Trapped"],
+    ),
+    "date-that-is-no-date": (
+        b"/Title (Existing Title) /CreationDate (sometime in May)",
+        {"XMP-dc:Title": "Existing Title"},
+        ["XMP-xmp:CreateDate"],
+    ),
+}
+
+
+@pytest.mark.parametrize("face", ["cli", "module"])
+@pytest.mark.parametrize("case", sorted(NEW_PACKET_CASES))
+def test_a_new_packet_says_what_the_information_says(tmp_path, face, case):
+    info, present, absent = NEW_PACKET_CASES[case]
+    path = tmp_path / "no-xmp.pdf"
+    path.write_bytes(pdf_bytes(info))
+    set_through(face, path, author="New Author")
+    tags = exiftool(path, None)
+    assert tags["XMP-dc:Creator"] == "New Author"
+    for name, value in present.items():
+        assert tags.get(name) == value, (name, tags)
+    for name in absent:
+        assert name not in tags, (name, tags)
+    # The save's modification date is on both sides.
+    assert tags["XMP-xmp:ModifyDate"] == tags["PDF:ModifyDate"]
+
+
+def decoded_text(data):
+    """The file's bytes followed by every stream's data inflated where it inflates."""
+    parts = [data]
+    for match in re.finditer(rb"stream\r?\n", data):
+        try:
+            parts.append(zlib.decompressobj().decompress(data[match.end():]))
+        except zlib.error:
+            pass
+    return b"\n".join(parts)
+
+
+@pytest.mark.parametrize("face", ["cli", "module"])
+def test_a_replaced_title_is_gone_after_updates_that_rewrote_the_information(tmp_path, face):
+    """exiftool's update writes /Info anew as a plain object and names it in its
+    cross-reference stream; the full save that replaces the title writes that /Info for
+    nobody, so the title it held is gone, as is the one in the object stream."""
+    if shutil.which("qpdf") is None or shutil.which("exiftool") is None:
+        pytest.skip("qpdf or exiftool is not installed")
+    plain = tmp_path / "plain.pdf"
+    plain.write_bytes(pdf_bytes(b"/Title (Original Title) /Author (Someone)"))
+    path = tmp_path / "edited.pdf"
+    made = subprocess.run(["qpdf", "--object-streams=generate", str(plain), str(path)],
+                          capture_output=True)
+    assert made.returncode in (0, 3), made.stderr
+    for title in ("First Edit", "Second Edit"):
+        subprocess.run(["exiftool", "-q", "-overwrite_original", f"-Title={title}", str(path)],
+                       check=True)
+    assert b"Second Edit" in path.read_bytes()
+
+    set_through(face, path, title="Final Title")
+    text = decoded_text(path.read_bytes())
+    for old in (b"Original Title", b"First Edit", b"Second Edit"):
+        assert old not in text, old
+    tags = exiftool(path, None)
+    assert tags["PDF:Title"] == "Final Title"
+    assert tags["XMP-dc:Title"] == "Final Title"
+    assert tags["PDF:Author"] == "Someone"

@@ -4,7 +4,10 @@ field, a signature dictionary with a DocMDP transform of the given level and the
 /Perms /DocMDP, then signs the byte ranges with openssl (a detached CMS signature, as
 adbe.pkcs7.detached asks).
 
-certify.py IN OUT LEVEL CERT KEY
+certify.py IN OUT LEVEL CERT KEY [lock]
+
+With "lock" the signature is an approval one instead, whose field's /Lock dictionary names
+the level (/P, as PDF 2.0 allows): the limit holds from the signing on, without a /Perms.
 
 IN is a small file with a classic table and a direct catalog (the test fixtures), so its
 catalog and last section are found by their keywords.
@@ -19,6 +22,7 @@ CONTENTS_HEX = 16384
 
 def main():
     source, target, level, cert, key = sys.argv[1:6]
+    lock = sys.argv[6:] == ["lock"]
     data = open(source, "rb").read()
     trailer = data[data.rindex(b"trailer"):]
     root = int(re.search(rb"/Root\s+(\d+)\s+0\s+R", trailer).group(1))
@@ -30,16 +34,21 @@ def main():
 
     sig, field = size, size + 1
     placeholder = b"/ByteRange [0 0000000000 0000000000 0000000000]"
+    reference = b"" if lock else (
+        b" /Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
+        b"/TransformParams /P " + level.encode() + b" /V /1.2 >> >>]")
+    field_lock = b" /Lock << /Type /SigFieldLock /Action /All /P " + level.encode() + b" >>" \
+        if lock else b""
+    perms = b"" if lock else b" /Perms << /DocMDP %d 0 R >>" % sig
     objects = [
         (sig, b"<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
-              + placeholder + b" /Contents <" + b"0" * CONTENTS_HEX + b"> /Reference [<< "
-              b"/Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
-              b"/TransformParams /P " + level.encode() + b" /V /1.2 >> >>] "
-              b"/M (D:20260101000000Z) >>"),
+              + placeholder + b" /Contents <" + b"0" * CONTENTS_HEX + b">" + reference +
+              b" /M (D:20260101000000Z) >>"),
         (field, b"<< /FT /Sig /T (Certification) /V %d 0 R /Type /Annot /Subtype /Widget "
-                b"/Rect [0 0 0 0] /F 132%s >>" % (sig, b" /P %s 0 R" % page.group(1) if page else b"")),
-        (root, b"<<" + catalog + b" /AcroForm << /Fields [%d 0 R] /SigFlags 3 >> "
-               b"/Perms << /DocMDP %d 0 R >> >>" % (field, sig)),
+                b"/Rect [0 0 0 0] /F 132%s%s >>" % (
+                    sig, b" /P %s 0 R" % page.group(1) if page else b"", field_lock)),
+        (root, b"<<" + catalog + b" /AcroForm << /Fields [%d 0 R] /SigFlags 3 >>%s >>" % (
+            field, perms)),
     ]
     out = bytearray(data)
     if not out.endswith(b"\n"):

@@ -44,11 +44,13 @@ bool TestSigner::Sign(const std::filesystem::path& in, const std::filesystem::pa
 }
 
 bool TestSigner::Certify(const std::filesystem::path& in, const std::filesystem::path& out,
-                         int level) const {
-    return Run({"python3", std::string(TALLOWIN_SOURCE_DIR) + "/tests/support/certify.py",
-                in.string(), out.string(), std::to_string(level),
-                (folder_ / "cert.pem").string(), (folder_ / "key.pem").string()})
-               .status == 0;
+                         int level, bool byLock) const {
+    std::vector<std::string> args = {
+        "python3", std::string(TALLOWIN_SOURCE_DIR) + "/tests/support/certify.py", in.string(),
+        out.string(), std::to_string(level), (folder_ / "cert.pem").string(),
+        (folder_ / "key.pem").string()};
+    if (byLock) args.push_back("lock");
+    return Run(args).status == 0;
 }
 
 SignatureVerdict TestSigner::Verify(const std::filesystem::path& file,

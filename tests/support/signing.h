@@ -27,8 +27,10 @@ class TestSigner {
     bool Sign(const std::filesystem::path& in, const std::filesystem::path& out,
               const std::string& field, const std::string& password = "") const;
     // A certification of level 1, 2 or 3 appended to a small file with a classic table.
+    // With byLock, an approval signature whose field's /Lock dictionary names the level
+    // instead (no /Perms).
     bool Certify(const std::filesystem::path& in, const std::filesystem::path& out,
-                 int level) const;
+                 int level, bool byLock = false) const;
     SignatureVerdict Verify(const std::filesystem::path& file,
                             const std::string& password = "") const;
 
