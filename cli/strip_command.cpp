@@ -63,7 +63,7 @@ const char* const kStripHelp =
     "what was kept: PDF/A keeps a packet with its identification (pdfaid, and pdfuaid\n"
     "where present) and the extension schemas still used anywhere in the file; PDF/UA also\n"
     "keeps dc:title; PDF/X keeps GTS_PDFXVersion, GTS_PDFXConformance, Title and Trapped\n"
-    "in /Info.\n"
+    "in /Info. --hidden keeps the same.\n"
     "\n"
     "A signed file cannot both lose its old values and keep its signatures valid: it is\n"
     "refused unless --incremental (the removal is appended, the signatures stay valid and\n"

@@ -574,4 +574,12 @@ TStripPlan PlanStrip(TPDFLibrary& library, const TClaims& claims) {
     return plan;
 }
 
+bool StripMetadataForClaims(TPDFLibrary& library, std::string& said) {
+    const TStripPlan plan = PlanStrip(library, ReadClaims(library));
+    said = plan.said;
+    const int32_t stripped =
+        plan.keepNothing ? library.StripMetadata() : StripMetadataKeeping(library, plan.keep);
+    return stripped == 1;
+}
+
 }  // namespace tallowin::facts

@@ -68,4 +68,8 @@ struct TStripPlan {
 };
 TStripPlan PlanStrip(TPDFLibrary& library, const TClaims& claims);
 
+// Removes the information entries and the document's XMP, keeping what the file's claims
+// need; said gets the sentence that names what was kept. False when the removal failed.
+bool StripMetadataForClaims(TPDFLibrary& library, std::string& said);
+
 }  // namespace tallowin::facts

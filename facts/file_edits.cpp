@@ -89,11 +89,8 @@ TEditResult StripMetadata(const std::u16string& path, const std::u16string& targ
         TEditStep step;
         // A file that claims a standard keeps what the claim needs: the identification, the
         // descriptions its schemas still need, the entries PDF/X requires.
-        const TStripPlan plan = PlanStrip(library, ReadClaims(library));
-        const int32_t stripped =
-            plan.keepNothing ? library.StripMetadata() : StripMetadataKeeping(library, plan.keep);
-        if (stripped != 1) step.refusal = "the metadata could not be removed";
-        step.said = plan.said;
+        if (!StripMetadataForClaims(library, step.said))
+            step.refusal = "the metadata could not be removed";
         return step;
     });
 }

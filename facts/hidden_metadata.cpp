@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/api/pdf_library.h"
+#include "facts/archival_rules.h"
 #include "facts/edit_session.h"
 
 namespace tallowin::facts {
@@ -71,9 +72,11 @@ THiddenStripResult StripHiddenMetadata(const std::u16string& path, const std::u1
     result.edit = EditFile(path, target, password, request, [&](TPDFLibrary& library) {
         TEditStep step;
         // The hidden kinds go first: a PDF/A file is known by the document's XMP packet,
-        // which the plain strip then removes.
+        // which the plain strip then removes, keeping what the file's claims need (the
+        // extension schemas still used are counted after page and image packets went).
         tallowin::THiddenStripResult hidden;
-        if (!tallowin::StripHiddenMetadata(library, keep, hidden) || library.StripMetadata() != 1) {
+        if (!tallowin::StripHiddenMetadata(library, keep, hidden) ||
+            !StripMetadataForClaims(library, step.said)) {
             step.refusal = "the metadata could not be removed";
             return step;
         }

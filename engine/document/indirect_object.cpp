@@ -384,27 +384,43 @@ bool TPDFIndObj::CompressedValueText(std::string& text, std::vector<int32_t>* re
 }
 
 void TPDFIndObj::CollectReferences(std::vector<int32_t>& numbers) {
+    // A value measured whole where the file holds it lists every reference, also when its
+    // stream's length needs a repair before a copy.
+    auto measureSource = [&]() {
+        int64_t valueStart = 0;
+        if (!FindHeader(valueStart)) return true;
+        const size_t listed = numbers.size();
+        bool failed = false;
+        ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
+            numbers.resize(listed);
+            const TValueMeasure measure = MeasureValue(window, 0, &numbers);
+            failed = ParseFailed(measure.consumed, measure.isNull, window);
+            return last || !(failed || measure.consumed >= window.size());
+        });
+        if (failed) numbers.resize(listed);
+        return !failed;
+    };
     if (!Loaded) {
         std::string text;
         if (Compressed) {
             if (CompressedValueText(text, &numbers)) return;
         } else if (Offset > 0) {
-            // A value measured whole lists every reference, also when its stream's length
-            // needs a repair before a copy.
-            int64_t valueStart = 0;
-            if (!FindHeader(valueStart)) return;
-            const size_t listed = numbers.size();
-            bool failed = false;
-            ParseGrowing(*Document, valueStart, Span, [&](const std::string& window, bool last) {
-                numbers.resize(listed);
-                const TValueMeasure measure = MeasureValue(window, 0, &numbers);
-                failed = ParseFailed(measure.consumed, measure.isNull, window);
-                return last || !(failed || measure.consumed >= window.size());
-            });
-            if (!failed) return;
-            numbers.resize(listed);
+            if (measureSource()) return;
         }
         LoadValue();
+    } else if (!Compressed && Offset > 0 && RawBody.empty()) {
+        // A loaded stream holds its length as a number, yet an unchanged one is copied as the
+        // file wrote it, where /Length may name another object: that object stays referred to.
+        auto* stream = PDFCast<TPDFStream>(Value);
+        if (stream != nullptr && !stream->IsChanged() && !stream->Dictionary()->IsChanged() &&
+            PDFCast<TPDFNumeric>(stream->Dictionary()->GetValue("Length", false)) != nullptr) {
+            const size_t listed = numbers.size();
+            if (measureSource()) {
+                tallowin::CollectReferences(Value, numbers);
+                return;
+            }
+            numbers.resize(listed);
+        }
     }
     if (!RawBody.empty()) {
         ScanReferences(RawBody, numbers);

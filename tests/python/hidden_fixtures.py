@@ -243,13 +243,17 @@ def pages_drawn(path, pages=None, resolution=50, password=None, timeout=None):
     return result.returncode, result.stdout
 
 
-def page_text(path, pages=None, password=None):
+def page_text(path, pages=None, password=None, timeout=None):
+    """The text pdftotext reads; status None when it took longer than timeout seconds."""
     args = ["pdftotext", "-q"]
     if pages:
         args += ["-f", "1", "-l", str(pages)]
     if password:
         args += ["-upw", password]
-    result = subprocess.run(args + [str(path), "-"], capture_output=True)
+    try:
+        result = subprocess.run(args + [str(path), "-"], capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, b""
     return result.returncode, result.stdout
 
 

@@ -212,7 +212,8 @@ def test_python_refuses_unless_forced(sources, tmp_path):
         tallowin.set(str(path), xmp={"xmpRights:Marked": "maybe"}, force=True)
 
 
-@pytest.mark.parametrize("args", [[], ["--incremental"]], ids=["full", "incremental"])
+@pytest.mark.parametrize("args", [[], ["--incremental"], ["--hidden"]],
+                         ids=["full", "incremental", "hidden"])
 def test_strip_keeps_the_identification(archival, args):
     result = run_cli("strip", *args, archival)
     assert result.returncode == 0

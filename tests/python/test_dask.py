@@ -146,7 +146,7 @@ def test_edits_over_a_copy_match_the_command_line(client, tmp_path):
             assert (right["title"], right["author"]) == (line["title"], line["author"]), name
 
     # Stripping: a signed file is refused, one no save loads fails, every other loses every
-    # information entry and its XMP.
+    # information entry and its XMP (a PDF/A file keeps its identification alone).
     stripping = copies["dask"][:20] + [str(tmp_path / "dask" / name) for name in certified]
     signed = {line["file"] for line in dask_edits if line["signatures"] or line["certified"]}
     unloadable = {line["file"] for line in dask_edits
@@ -160,7 +160,9 @@ def test_edits_over_a_copy_match_the_command_line(client, tmp_path):
         else:
             assert result["error"] is None, result
             facts = tallowin.info(path, all=True)
-            assert (facts["title"], facts["info"], facts["xmp"]) == ("", {}, {}), path
+            claimed = {"pdfaid:part", "pdfaid:conformance"} if facts["conformance"] else set()
+            assert (facts["title"], facts["info"]) == ("", {}), path
+            assert set(facts["xmp"]) <= claimed, path
     assert any(result["error"] is None for result in stripped)
     assert any(result["error"] == "SaveError" for result in stripped)
 

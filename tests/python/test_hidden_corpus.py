@@ -37,11 +37,12 @@ def check_one(entry, scratch):
             return None
         return f"{entry['file']}: strip failed: {result.stderr.decode(errors='replace')}"
     problems = []
-    # A page pdftoppm takes long over is left out: the drawing is compared, not timed.
+    # A page pdftoppm or pdftotext takes long over is left out: the result is compared, not
+    # timed.
     before = fx.pages_drawn(source, PAGES, RESOLUTION, password, timeout=DRAW_SECONDS)
     if before[0] == 0 and fx.pages_drawn(out, PAGES, RESOLUTION, password) != before:
         problems.append("pages drawn differently")
-    text = fx.page_text(source, PAGES, password)
+    text = fx.page_text(source, PAGES, password, timeout=DRAW_SECONDS)
     if text[0] == 0 and fx.page_text(out, PAGES, password) != text:
         problems.append("text differs")
     after = SEVERITY.get(fx.qpdf_check(out, password), 2)

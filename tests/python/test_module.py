@@ -6,6 +6,7 @@ import io
 import os
 import pathlib
 import resource
+import subprocess
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
@@ -122,7 +123,8 @@ def test_bad_arguments_raise_type_or_value_errors(small_pdf):
         (lambda: tallowin.set(small_pdf.read_bytes(), title="x"), TypeError, "contents"),
         (lambda: tallowin.strip(memoryview(b"x")), TypeError, "path"),
         # The extension itself takes only a C-contiguous buffer.
-        (lambda: tallowin._core.info(b"", memoryview(small_pdf.read_bytes())[::-1], b"", False),
+        (lambda: tallowin._core.info(b"", memoryview(small_pdf.read_bytes())[::-1], b"", False, 0,
+                                     False),
          TypeError, "C-contiguous"),
         (lambda: tallowin._core.keys(b"", memoryview(small_pdf.read_bytes())[::2], b""),
          TypeError, "C-contiguous"),
@@ -238,3 +240,38 @@ def test_failing_calls_keep_memory_flat(tmp_path, small_pdf, locked_pdf):
     grown_kib = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
     # 110 000 failures; a leak of even one small allocation each would pass a megabyte.
     assert grown_kib < 1024
+
+
+def test_strip_keeps_a_length_that_another_object_holds(tmp_path):
+    # Page 1's content stream is read by every load; copied as the file wrote it, its /Length
+    # still names object 6, which the strip must therefore keep.
+    data = b"BT /F1 12 Tf 72 700 Td (Kept) Tj ET"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+        b"<< /Title (Old) >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R >>",
+        b"<< /Length 6 0 R >>\nstream\n" + data + b"\nendstream",
+        b"%d" % len(data),
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 3 0 R >>\n" % (len(objects) + 1)
+    out += b"startxref\n%d\n%%%%EOF\n" % xref
+    for hidden in (False, True):
+        path = tmp_path / f"length-{hidden}.pdf"
+        path.write_bytes(bytes(out))
+        tallowin.strip(str(path), hidden=hidden)
+        check = subprocess.run(["qpdf", "--check", str(path)], capture_output=True)
+        assert check.returncode == 0, check.stdout.decode() + check.stderr.decode()
+        with pikepdf.open(path) as pdf:
+            contents = pdf.pages[0].Contents
+            first = contents[0] if isinstance(contents, pikepdf.Array) else contents
+            assert first.read_bytes() == data
+            assert "/Title" not in pdf.docinfo

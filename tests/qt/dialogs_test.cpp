@@ -10,6 +10,7 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/click_label.h"
 #include "app/qt/password_dialog.h"
+#include "facts/product_version.h"
 #include "qt/qt_application.h"
 
 namespace tallowin::qt {
@@ -82,7 +83,7 @@ TEST(AboutDialog, ShowsTheProductAndItsLinks) {
     EXPECT_EQ(about.width(), 236);
     EXPECT_GE(about.height(), 251);
     EXPECT_EQ(about.labTitle->text(), "Tallowin");
-    EXPECT_EQ(about.labVer->text(), "Ver 4.20");
+    EXPECT_EQ(about.labVer->text(), QString("Ver ") + tallowin::facts::kProductVersion);
     EXPECT_EQ(about.labStatus->text(), "Freeware");
     EXPECT_FALSE(about.labCopy->text().isEmpty());
     EXPECT_EQ(about.Label2->text(), "Home");
