@@ -32,19 +32,38 @@ def check_one(entry, scratch):
     result = subprocess.run([CLI, "strip", "--hidden", "-o", str(out), str(source)],
                             capture_output=True, env=env)
     if result.returncode != 0:
-        # A file the engine cannot load is not written, as with the plain strip.
+        # A file the engine cannot load is not written, as with the plain strip; a signed one
+        # is refused as the plain strip refuses it.
         if result.returncode in (2, 3):
+            return None
+        if result.returncode == 4 and b"signed" in result.stderr:
             return None
         return f"{entry['file']}: strip failed: {result.stderr.decode(errors='replace')}"
     problems = []
     # A page pdftoppm or pdftotext takes long over is left out: the result is compared, not
-    # timed.
+    # timed. A damaged file that any save writes otherwise (the plain strip too) is judged
+    # against what the plain strip writes: --hidden must change nothing more.
+    plain = None
+
+    def plain_strip():
+        nonlocal plain
+        if plain is None:
+            plain = pathlib.Path(str(out) + ".plain.pdf")
+            subprocess.run([CLI, "strip", "-o", str(plain), str(source)], capture_output=True,
+                           env=env)
+        return plain
+
     before = fx.pages_drawn(source, PAGES, RESOLUTION, password, timeout=DRAW_SECONDS)
-    if before[0] == 0 and fx.pages_drawn(out, PAGES, RESOLUTION, password) != before:
+    drawn = fx.pages_drawn(out, PAGES, RESOLUTION, password)
+    if before[0] == 0 and drawn != before and \
+            drawn != fx.pages_drawn(plain_strip(), PAGES, RESOLUTION, password):
         problems.append("pages drawn differently")
     text = fx.page_text(source, PAGES, password, timeout=DRAW_SECONDS)
-    if text[0] == 0 and fx.page_text(out, PAGES, password) != text:
+    read = fx.page_text(out, PAGES, password)
+    if text[0] == 0 and read != text and read != fx.page_text(plain_strip(), PAGES, password):
         problems.append("text differs")
+    if plain is not None:
+        plain.unlink(missing_ok=True)
     after = SEVERITY.get(fx.qpdf_check(out, password), 2)
     if after > 0 and after > SEVERITY.get(fx.qpdf_check(source, password), 2):
         problems.append("qpdf --check worse")
@@ -59,4 +78,4 @@ def test_strip_hidden_keeps_every_corpus_page_and_text():
     with tempfile.TemporaryDirectory() as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             failures = [p for p in pool.map(lambda e: check_one(e, scratch), entries) if p]
-    assert failures == []
+    assert not failures, "\n".join(failures)
