@@ -101,6 +101,9 @@ TPDFDictionary* RebuiltTrailer(TPDFDocument& document, const std::vector<TPDFDic
                 continue;
             }
             const bool usable = IsUsable(document, pair.value);
+            // An /Encrypt naming no object encrypts nothing; carried into the trailer, it
+            // would make the saved file read as encrypted.
+            if (key == "Encrypt" && !usable) continue;
             if (usable || trailer->GetValue(key, false) == nullptr)
                 trailer->SetValue(key, pair.value);
             if (usable) chosen.insert(key);
