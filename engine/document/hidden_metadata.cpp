@@ -203,7 +203,7 @@ class THiddenWalk {
             role = "annotation";
         else if (type == "Font") role = "font";
         else if (type == "FontDescriptor") role = "font descriptor";
-        else if (type == "Filespec") role = "file specification";
+        else if (type == "Filespec") role = "attached file";
         else if (type == "OCG") role = "optional content group";
         else if (type == "Thread") role = "article thread";
         else if (type == "Pages") role = "page tree node";

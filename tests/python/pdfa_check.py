@@ -29,7 +29,7 @@ EXT = "http://www.aiim.org/pdfa/ns/extension/"
 SCHEMA = "http://www.aiim.org/pdfa/ns/schema#"
 PROPERTY = "http://www.aiim.org/pdfa/ns/property#"
 
-# The predefined schemas and the names their properties have (XMP Specification 2004 and
+# The predefined schemas and the names their properties have (the XMP standard of 2004 and
 # 2005, and the PDF/A identification and extension schemas). None: any name.
 SCHEMAS_2004 = {
     DC: {"contributor", "coverage", "creator", "date", "description", "format", "identifier",
