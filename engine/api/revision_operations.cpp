@@ -37,6 +37,16 @@ constexpr int32_t kMaxTreeDepth = 64;
 
 // The file as it was at one revision, through the quick reader.
 struct TRevisionView {
+    TRevisionView() = default;
+    TRevisionView(TRevisionView&&) = default;
+    // The facts hook into their reader: a view taking another's place lets go of its facts
+    // before its reader.
+    TRevisionView& operator=(TRevisionView&& other) noexcept {
+        facts.reset();
+        reader = std::move(other.reader);
+        facts = std::move(other.facts);
+        return *this;
+    }
     std::unique_ptr<TSmartPDFReader> reader;
     std::unique_ptr<TSmartPDFFacts> facts;
     bool Open() const { return reader != nullptr && facts != nullptr; }
