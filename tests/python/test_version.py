@@ -25,8 +25,10 @@ VERSION = project_version()
 
 @pytest.mark.parametrize("option", ["--version", "-V"])
 def test_command_line_tool_names_itself_and_its_version(option):
+    # The sanitizer runtime preloaded for the interpreter; the tool carries its own.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     result = subprocess.run([os.environ["TALLOWIN_CLI"], option], capture_output=True,
-                            text=True, check=False)
+                            text=True, check=False, env=env)
     assert result.returncode == 0
     assert result.stderr == ""
     first, *rest = result.stdout.splitlines()
