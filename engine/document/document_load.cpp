@@ -181,6 +181,7 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password, bool rebuild
             return kLoadRebuildFoundNoBetter;
     }
     if (catalog == nullptr) return kLoadNotPdf;
+    chainFreed_.clear();
     // A catalog without a page tree makes a document without pages.
     CreatePageTree(GetPagesRoot());
     EmptyLinearization();
