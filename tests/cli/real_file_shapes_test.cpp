@@ -202,23 +202,41 @@ TEST(RealFileShapes, AnObjectAnUpdateFreedStaysFreed) {
 }
 
 // Every page tree node (a dictionary reached from the catalog's /Pages through /Kids that has
-// /Kids itself), one line each, as pikepdf reads it: its keys and its /Count.
-std::string PageTreeNodes(const std::string& path, const std::string& password) {
-    const std::string python = testing::PikepdfPython();
-    const testing::RunResult result = testing::Run(
-        {python, "-c",
-         "import sys, pikepdf\n"
-         "pdf = pikepdf.open(sys.argv[1], password=sys.argv[2])\n"
-         "stack, seen = [pdf.Root.get('/Pages')], set()\n"
-         "while stack:\n"
-         "    node = stack.pop()\n"
-         "    if not isinstance(node, pikepdf.Dictionary) or '/Kids' not in node: continue\n"
-         "    if node.objgen in seen: continue\n"
-         "    seen.add(node.objgen)\n"
-         "    print(sorted(node.keys()), repr(node.get('/Count')))\n"
-         "    stack.extend(node.Kids)\n",
-         path, password});
-    return result.output;
+// /Kids itself) of each file, one line each, as pikepdf reads it: its keys and its /Count.
+// One text per file, in the order given.
+std::vector<std::string> PageTreeNodes(const std::vector<std::string>& paths,
+                                       const std::string& password) {
+    std::vector<std::string> args = {
+        testing::PikepdfPython(), "-c",
+        "import sys, pikepdf\n"
+        "for path in sys.argv[2:]:\n"
+        "    pdf = pikepdf.open(path, password=sys.argv[1])\n"
+        "    stack, seen = [pdf.Root.get('/Pages')], set()\n"
+        "    while stack:\n"
+        "        node = stack.pop()\n"
+        "        if not isinstance(node, pikepdf.Dictionary) or '/Kids' not in node: continue\n"
+        "        if node.objgen in seen: continue\n"
+        "        seen.add(node.objgen)\n"
+        "        print(sorted(node.keys()), repr(node.get('/Count')))\n"
+        "        stack.extend(node.Kids)\n"
+        "    print('--')\n",
+        password};
+    args.insert(args.end(), paths.begin(), paths.end());
+    std::vector<std::string> texts(1);
+    std::string output = testing::Run(args).output;
+    for (size_t line = 0; line < output.size();) {
+        const size_t end = output.find('\n', line);
+        const std::string text = output.substr(line, end - line + 1);
+        if (text == "--\n") {
+            texts.emplace_back();
+        } else {
+            texts.back() += text;
+        }
+        if (end == std::string::npos) break;
+        line = end + 1;
+    }
+    texts.pop_back();
+    return texts;
 }
 
 // A save copies what the user did not change: a page tree node without /Count, with a wrong
@@ -279,36 +297,37 @@ TEST(RealFileShapes, PageTreeNodesKeepTheirCount) {
                       .status,
                   0);
         for (const std::string container : {"plain", "rebuilt", "streams", "encrypted"}) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + container);
             const std::string password = container == "encrypted" ? "u" : "";
             const auto source = folder / (container + ".pdf");
-            const std::string before = PageTreeNodes(source.string(), password);
-            ASSERT_NE(before, "") << shape.name << " " << container;
-            const struct {
-                const char* name;
-                std::vector<std::string> args;
-            } saves[] = {
-                {"set", {"set", "--title", "T", "-o"}},
-                {"strip", {"strip", "-o"}},
-                {"set --incremental", {"set", "--incremental", "--title", "T"}},
+            // -o OUT SOURCE, or the update appended to a copy in place (not for the rebuilt
+            // file: an appended update needs a chain of sections to extend).
+            const std::vector<std::vector<std::string>> saves = {
+                {"set", "--title", "T", "-o"},
+                {"strip", "-o"},
+                {"set", "--incremental", "--title", "T"},
             };
-            for (const auto& save : saves) {
-                SCOPED_TRACE(std::string(shape.name) + ", " + container + ", " + save.name);
-                // An appended update needs a chain of sections to extend.
-                if (container == "rebuilt" && save.args[1] == "--incremental") continue;
-                const auto out = folder / "out.pdf";
-                // -o OUT SOURCE, or the update appended to a copy in place.
-                std::vector<std::string> args = save.args;
+            std::vector<std::string> files = {source.string()};
+            for (const std::vector<std::string>& save : saves) {
+                const bool appended = save[1] == "--incremental";
+                if (container == "rebuilt" && appended) continue;
+                const auto out = folder / ("out" + std::to_string(files.size()) + ".pdf");
+                std::vector<std::string> args = save;
                 args.push_back(out.string());
-                if (save.args[1] == "--incremental") {
+                if (appended) {
                     WriteFileBytes(out, testing::ReadFileBytes(source));
                 } else {
                     args.push_back(source.string());
                 }
                 args.push_back("--password-stdin");
                 const auto saved = RunCli(args, {}, password + "\n");
-                ASSERT_EQ(saved.status, 0) << saved.err;
-                EXPECT_EQ(PageTreeNodes(out.string(), password), before);
+                ASSERT_EQ(saved.status, 0) << save[0] << " " << save[1] << ": " << saved.err;
+                files.push_back(out.string());
             }
+            const std::vector<std::string> nodes = PageTreeNodes(files, password);
+            ASSERT_EQ(nodes.size(), files.size());
+            ASSERT_NE(nodes[0], "");
+            for (size_t i = 1; i < nodes.size(); ++i) EXPECT_EQ(nodes[i], nodes[0]) << files[i];
         }
     }
 }
