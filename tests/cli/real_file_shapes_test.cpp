@@ -332,4 +332,40 @@ TEST(RealFileShapes, PageTreeNodesKeepTheirCount) {
     }
 }
 
+// A table that frees every object it lists, its catalog too, lists wrongly: it is no witness
+// of what was freed, and a rebuild finds the objects (pdfinfo reads the page so; qpdf finds
+// no catalog), whether the chain reads whole or its /Prev leads nowhere.
+TEST(RealFileShapes, ATableThatFreesItsCatalogIsNoWitness) {
+    if (testing::Run({"pdfinfo", "-v"}).status != 0) GTEST_SKIP() << "pdfinfo is not installed";
+    ScratchFolder folder;
+    for (const bool brokenPrev : {false, true}) {
+        SCOPED_TRACE(brokenPrev ? "/Prev into nowhere" : "whole chain");
+        testing::PdfBuilder pdf;
+        pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+        for (int32_t number = 1; number <= 3; ++number) pdf.AddFreeEntry(number);
+        testing::PdfBuilder::TableOptions options;
+        options.trailerEntries = "/Root 1 0 R";
+        if (brokenPrev) options.prev = pdf.Offset(2) + 20;
+        pdf.WriteStartXRef(pdf.WriteXRefTable(options));
+        const auto source = folder / "source.pdf";
+        const auto out = folder / "out.pdf";
+        WriteFileBytes(source, pdf.Bytes());
+        const auto pages = [](const std::filesystem::path& path) {
+            const std::string output = testing::Run({"pdfinfo", path.string()}).output;
+            const size_t at = output.find("Pages:");
+            return at == std::string::npos ? std::string("<none>")
+                                           : output.substr(at, output.find('\n', at) - at);
+        };
+        ASSERT_EQ(pages(source), "Pages:           1");
+        const auto info = RunCli({"info", "--json", source.string()});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(Member(info.out, "pages"), "1");
+        const auto saved = RunCli({"set", source.string(), "--title", "T", "-o", out.string()});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(pages(out), "Pages:           1");
+    }
+}
+
 }  // namespace tallowin
