@@ -67,6 +67,8 @@ void TPDFDocument::Reset() {
     Password.clear();
     LengthUnitFactor = 1.0;
     scannedHeaders_.clear();
+    chainFreed_.clear();
+    danglingHighest_ = 0;
     headersScanned_ = false;
     reconstructed_ = false;
     startXRef_ = 0;
@@ -142,7 +144,12 @@ void TPDFDocument::DetachObject(int32_t objectNumber) {
 TPDFObject* TPDFDocument::ResolveObject(TPDFIndRef* /*reference*/, int32_t objectNumber,
                                         int32_t /*generation*/) {
     TPDFIndObj* slot = FindObject(objectNumber);
-    return slot != nullptr ? slot->FetchValue() : nullptr;
+    if (slot == nullptr) {
+        // A reference to no object reads as null; a new object must not take its number.
+        danglingHighest_ = std::max(danglingHighest_, objectNumber);
+        return nullptr;
+    }
+    return slot->FetchValue();
 }
 
 void TPDFDocument::RegisterObject(void* /*caller*/, TPDFObject* value, uint32_t& objectNumber,
@@ -162,11 +169,14 @@ TPDFIndObj* TPDFDocument::AppendObject(TPDFObject* value, bool /*reindex*/) {
     }
     // A new object takes a number no reader of the file can know already: past the table's
     // objects, past every number a cross-reference section named (entries this reader
-    // dropped included) and past the trailer's /Size. An update appended to the file then
-    // never redefines an object that another reader finds under that number.
+    // dropped included), past the trailer's /Size and past every reference read so far that
+    // names no object (a page tree node's /Count, say). An update appended to the file then
+    // never redefines an object that another reader finds under that number, and a reference
+    // that read as null does not come to name the new object.
     // Claims beyond half the numbers a table can hold are a hostile file's and are passed by.
     int32_t highest = index_.empty() ? 0 : index_.back().first;
-    for (const int64_t named : {static_cast<int64_t>(HighestNumber), sourceSize_ - 1}) {
+    for (const int64_t named :
+         {static_cast<int64_t>(HighestNumber), sourceSize_ - 1, int64_t{danglingHighest_}}) {
         if (named > highest && named < kMaxXRefObjectNumber / 2) highest = static_cast<int32_t>(named);
     }
     const int32_t number = highest + 1;

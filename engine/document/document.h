@@ -270,6 +270,9 @@ class TPDFDocument : public TPDFStreamDataLoader {
     bool ReadCrossReference();
     // Rebuilds the table by scanning the file; why names the fault that made it necessary.
     void ReconstructTable(const std::string& why);
+    // A rebuild keeps what the chain's updates freed free: drops the entries from `from` on
+    // whose number a section the chain read whole frees, and names how many it dropped.
+    void LeaveOutFreed(size_t from);
     // The second step of a rebuild, once the password is known (table_rebuild.cpp).
     void CompleteRebuild();
     void BuildObjectTable();
@@ -300,6 +303,11 @@ class TPDFDocument : public TPDFStreamDataLoader {
     int32_t baselineHighest_ = 0;
     std::unordered_map<const TPDFIndObj*, std::string> baselineChanged_;
     std::shared_ptr<TPDFRebuildFindings> rebuild_;  // between the two steps of a rebuild
+    // Numbers whose newest entry in the chain is free, each with the offset of the section
+    // that frees it; only sections read up to their trailer count. Kept while loading.
+    std::unordered_map<int32_t, int64_t> chainFreed_;
+    // The highest number a reference resolved so far named without an object there.
+    int32_t danglingHighest_ = 0;
     std::vector<int32_t> detached_;
     // The /Info dictionary made by this document (new, or the copy EditableInfo made).
     int32_t ownInfo_ = 0;

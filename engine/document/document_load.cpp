@@ -170,7 +170,11 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password, bool rebuild
     const bool tableCatalog = catalog != nullptr;
     if ((catalog == nullptr || (pagesLost && rebuildLostPages)) && !reconstructed_) {
         // A chain that reads but misses the catalog or page tree (shifted table columns,
-        // offsets into nowhere): the objects are in the file, so rebuild by scanning.
+        // offsets into nowhere): the objects are in the file, so rebuild by scanning. The
+        // scan looks for what the table does not give, freed objects included: an update
+        // that freed the page tree the catalog still names leaves its pages readable (as
+        // pdfinfo reads them).
+        chainFreed_.clear();
         ReconstructTable(catalog == nullptr ? "the catalog is not where the table says"
                                             : "the page tree is not where the table says");
         CompleteRebuild();
@@ -181,6 +185,7 @@ int32_t TPDFDocument::ParseDocument(const std::u16string& password, bool rebuild
             return kLoadRebuildFoundNoBetter;
     }
     if (catalog == nullptr) return kLoadNotPdf;
+    chainFreed_.clear();
     // A catalog without a page tree makes a document without pages.
     CreatePageTree(GetPagesRoot());
     EmptyLinearization();

@@ -70,6 +70,11 @@ void TPDFDocument::ReconstructTable(const std::string& why) {
         Entries.push_back(entry);
     }
     KeepLatestEntries(Entries);
+    // A chain that frees its own catalog is no witness of what was freed.
+    const auto* root =
+        Trailer == nullptr ? nullptr : PDFCast<TPDFIndRef>(Trailer->GetValue("Root", false));
+    if (root != nullptr && chainFreed_.count(root->RefObjectNumber) != 0) chainFreed_.clear();
+    LeaveOutFreed(0);
     SectionStarts.clear();
     BuildObjectTable();
 
@@ -119,6 +124,23 @@ void TPDFDocument::ReconstructTable(const std::string& why) {
 
     Trailer = RebuiltTrailer(*this, findings->Trailers, nullptr, {});
     rebuild_ = std::move(findings);
+}
+
+void TPDFDocument::LeaveOutFreed(size_t from) {
+    if (chainFreed_.empty() || from >= Entries.size()) return;
+    // An update that frees an object comes after it: a header found after the section that
+    // frees its number is a later use of the number, which stays.
+    const auto freed = [this](const TPDFXRefEntry& entry) {
+        const auto it = chainFreed_.find(entry.ObjectNumber);
+        return it != chainFreed_.end() && entry.Offset < it->second;
+    };
+    const auto kept =
+        std::remove_if(Entries.begin() + static_cast<std::ptrdiff_t>(from), Entries.end(), freed);
+    const auto count = static_cast<size_t>(Entries.end() - kept);
+    if (count == 0) return;
+    Entries.erase(kept, Entries.end());
+    Repairs.Note(std::to_string(count) + (count == 1 ? " object" : " objects") +
+                 " that a later update freed left out of the rebuilt table");
 }
 
 int64_t TPDFDocument::ScannedLocation(int32_t objectNumber, int32_t generation) {

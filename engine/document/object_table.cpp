@@ -31,9 +31,16 @@ bool TPDFDocument::ReadCrossReference() {
     reader.OnEntry = [&](int32_t number, int32_t, char, int64_t) {
         if (number > HighestNumber) HighestNumber = number;
     };
+    // The section whose entries are being reported, and its free entries that stand: they
+    // count for a rebuild once the section's trailer shows that it was read whole.
+    int64_t section = 0;
+    std::vector<std::pair<int32_t, int64_t>> freeing;
     // A free entry that stands leaves its number without an object: it reads as null.
     reader.OnKeptEntry = [&](int32_t number, int32_t third, char kind, int64_t second) {
+        if (kind == 'f' && number > 0) freeing.emplace_back(number, section);
         if (kind != 'n' && kind != 'c') return;
+        // A hybrid file's stream takes a number its table freed.
+        chainFreed_.erase(number);
         if (static_cast<int64_t>(Entries.size()) >= maxEntries) {
             ++entriesDropped;
             return;
@@ -52,6 +59,8 @@ bool TPDFDocument::ReadCrossReference() {
         Entries.push_back(entry);
     };
     reader.OnTrailer = [&](const std::string& text) {
+        for (const auto& [number, offset] : freeing) chainFreed_.emplace(number, offset);
+        freeing.clear();
         if (Trailer != nullptr) return;
         TPDFDictionary* dictionary = ReadDamagedDictionary(Objects, text);
         if (dictionary == nullptr) return;
@@ -62,6 +71,7 @@ bool TPDFDocument::ReadCrossReference() {
     };
     reader.OnSection = [&](int64_t offset) {
         if (offset >= 0) {
+            section = offset;
             if (reader.Revision > oldestRevision_) {
                 oldestRevision_ = reader.Revision;
                 oldestRevisionStart_ = offset;
@@ -88,6 +98,7 @@ bool TPDFDocument::ReadCrossReference() {
 bool TPDFDocument::ReadObjectTable() {
     Entries.clear();
     SectionStarts.clear();
+    chainFreed_.clear();
     oldestRevision_ = 0;
     oldestRevisionStart_ = INT64_MAX;
     Trailer = nullptr;
@@ -113,22 +124,25 @@ bool TPDFDocument::ReadObjectTable() {
     BuildObjectTable();
 
     std::string why = ok ? "" : "the cross-reference data cannot be read";
+    // A chain that reads but lists wrongly (every offset 0, no catalog) is of no use either:
+    // the objects are in the file, the table is wrong.
+    bool listsWrongly = false;
     const auto zeroOffsets = std::count_if(Entries.begin(), Entries.end(),
                                            [](const TPDFXRefEntry& e) { return e.Offset == 0; });
     if (ok && zeroOffsets > 5 && zeroOffsets == static_cast<int64_t>(Entries.size())) {
-        ok = false;
+        listsWrongly = true;
         why = "every offset in the table is 0";
     }
-    // A chain that reads but does not list the catalog is of no use either: the objects
-    // are in the file, the table is wrong.
-    if (ok && Trailer != nullptr) {
+    if (ok && !listsWrongly && Trailer != nullptr) {
         const auto* root = PDFCast<TPDFIndRef>(Trailer->GetValue("Root", false));
         if (root != nullptr && FindObject(root->RefObjectNumber) == nullptr) {
-            ok = false;
+            listsWrongly = true;
             why = "the table does not list the catalog";
         }
     }
-    if (!ok) {
+    if (!ok || listsWrongly) {
+        // Such a table is no witness of what its updates freed either.
+        if (listsWrongly) chainFreed_.clear();
         ReconstructTable(why);
         ok = !slots_.empty() || Trailer->Count() > 0;
     }

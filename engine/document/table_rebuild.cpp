@@ -185,6 +185,7 @@ void TPDFDocument::CompleteRebuild() {
             Entries.push_back(entry);
         }
     }
+    LeaveOutFreed(plainCount);
     if (Entries.size() > plainCount) {
         KeepLatestEntries(Entries);
         // slots_ already made stay (some are loaded, and decrypted); those an object-stream

@@ -23,7 +23,6 @@ import os, stat, subprocess, sys, tempfile
 # File name -> why its saved file differs from its source as pikepdf reads them.
 EXCEPTIONS = {
     # Damaged sources where two sound repairs differ.
-    "append-xref-loop.pdf": "the /Prev chain loops; the peer rebuilds from a scan and takes another catalog revision",
     "bad34.pdf": "damaged content stream dictionary read differently by the peer's repair",
     "bad39.pdf": "no endstream and no endobj: the peer's recovered length runs into the next objects",
     "bad-direct-root.pdf": "the catalog is a direct value in the trailer; the peer's repair builds another one",
@@ -34,7 +33,7 @@ EXCEPTIONS = {
     "inspect.pdf": "damaged beyond the catalog; the peer builds its trailer from garbage; refused",
     "issue-143.pdf": "a dictionary with stray tokens: the peer invents keys for them; refused",
     "issue-117.pdf": "damaged: no cross-reference table and page contents the peer reads as missing",
-    "unreadablemetadata.pdf": "damaged: an object the peer's repair drops is kept",
+    "unreadablemetadata.pdf": "a stream whose data runs into a megabyte of NUL bytes with no endstream after it: the peer reads it as null, we keep its stated length as Poppler does",
     "weird-tokens.pdf": "the peer cannot read a key that is not UTF-8, in the source as in the saved file",
     "no-space-compressed-object.pdf": "object stream offsets overlap; the peer reads past the next object's offset",
     # Sources whose form one classic table cannot keep, or that share one object in two roles.

@@ -138,8 +138,8 @@ int64_t PdfBuilder::WriteXRefTable(const TableOptions& options) {
                 continue;
             }
             const Entry& entry = pending_.at(n);
-            bytes_ +=
-                Padded(entry.second, 10) + " " + Padded(entry.third, 5) + " n" + options.lineEnd;
+            bytes_ += Padded(entry.second, 10) + " " + Padded(entry.third, 5) +
+                      (entry.type == 0 ? " f" : " n") + options.lineEnd;
         }
     }
     if (options.writeTrailer) {
