@@ -20,8 +20,10 @@ namespace {
 
 // How far a header may lie behind the position where its search starts.
 constexpr size_t kMaxHeaderSkip = 256;
-// The most a header's window grows for the zeros that may lead its object number.
-constexpr int64_t kMaxHeaderWindow = int64_t{1} << 20;
+// The most a header's window grows for the zeros that may lead its object number: as much as
+// the first read of a value may take, so that a bad offset into a long run of zeros costs no
+// more than reading any object.
+constexpr int64_t kMaxHeaderWindow = 64 * 1024;
 // How far after a dictionary its "stream" keyword is looked for.
 constexpr int64_t kMaxStreamKeywordDistance = 65536;
 // The first read for a value, before it is known how long the value is, and the most a value
