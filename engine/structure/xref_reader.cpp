@@ -425,6 +425,31 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
             }
         }
         if (i >= buffer.size() || buffer.compare(i, 7, "trailer") == 0) break;
+        // A field longer than its column: the entry cannot be read, and the next one starts
+        // after this one's line end, not 20 bytes on.
+        const auto digitAt = [&](size_t at) {
+            return at < real && IsDigit(static_cast<unsigned char>(buffer[at]));
+        };
+        if (digitAt(i + 10) || (digitAt(i + 16) && digitAt(i + 15))) {
+            ++RunOnEntries;
+            while (i < real && buffer[i] != '\r' && buffer[i] != '\n') ++i;
+            if (i >= real) {
+                // The line goes on past what was read: the rest is read from its end.
+                const int64_t from = SaturatingAdd(cursor, static_cast<int64_t>(real));
+                const int64_t lf = FindForward("\n", from);
+                const int64_t cr = FindForward("\r", from);
+                const int64_t end = lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+                if (end < 0) break;
+                cursor = end;
+                const int64_t left = count - k - 1;
+                buffer = ReadAt(cursor, left > kInt64Max / 20 ? kInt64Max : left * 20 + 2);
+                real = buffer.size();
+                buffer += "trailer";
+                i = 0;
+            }
+            while (i < real && IsTableLineBreak(buffer[i])) ++i;
+            continue;
+        }
         const int64_t offset = field(i, 10);
         const int64_t generation = field(i + 11, 5);
         if (offset >= 0 && generation >= 0 && i + 17 < buffer.size()) {

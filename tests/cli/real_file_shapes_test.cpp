@@ -168,6 +168,10 @@ std::string TwoPagesInheriting(const std::string& where, const std::string& numb
         const size_t header = bytes.find("\n4 0 obj");
         bytes.insert(header + 1, number);
     }
+    // Page 2's table entry: its offset, or its generation, as the long number.
+    const size_t entry = bytes.find("\n", bytes.find("\nxref\n0 ") + 6) + 1 + 4 * 20;
+    if (where == "page 2's table entry") bytes.replace(entry, 10, number);
+    if (where == "page 2's table generation") bytes.replace(entry + 11, 5, number);
     return bytes;
 }
 
@@ -187,8 +191,8 @@ std::string WithTable(std::string bytes, const std::string& table) {
     return bytes;
 }
 
-// Numbers thousands of digits long (too long for a 64-bit integer or a double's decimal), and
-// object numbers led by thousands of zeros, in damaged files: page 2 keeps what it inherits in
+// Numbers thousands of digits long (too long for a 64-bit integer or a double's decimal), in
+// objects or in a table entry, and object numbers led by thousands of zeros, in damaged files: page 2 keeps what it inherits in
 // the saved file, as Poppler (which reads a number too large as a real) and qpdf (which reads
 // an object holding an integer too large as null) read the source. The long number is kept as
 // written, so that each reader reads the saved file as it reads the source.
@@ -213,10 +217,14 @@ TEST(RealFileShapes, LongNumbersKeepWhatPageTwoInherits) {
         {"a content stream", digits},
         {"page 2's header", std::string(20, '0')},
         {"page 2's header", std::string(3000, '0')},
+        {"page 2's table entry", digits},
+        {"page 2's table generation", digits},
     };
     ScratchFolder folder;
     for (const auto& shape : shapes) {
         for (const std::string table : {"as written", "offsets off", "no table"}) {
+            const bool inTheTable = std::string(shape.where).find("table") != std::string::npos;
+            if (inTheTable && table != "as written") continue;
             SCOPED_TRACE(std::string(shape.where) + ", " + std::to_string(shape.number.size()) +
                          " bytes, " + table);
             const auto source = folder / "source.pdf";
