@@ -120,6 +120,18 @@ def damaged():
     return good[:cut] + b"trailer\n<< /Root 1 0 R /Info 4 0 R >>\nstartxref\n99999\n%%EOF\n"
 
 
+def loose_entries():
+    """A table whose entries leave the fixed layout: a leading blank, doubled blanks, an
+    offset a digit short."""
+    good = one_page()
+    table = good.rfind(b"\nxref\n") + 1
+    entries = good[table:].split(b"\n")
+    entries[3] = b" " + entries[3].rstrip()
+    entries[4] = entries[4].replace(b" ", b"  ", 1)
+    entries[5] = entries[5][1:]
+    return good[:table] + b"\n".join(entries)
+
+
 def page_tree_stream(data=b"1 0 obj\n< /Tata"):
     """A sound table whose page tree is a stream whose data holds an object header: the
     rebuild a lost page tree asks for finds no page tree, and the table's reading must stand."""
@@ -263,7 +275,7 @@ def seeds():
             b"\x05\x00\x01\x08\x00\x01" + b"48 65 6C\n6c6F 7>",
             b"\x06\x00\x01\x08\x00\x01" + b"\x02abc\xfdz\x00q\x80",
         ],
-        "xref_reader": [one_page(), pdf_with_xref_stream(),
+        "xref_reader": [one_page(), pdf_with_xref_stream(), loose_entries(),
                         # As object-stream data: /First 10, /N 2, numbers from 7.
                         b"\x0a\x00\x02\x07" + b"7 0 8 4  (a) [1]"],
         "revision_chain": [one_page(), pdf_with_xref_stream(), signed_update(),

@@ -80,7 +80,11 @@ class THiddenWalk {
             pending_.pop_front();
             TPDFIndObj* slot = document_.FindObject(number);
             if (slot == nullptr) continue;
-            Visit(slot->FetchValue(), number, 0);
+            TPDFObject* value = slot->FetchValue();
+            Visit(value, number, 0);
+            // A loaded stream holds its length as a number, yet the file may name another
+            // object for it: that object is referred to all the same.
+            if (PDFCast<TPDFStream>(value) != nullptr) ReachFromSource(*slot);
         }
         if (!strip_) {
             FindRevisions();
@@ -251,6 +255,13 @@ class THiddenWalk {
     }
 
     // ---- the walk --------------------------------------------------------------------------
+
+    void ReachFromSource(TPDFIndObj& slot) {
+        std::vector<int32_t> numbers;
+        slot.CollectReferences(numbers);
+        for (const int32_t number : numbers)
+            if (reached_.insert(number).second) pending_.push_back(number);
+    }
 
     void Visit(TPDFObject* value, int32_t holder, int depth) {
         if (value == nullptr || depth > kMaxDepth) return;

@@ -77,6 +77,37 @@ int64_t DigitsValue(const char* field, size_t length) {
     return value;
 }
 
+bool IsEntryBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// An entry out of the fixed layout (a field a digit short or long, a doubled or leading
+// blank) read as its three fields, as qpdf and poppler read it; at stays put when no entry
+// stands there. end: the bytes that are the file's.
+bool ReadLooseEntry(const std::string& buffer, size_t end, size_t& at, int64_t& offset,
+                    int64_t& generation, char& kind) {
+    size_t i = at;
+    while (i < end && (IsTableLineBreak(buffer[i]) || buffer[i] == '\t')) ++i;
+    auto number = [&](size_t most, int64_t& value) {
+        const size_t start = i;
+        while (i < end && i - start < most && IsDigit(static_cast<unsigned char>(buffer[i]))) ++i;
+        if (i == start || (i < end && IsDigit(static_cast<unsigned char>(buffer[i])))) return false;
+        value = DigitsValue(buffer.data() + start, i - start);
+        return true;
+    };
+    auto blanks = [&] {
+        const size_t start = i;
+        while (i < end && IsEntryBlank(buffer[i])) ++i;
+        return i > start;
+    };
+    if (!number(11, offset) || !blanks() || !number(6, generation) || !blanks()) return false;
+    if (i >= end || (buffer[i] != 'n' && buffer[i] != 'f')) return false;
+    kind = buffer[i++];
+    if (i < end && !IsTableLineBreak(buffer[i]) && buffer[i] != '\t') return false;
+    at = i;
+    return true;
+}
+
 // "%010d %05d [nf]" and a two-byte line end: the layout whose entries can be found by number.
 bool IsStandardEntry(const std::string& entry) {
     if (entry.size() != 20) return false;
@@ -412,6 +443,7 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
     }
 
     size_t i = 0;
+    bool loose = false;
     for (int64_t k = 0; k < count; ++k) {
         if (i + 18 > real && cursor + static_cast<int64_t>(real) < LogicalEnd()) {
             // Entries longer than 20 bytes ran past the window: read on.
@@ -425,12 +457,24 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
             }
         }
         if (i >= buffer.size() || buffer.compare(i, 7, "trailer") == 0) break;
-        // A field longer than its column: the entry cannot be read, and the next one starts
-        // after this one's line end, not 20 bytes on.
+        int64_t offset = field(i, 10);
+        int64_t generation = field(i + 11, 5);
+        char kind = i + 17 < buffer.size() ? buffer[i + 17] : '\0';
+        const bool fixed = (kind == 'n' || kind == 'f') && offset >= 0 && generation >= 0 &&
+                           IsEntryBlank(buffer[i + 10]) && IsEntryBlank(buffer[i + 16]);
+        // A field longer than its column even when read field by field (a number thousands of
+        // digits long): the entry cannot be read, and the next one starts after this one's
+        // line end, not 20 bytes on.
         const auto digitAt = [&](size_t at) {
             return at < real && IsDigit(static_cast<unsigned char>(buffer[at]));
         };
-        if (digitAt(i + 10) || (digitAt(i + 16) && digitAt(i + 15))) {
+        if (!fixed && ReadLooseEntry(buffer, real, i, offset, generation, kind)) {
+            if (!loose && OnRepair)
+                OnRepair("cross-reference entries out of the fixed layout read field by field");
+            loose = true;
+            Report(first + k, static_cast<int32_t>(std::min<int64_t>(generation, 65535)), kind,
+                   offset, TOrigin::Table);
+        } else if (!fixed && (digitAt(i + 10) || (digitAt(i + 16) && digitAt(i + 15)))) {
             ++RunOnEntries;
             while (i < real && buffer[i] != '\r' && buffer[i] != '\n') ++i;
             if (i >= real) {
@@ -447,16 +491,12 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
                 buffer += "trailer";
                 i = 0;
             }
-            while (i < real && IsTableLineBreak(buffer[i])) ++i;
-            continue;
+        } else {
+            if (offset >= 0 && generation >= 0 && i + 17 < buffer.size()) {
+                Report(first + k, static_cast<int32_t>(generation), kind, offset, TOrigin::Table);
+            }
+            i += 18;
         }
-        const int64_t offset = field(i, 10);
-        const int64_t generation = field(i + 11, 5);
-        if (offset >= 0 && generation >= 0 && i + 17 < buffer.size()) {
-            Report(first + k, static_cast<int32_t>(generation), buffer[i + 17], offset,
-                   TOrigin::Table);
-        }
-        i += 18;
         while (i < buffer.size() && IsTableLineBreak(buffer[i])) ++i;
     }
     cursor = SaturatingAdd(cursor, static_cast<int64_t>(std::min(i, real)));

@@ -15,8 +15,8 @@
 #include "engine/objects/value_references.h"
 #include "engine/structure/byte_source.h"
 #include "engine/writer/atomic_file.h"
+#include "engine/writer/locked_commit.h"
 #include "engine/writer/read_back.h"
-#include "engine/writer/save_stage.h"
 #include "engine/writer/signal_hold.h"
 #include "engine/writer/target_lock.h"
 
@@ -601,18 +601,8 @@ bool SaveDocumentToFile(TPDFDocument& document, const std::u16string& path, TSav
         error = WriteFailure(document, file);
         return false;
     }
-    // Checking the source and replacing the target are one step for every save that locks.
     TTargetLock lock;
-    if (!LockForSave(lock, file.Target(), watch, error)) return false;
-    if (!document.SourceUnchanged()) {
-        error.reason = TSaveFailure::ChangedWhileSaving;
-        return false;
-    }
-    ReachSaveStage(TSaveStage::Locked);
-    if (!file.Commit()) {
-        error = file.Error();
-        return false;
-    }
+    if (!CommitUnderLock(document, file, lock, watch, error)) return false;
     // The file the document reads from now holds the new bytes at new places: read it
     // anew, as a document that was just opened.
     return !(overSource && file.ReplacedInPlace()) ||

@@ -13,6 +13,7 @@
 #include "engine/writer/atomic_file.h"
 #include "engine/writer/file_copy.h"
 #include "engine/writer/incremental_update.h"
+#include "engine/writer/locked_commit.h"
 #include "engine/writer/read_back.h"
 #include "engine/writer/save_stage.h"
 #include "engine/writer/save_target.h"
@@ -128,18 +129,8 @@ bool WriteCopy(TPDFDocument& document, const std::u16string& path, const std::st
         error = file.Error().Failed() ? file.Error() : SystemSaveError(0);
         return false;
     }
-    // Checking the source and replacing the target are one step for every save that locks.
     TTargetLock lock;
-    if (!LockForSave(lock, file.Target(), watch, error)) return false;
-    if (!document.SourceUnchanged()) {
-        error.reason = TSaveFailure::ChangedWhileSaving;
-        return false;
-    }
-    ReachSaveStage(TSaveStage::Locked);
-    if (!file.Commit()) {
-        error = file.Error();
-        return false;
-    }
+    if (!CommitUnderLock(document, file, lock, watch, error)) return false;
     // The document reads its file anew, as after an append.
     return !overSource || ReadBackSaved(document, path, file.WrittenState(), error);
 }

@@ -35,7 +35,6 @@ EXCEPTIONS = {
     "issue-143.pdf": "a dictionary with stray tokens: the peer invents keys for them; refused",
     "issue-117.pdf": "damaged: no cross-reference table and page contents the peer reads as missing",
     "unreadablemetadata.pdf": "damaged: an object the peer's repair drops is kept",
-    "xref-errors.pdf": "damaged table: an entry's type byte is shifted, the peer's repair assigns the object elsewhere",
     "weird-tokens.pdf": "the peer cannot read a key that is not UTF-8, in the source as in the saved file",
     "no-space-compressed-object.pdf": "object stream offsets overlap; the peer reads past the next object's offset",
     # Sources whose form one classic table cannot keep, or that share one object in two roles.

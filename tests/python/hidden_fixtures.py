@@ -257,12 +257,16 @@ def page_text(path, pages=None, password=None, timeout=None):
     return result.returncode, result.stdout
 
 
-def qpdf_check(path, password=None):
-    """qpdf --check's exit status: 0 sound, 2 errors, 3 warnings only."""
+def qpdf_check(path, password=None, timeout=None):
+    """qpdf --check's exit status: 0 sound, 2 errors, 3 warnings only; None when it took
+    longer than timeout seconds."""
     args = ["qpdf", "--check"]
     if password:
         args.append(f"--password={password}")
-    return subprocess.run(args + [str(path)], capture_output=True).returncode
+    try:
+        return subprocess.run(args + [str(path)], capture_output=True, timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        return None
 
 
 def has_secret(data, secret):

@@ -16,6 +16,7 @@ from conftest import CLI, CORPUS, corpus_manifest
 PAGES = 2
 RESOLUTION = 20
 DRAW_SECONDS = 20
+STRIP_SECONDS = 120
 # qpdf --check's exit statuses from sound to broken: 0, 3 (warnings), 2 (errors).
 SEVERITY = {0: 0, 3: 1, 2: 2}
 
@@ -29,8 +30,11 @@ def check_one(entry, scratch):
     env.pop("TALLOWIN_PASSWORD", None)
     if password:
         env["TALLOWIN_PASSWORD"] = password
-    result = subprocess.run([CLI, "strip", "--hidden", "-o", str(out), str(source)],
-                            capture_output=True, env=env)
+    try:
+        result = subprocess.run([CLI, "strip", "--hidden", "-o", str(out), str(source)],
+                                capture_output=True, env=env, timeout=STRIP_SECONDS)
+    except subprocess.TimeoutExpired:
+        return f"{entry['file']}: strip took longer than {STRIP_SECONDS} s"
     if result.returncode != 0:
         # A file the engine cannot load is not written, as with the plain strip; a signed one
         # is refused as the plain strip refuses it.
@@ -50,22 +54,29 @@ def check_one(entry, scratch):
         if plain is None:
             plain = pathlib.Path(str(out) + ".plain.pdf")
             subprocess.run([CLI, "strip", "-o", str(plain), str(source)], capture_output=True,
-                           env=env)
+                           env=env, timeout=STRIP_SECONDS)
         return plain
 
+    # A saved file is given more time than its source took at most: one that then still
+    # has not drawn counts as drawn differently.
+    saved_seconds = 3 * DRAW_SECONDS
     before = fx.pages_drawn(source, PAGES, RESOLUTION, password, timeout=DRAW_SECONDS)
-    drawn = fx.pages_drawn(out, PAGES, RESOLUTION, password)
-    if before[0] == 0 and drawn != before and \
-            drawn != fx.pages_drawn(plain_strip(), PAGES, RESOLUTION, password):
-        problems.append("pages drawn differently")
+    if before[0] == 0:
+        drawn = fx.pages_drawn(out, PAGES, RESOLUTION, password, timeout=saved_seconds)
+        if drawn != before and drawn != fx.pages_drawn(plain_strip(), PAGES, RESOLUTION,
+                                                       password, timeout=saved_seconds):
+            problems.append("pages drawn differently")
     text = fx.page_text(source, PAGES, password, timeout=DRAW_SECONDS)
-    read = fx.page_text(out, PAGES, password)
-    if text[0] == 0 and read != text and read != fx.page_text(plain_strip(), PAGES, password):
-        problems.append("text differs")
+    if text[0] == 0:
+        read = fx.page_text(out, PAGES, password, timeout=saved_seconds)
+        if read != text and read != fx.page_text(plain_strip(), PAGES, password,
+                                                 timeout=saved_seconds):
+            problems.append("text differs")
     if plain is not None:
         plain.unlink(missing_ok=True)
-    after = SEVERITY.get(fx.qpdf_check(out, password), 2)
-    if after > 0 and after > SEVERITY.get(fx.qpdf_check(source, password), 2):
+    after = SEVERITY.get(fx.qpdf_check(out, password, timeout=saved_seconds), 2)
+    if after > 0 and \
+            after > SEVERITY.get(fx.qpdf_check(source, password, timeout=saved_seconds), 2):
         problems.append("qpdf --check worse")
     out.unlink(missing_ok=True)
     return f"{entry['file']}: {', '.join(problems)}" if problems else None

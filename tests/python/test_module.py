@@ -267,6 +267,9 @@ def test_strip_keeps_a_length_that_another_object_holds(tmp_path):
     for hidden in (False, True):
         path = tmp_path / f"length-{hidden}.pdf"
         path.write_bytes(bytes(out))
+        # Nor is that object one that nothing refers to.
+        kinds = {place["kind"] for place in tallowin.info(str(path), hidden=True)["hidden"]}
+        assert "unreferenced" not in kinds
         tallowin.strip(str(path), hidden=hidden)
         check = subprocess.run(["qpdf", "--check", str(path)], capture_output=True)
         assert check.returncode == 0, check.stdout.decode() + check.stderr.decode()

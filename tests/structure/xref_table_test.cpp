@@ -209,6 +209,42 @@ TEST(XRefTable, EntryRunningPastItsColumnsIsCounted) {
     }
 }
 
+// One entry out of the fixed layout among standard ones: qpdf and poppler read its three
+// fields, and the entries after it stay where they are.
+TEST(XRefTable, EntriesOutOfTheFixedLayoutAreReadFieldByField) {
+    struct Case {
+        const char* name;
+        const char* entry;  // object 3's entry, offset and line end included
+    };
+    const Case cases[] = {
+        {"leading blank", " %010lld 00000 n\n"},
+        {"two blanks after the offset", "%010lld  00000 n\n"},
+        {"two blanks before the kind", "%010lld 00000  n\n"},
+        {"offset one digit short", "%09lld 00000 n\n"},
+        {"generation one digit short", "%010lld 0000 n\n"},
+        {"tab between the fields", "%010lld\t00000\tn\r\n"},
+        {"offset one digit long", "%011lld 00000 n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder pdf = FileWithObjects(4);
+        char entry[64];
+        std::snprintf(entry, sizeof entry, c.entry, static_cast<long long>(pdf.Offset(3)));
+        char standard[3][32];
+        for (int n : {1, 2, 4})
+            std::snprintf(standard[n == 4 ? 2 : n - 1], sizeof standard[0], "%010lld 00000 n \n",
+                          static_cast<long long>(pdf.Offset(n)));
+        const int64_t xref = pdf.Size();
+        pdf.AddRaw(std::string("xref\n0 5\n0000000000 65535 f \n") + standard[0] + standard[1] +
+                   entry + standard[2] + "trailer\n<< /Size 5 /Root 1 0 R >>\n");
+        pdf.WriteStartXRef(xref);
+        XRefRecorder recorder;
+        ASSERT_TRUE(recorder.Read(pdf.Bytes()));
+        ExpectAllObjects(recorder, pdf, 4);
+        EXPECT_EQ(recorder.entries.size(), 5u);
+    }
+}
+
 TEST(XRefTable, MissingTrailerFails) {
     PdfBuilder pdf = FileWithObjects(2);
     PdfBuilder::TableOptions options;
