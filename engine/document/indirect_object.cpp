@@ -20,6 +20,10 @@ namespace {
 
 // How far a header may lie behind the position where its search starts.
 constexpr size_t kMaxHeaderSkip = 256;
+// The most a header's window grows for the zeros that may lead its object number: as much as
+// the first read of a value may take, so that a bad offset into a long run of zeros costs no
+// more than reading any object.
+constexpr int64_t kMaxHeaderWindow = 64 * 1024;
 // How far after a dictionary its "stream" keyword is looked for.
 constexpr int64_t kMaxStreamKeywordDistance = 65536;
 // The first read for a value, before it is known how long the value is, and the most a value
@@ -80,9 +84,11 @@ bool ReadHeader(std::string_view bytes, size_t start, int32_t number, int32_t ge
                 bool anyGeneration, THeaderAt& found) {
     const size_t n = bytes.size();
     size_t p = start;
+    // A number is read whole, however many zeros lead it ("0000000000000004" is 4, as other
+    // readers read it): a run cut short would fail the header and lose the object.
     auto readRun = [&](int32_t expected, bool any, size_t& runStart, int32_t& value) {
         runStart = p;
-        while (p < n && IsNumberByte(bytes[p]) && p - runStart < 12) ++p;
+        while (p < n && IsNumberByte(bytes[p])) ++p;
         return p > runStart && ParseDigitsInt32(bytes.substr(runStart, p - runStart), value) &&
                (any || value == expected);
     };
@@ -262,7 +268,19 @@ bool TPDFIndObj::FindHeader(int64_t& valueStart) {
     auto search = [&](int64_t around, bool aroundOffset) {
         const int64_t base = std::max<int64_t>(0, around - kBefore);
         std::string& window = Scratch(TScratch::Header);
-        Document->ReadSourceInto(base, kWindow, window);
+        // An object number led by more zeros than the window holds is read whole: the window
+        // grows while a run of zeros that starts where a header may start reaches its end.
+        for (int64_t length = kWindow;; length *= 4) {
+            Document->ReadSourceInto(base, length, window);
+            const size_t lastOther = window.find_last_not_of('0');
+            const bool zerosFromAHeader =
+                lastOther == std::string::npos ||
+                lastOther < static_cast<size_t>(kBefore) + kMaxHeaderSkip;
+            if (static_cast<int64_t>(window.size()) < length || !zerosFromAHeader ||
+                length >= kMaxHeaderWindow) {
+                break;
+            }
+        }
         // At the offset: one byte before it first, then from 7 before to 4 after.
         std::array<int64_t, 13> starts{};
         size_t count = 1;

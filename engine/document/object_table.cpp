@@ -86,8 +86,15 @@ bool TPDFDocument::ReadCrossReference() {
         }
     };
     startXRef_ = reader.FindStartXRef();
-    const bool ok = reader.ReadSection(startXRef_);
+    bool ok = reader.ReadSection(startXRef_);
     Entries.shrink_to_fit();
+    // An entry that runs past its columns leaves the table unreadable by width, as other
+    // readers find it: the objects are taken from the file instead.
+    if (reader.RunOnEntries > 0) {
+        Repairs.Note(std::to_string(reader.RunOnEntries) +
+                     " cross-reference entries run past their columns");
+        ok = false;
+    }
     if (entriesDropped > 0) {
         Repairs.Note(std::to_string(entriesDropped) +
                      " cross-reference entries beyond what the file can hold ignored");

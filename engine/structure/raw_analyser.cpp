@@ -285,7 +285,7 @@ void TPDFRawAnalyser::ScanWindow(std::string_view bytes, size_t from, int64_t ba
 void TPDFRawAnalyser::CheckCandidate(std::string_view bytes, size_t p, int64_t base) {
     if (p + 2 >= bytes.size()) return;  // the window cannot be read in full
     if (bytes[p + 1] != 'b' || bytes[p + 2] != 'j') return;
-    const size_t windowStart = p >= kLookBehind ? p - kLookBehind : 0;
+    size_t windowStart = p >= kLookBehind ? p - kLookBehind : 0;
     auto white = [&](size_t k) { return IsPdfWhiteSpace(static_cast<unsigned char>(bytes[k])); };
     auto digit = [&](size_t k) { return IsDigit(static_cast<unsigned char>(bytes[k])); };
 
@@ -301,6 +301,9 @@ void TPDFRawAnalyser::CheckCandidate(std::string_view bytes, size_t p, int64_t b
     if (k == windowStart || !digit(k)) return;
     const size_t numberEnd = k + 1;
     while (k > windowStart && digit(k)) --k;
+    // Zeros that lead the object number may reach further back than the look-behind: the
+    // number is still read whole, as other readers read it.
+    while (k > 0 && k == windowStart && bytes[k] == '0') windowStart = --k;
     if (digit(k) || !white(k)) return;
     const size_t numberStart = k + 1;
 

@@ -462,12 +462,35 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
         char kind = i + 17 < buffer.size() ? buffer[i + 17] : '\0';
         const bool fixed = (kind == 'n' || kind == 'f') && offset >= 0 && generation >= 0 &&
                            IsEntryBlank(buffer[i + 10]) && IsEntryBlank(buffer[i + 16]);
+        // A field longer than its column even when read field by field (a number thousands of
+        // digits long): the entry cannot be read, and the next one starts after this one's
+        // line end, not 20 bytes on.
+        const auto digitAt = [&](size_t at) {
+            return at < real && IsDigit(static_cast<unsigned char>(buffer[at]));
+        };
         if (!fixed && ReadLooseEntry(buffer, real, i, offset, generation, kind)) {
             if (!loose && OnRepair)
                 OnRepair("cross-reference entries out of the fixed layout read field by field");
             loose = true;
             Report(first + k, static_cast<int32_t>(std::min<int64_t>(generation, 65535)), kind,
                    offset, TOrigin::Table);
+        } else if (!fixed && (digitAt(i + 10) || (digitAt(i + 16) && digitAt(i + 15)))) {
+            ++RunOnEntries;
+            while (i < real && buffer[i] != '\r' && buffer[i] != '\n') ++i;
+            if (i >= real) {
+                // The line goes on past what was read: the rest is read from its end.
+                const int64_t from = SaturatingAdd(cursor, static_cast<int64_t>(real));
+                const int64_t lf = FindForward("\n", from);
+                const int64_t cr = FindForward("\r", from);
+                const int64_t end = lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+                if (end < 0) break;
+                cursor = end;
+                const int64_t left = count - k - 1;
+                buffer = ReadAt(cursor, left > kInt64Max / 20 ? kInt64Max : left * 20 + 2);
+                real = buffer.size();
+                buffer += "trailer";
+                i = 0;
+            }
         } else {
             if (offset >= 0 && generation >= 0 && i + 17 < buffer.size()) {
                 Report(first + k, static_cast<int32_t>(generation), kind, offset, TOrigin::Table);

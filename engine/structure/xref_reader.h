@@ -112,6 +112,10 @@ class TPDFXRefReader {
     bool IndexStreams = false;
     // Classic table sections read so far (indexed or not).
     int32_t TablesRead = 0;
+    // Table entries whose offset or generation ran past its column (a number thousands of
+    // digits long): the entries after one are not where their width puts them, and the table
+    // cannot be trusted.
+    int32_t RunOnEntries = 0;
     struct TLookedUp {
         int32_t third = 0;
         char kind = 0;

@@ -3,11 +3,14 @@
 // pdfinfo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/cli_runner.h"
 #include "support/library_fixture.h"
+#include "support/pdf_builder.h"
 #include "support/tool_runner.h"
 
 namespace tallowin {
@@ -114,6 +117,238 @@ TEST(RealFileShapes, PageTreesReadAsThePeersReadThem) {
         EXPECT_EQ(Pikepdf(out.string(), "", pages), "1 200.0");
         const auto again = RunCli({"info", "--json", out.string()});
         EXPECT_EQ(Member(again.out, "pages"), "1");
+    }
+}
+
+// What a peer's helper script in this folder prints for the arguments.
+std::string Helper(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {testing::PikepdfPython(),
+                                        std::string(TALLOWIN_SOURCE_DIR) + "/tests/cli/" + script};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return testing::Run(command).output;
+}
+
+// What Poppler reads of a file's pages: their number, and the fonts page 2 names.
+std::string PopplerPages(const std::string& path) {
+    const std::string info = testing::Run({"pdfinfo", path}).output;
+    const size_t at = info.find("Pages:");
+    std::string pages =
+        at == std::string::npos ? "?" : info.substr(at, info.find('\n', at) - at);
+    pages.erase(std::remove(pages.begin(), pages.end(), ' '), pages.end());
+    const std::string fonts = testing::Run({"pdffonts", "-f", "2", "-l", "2", path}).output;
+    return pages + (fonts.find("Helvetica") != std::string::npos ? " Helvetica" : " no font");
+}
+
+// A two-page file whose page 2 inherits /Resources (and /MediaBox) from its parent, with a
+// long number put where a case says, or an object header whose number is led by zeros.
+std::string TwoPagesInheriting(const std::string& where, const std::string& number) {
+    const std::string extra = " /X " + number;
+    const std::string content = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET";
+    testing::PdfBuilder pdf;
+    pdf.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    if (where == "an unrelated object before them") pdf.AddObject(9, "<<" + extra + " >>");
+    if (where == "an object's whole value") pdf.AddObject(9, number);
+    pdf.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources 6 0 R "
+                     "/MediaBox [0 0 612 792]" +
+                         std::string(where == "the parent node" ? extra : "") + " >>");
+    pdf.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R "
+                     "/Resources << /Font << /F1 7 0 R >> >> >>");
+    pdf.AddObject(4, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R" +
+                         std::string(where == "page 2" ? extra : "") + " >>");
+    pdf.AddStream(5, "", content);
+    pdf.AddObject(6, "<< /Font << /F1 7 0 R >> >>");
+    pdf.AddObject(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.AddStream(8, "", where == "a content stream" ? content + " " + number + " 0 Td" : content);
+    testing::PdfBuilder::TableOptions table;
+    table.trailerEntries = "/Root 1 0 R";
+    const int64_t xref = pdf.WriteXRefTable(table);
+    pdf.WriteStartXRef(xref);
+    std::string bytes = pdf.Bytes();
+    if (where == "page 2's header") {
+        const size_t header = bytes.find("\n4 0 obj");
+        bytes.insert(header + 1, number);
+    }
+    // Page 2's table entry: its offset, or its generation, as the long number.
+    const size_t entry = bytes.find("\n", bytes.find("\nxref\n0 ") + 6) + 1 + 4 * 20;
+    if (where == "page 2's table entry") bytes.replace(entry, 10, number);
+    if (where == "page 2's table generation") bytes.replace(entry + 11, 5, number);
+    return bytes;
+}
+
+// The table as a damaged file leaves it: as written, every offset 37 bytes off, or no table.
+std::string WithTable(std::string bytes, const std::string& table) {
+    if (table == "offsets off") {
+        const size_t xref = bytes.find("\nxref\n");
+        for (size_t at = bytes.find(" 00000 n", xref); at != std::string::npos;
+             at = bytes.find(" 00000 n", at + 1)) {
+            const std::string offset = std::to_string(std::stoll(bytes.substr(at - 10, 10)) + 37);
+            bytes.replace(at - 10, 10, std::string(10 - offset.size(), '0') + offset);
+        }
+    } else if (table == "no table") {
+        const size_t xref = bytes.find("\nxref\n") + 1;
+        bytes.erase(xref, bytes.find("trailer", xref) - xref);
+    }
+    return bytes;
+}
+
+// Numbers thousands of digits long (too long for a 64-bit integer or a double's decimal), in
+// objects or in a table entry, and object numbers led by thousands of zeros, in damaged files: page 2 keeps what it inherits in
+// the saved file, as Poppler (which reads a number too large as a real) and qpdf (which reads
+// an object holding an integer too large as null) read the source. The long number is kept as
+// written, so that each reader reads the saved file as it reads the source.
+TEST(RealFileShapes, LongNumbersKeepWhatPageTwoInherits) {
+    if (testing::PikepdfPython().empty() || testing::Run({"pdfinfo", "-v"}).status != 0)
+        GTEST_SKIP() << "pikepdf or pdfinfo is not installed";
+    const std::string digits = [] {
+        std::string text;
+        for (int i = 0; i < 300; ++i) text += "1234567890";
+        return text;
+    }();
+    const struct {
+        const char* where;
+        std::string number;
+    } shapes[] = {
+        {"the parent node", digits},
+        {"the parent node", "-" + digits + "." + digits.substr(0, 40)},
+        {"page 2", digits},
+        {"page 2", "0." + std::string(3000, '0') + "1"},
+        {"an unrelated object before them", digits},
+        {"an object's whole value", digits},
+        {"a content stream", digits},
+        {"page 2's header", std::string(20, '0')},
+        {"page 2's header", std::string(3000, '0')},
+        {"page 2's table entry", digits},
+        {"page 2's table generation", digits},
+    };
+    ScratchFolder folder;
+    for (const auto& shape : shapes) {
+        for (const std::string table : {"as written", "offsets off", "no table"}) {
+            const bool inTheTable = std::string(shape.where).find("table") != std::string::npos;
+            if (inTheTable && table != "as written") continue;
+            SCOPED_TRACE(std::string(shape.where) + ", " + std::to_string(shape.number.size()) +
+                         " bytes, " + table);
+            const auto source = folder / "source.pdf";
+            const auto out = folder / "out.pdf";
+            WriteFileBytes(source, WithTable(TwoPagesInheriting(shape.where, shape.number), table));
+            ASSERT_EQ(PopplerPages(source.string()), "Pages:2 Helvetica");
+            const auto info = RunCli({"info", "--json", source.string()});
+            ASSERT_EQ(info.status, 0) << info.err;
+            EXPECT_EQ(Member(info.out, "pages"), "2");
+            const auto saved = RunCli({"set", source.string(), "--title", "T", "-o", out.string()});
+            ASSERT_EQ(saved.status, 0) << saved.err;
+            EXPECT_EQ(PopplerPages(out.string()), "Pages:2 Helvetica");
+            const std::string before = Helper("page_view.py", {source.string()});
+            const std::string after = Helper("page_view.py", {out.string()});
+            // qpdf misses a header led by more zeros than its scan of a line takes: where it
+            // reads no page 2 in the source, the saved file gives it one, as Poppler reads both.
+            const bool qpdfMissesPageTwo =
+                shape.where == std::string("page 2's header") &&
+                (before.rfind("2\n", 0) != 0 || before.find("None") != std::string::npos);
+            if (!qpdfMissesPageTwo) {
+                EXPECT_EQ(after, before);
+            } else {
+                EXPECT_NE(after.find("/Resources'] ['/F1']\n['/Contents', '/MediaBox', "
+                                     "'/Parent', '/Resources', '/Type'] ['/F1']"),
+                          std::string::npos)
+                    << after;
+            }
+        }
+    }
+}
+
+// Outline items pointing (/SE) into a structure tree nested as deep as LuaTeX's and deeper,
+// all of it in object streams: each element has its parent (/P), its page (/Pg), kids mixing
+// marked-content numbers, marked-content and object reference dictionaries and the next
+// element, and the tree a /ParentTree and an /IDTree. Every save writes the tree and the
+// outline so that qpdf reads back the same values: depths past the engine's nested-load
+// limit (64), its release limit (512) and its walk limit (1000) included.
+TEST(RealFileShapes, DeepStructureTreesUnderOutlinesSaveUnchanged) {
+    if (testing::PikepdfPython().empty()) GTEST_SKIP() << "pikepdf is not installed";
+    const auto build = [](int depth) {
+        testing::PdfBuilder pdf("%PDF-1.5\n");
+        pdf.AddStream(4, "", "/P <</MCID 0>> BDC EMC /Span <</MCID 1>> BDC EMC");
+        std::vector<std::pair<int32_t, std::string>> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 10 0 R /Outlines 5 0 R "
+                "/MarkInfo << /Marked true >> >>"},
+            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/StructParents 0 >>"}};
+        const int first = 100;
+        const int last = first + depth - 1;
+        for (int i = 0; i < depth; ++i) {
+            const int number = first + i;
+            std::string kids = i + 1 < depth ? std::to_string(number + 1) + " 0 R" : "";
+            if (i == depth - 1) kids += "0 << /Type /MCR /Pg 3 0 R /MCID 1 >>";
+            if (i % 7 == 3) kids += " << /Type /OBJR /Pg 3 0 R /Obj 4 0 R >>";
+            objects.push_back(
+                {number, "<< /Type /StructElem /S /Div /P " +
+                             (i == 0 ? std::string("10") : std::to_string(number - 1)) +
+                             " 0 R /Pg 3 0 R /K [" + kids + "] /T (e" + std::to_string(i) +
+                             ") >>"});
+        }
+        objects.push_back({10, "<< /Type /StructTreeRoot /K [" + std::to_string(first) +
+                                   " 0 R] /ParentTree 11 0 R /ParentTreeNextKey 1 /IDTree "
+                                   "12 0 R >>"});
+        objects.push_back({11, "<< /Nums [0 [" + std::to_string(last) + " 0 R " +
+                                   std::to_string(last) + " 0 R]] >>"});
+        objects.push_back({12, "<< /Names [(id0) " + std::to_string(first) + " 0 R] >>"});
+        // Items into the tree's first element, its middle, its last, and around depth 64.
+        const std::vector<int> targets = {first, first + std::min(depth - 1, 64),
+                                          first + std::min(depth - 1, 65), first + depth / 2,
+                                          last};
+        const int items = static_cast<int>(targets.size());
+        objects.push_back({5, "<< /Type /Outlines /First 20 0 R /Last " +
+                                  std::to_string(19 + items) + " 0 R /Count " +
+                                  std::to_string(items) + " >>"});
+        for (int k = 0; k < items; ++k) {
+            std::string item = "<< /Title (item " + std::to_string(k) +
+                               ") /Parent 5 0 R /Dest [3 0 R /XYZ 0 792 0] /SE " +
+                               std::to_string(targets[static_cast<size_t>(k)]) + " 0 R";
+            if (k > 0) item += " /Prev " + std::to_string(19 + k) + " 0 R";
+            if (k + 1 < items) item += " /Next " + std::to_string(21 + k) + " 0 R";
+            objects.push_back({20 + k, item + " >>"});
+        }
+        pdf.AddObjectStream(50, objects);
+        testing::PdfBuilder::StreamOptions options;
+        options.entries = "/Root 1 0 R /Info << /Producer (LuaTeX) >>";
+        const int64_t xref = pdf.WriteXRefStream(pdf.NextNumber(), options);
+        pdf.WriteStartXRef(xref);
+        return pdf.Bytes();
+    };
+    ScratchFolder folder;
+    for (const int depth : {2, 64, 65, 66, 100, 600, 1100}) {
+        const auto source = folder / "source.pdf";
+        WriteFileBytes(source, build(depth));
+        ASSERT_EQ(Helper("same_values.py", {source.string(), source.string(), "/StructTreeRoot",
+                                            "/Outlines"}),
+                  "same\n");
+        const struct {
+            const char* name;
+            std::vector<std::string> arguments;
+            bool inPlace;
+        } saves[] = {
+            {"set -o", {"set", "--title", "X"}, false},
+            {"strip -o", {"strip"}, false},
+            {"strip --hidden -o", {"strip", "--hidden"}, false},
+            {"set --incremental", {"set", "--incremental", "--title", "X"}, true},
+        };
+        for (const auto& save : saves) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", " + save.name);
+            const auto out = folder / "out.pdf";
+            std::vector<std::string> arguments = save.arguments;
+            if (save.inPlace) {
+                std::filesystem::copy_file(source, out,
+                                           std::filesystem::copy_options::overwrite_existing);
+                arguments.push_back(out.string());
+            } else {
+                arguments.insert(arguments.end(), {source.string(), "-o", out.string()});
+            }
+            const auto saved = RunCli(arguments);
+            ASSERT_EQ(saved.status, 0) << saved.err;
+            EXPECT_EQ(Helper("same_values.py",
+                             {source.string(), out.string(), "/StructTreeRoot", "/Outlines"}),
+                      "same\n");
+        }
     }
 }
 

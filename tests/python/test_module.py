@@ -278,3 +278,51 @@ def test_strip_keeps_a_length_that_another_object_holds(tmp_path):
             first = contents[0] if isinstance(contents, pikepdf.Array) else contents
             assert first.read_bytes() == data
             assert "/Title" not in pdf.docinfo
+
+
+def _two_pages_inheriting_resources():
+    """Page 2 inherits its /Resources from the page tree node; offsets of a classic table."""
+    content = b"BT /F1 12 Tf 72 700 Td (Hello) Tj ET"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources 6 0 R /MediaBox [0 0 612 792] >>",
+        b"<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /Font << /F1 7 0 R >> >> >>",
+        b"<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Font << /F1 7 0 R >> >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    entries = [b"%010d 00000 n \n" % offset for offset in offsets]
+    return bytes(out), xref, entries
+
+
+@pytest.mark.parametrize("damage", ["table entry past its columns", "header led by zeros"])
+def test_damaged_numbers_keep_what_page_two_inherits(tmp_path, damage):
+    # A table entry whose offset is thousands of digits long, or an object number led by
+    # thousands of zeros: Poppler and qpdf read page 2 with its inherited font, and so must
+    # the module and the file it saves.
+    body, xref, entries = _two_pages_inheriting_resources()
+    if damage == "table entry past its columns":
+        entries[3] = b"7" * 3000 + b" 00000 n \n"
+    else:
+        at = body.index(b"\n4 0 obj") + 1
+        body = body[:at] + b"0" * 3000 + body[at:]
+        xref += 3000
+    out = body + b"xref\n0 %d\n0000000000 65535 f \n" % (len(entries) + 1) + b"".join(entries)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(entries) + 1, xref)
+    source, saved = tmp_path / "source.pdf", tmp_path / "saved.pdf"
+    source.write_bytes(out)
+    assert tallowin.info(source)["pages"] == 2
+    tallowin.set(source, out=saved, title="T")
+    for path in (source, saved):
+        fonts = subprocess.run(["pdffonts", "-f", "2", "-l", "2", str(path)], capture_output=True)
+        assert b"Helvetica" in fonts.stdout, (path, fonts.stdout, fonts.stderr)
+    with pikepdf.open(saved) as pdf:
+        assert len(pdf.pages) == 2
+        assert "/F1" in pdf.pages[1].Resources.Font

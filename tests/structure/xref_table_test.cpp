@@ -185,6 +185,30 @@ TEST(XRefTable, SeveralSubsectionsAndDamagedEntries) {
     EXPECT_EQ(recorder.entries[3].kind, 'q');  // a damaged type column is passed on
 }
 
+// An offset or generation thousands of digits long runs past its column: the entry is not
+// read, it is counted, and the entries after it are read from the next line, not 20 bytes on.
+TEST(XRefTable, EntryRunningPastItsColumnsIsCounted) {
+    const std::string digits(3000, '7');
+    for (const std::string& entry :
+         {digits + " 00000 n \n", "0000000100 " + digits + " n \n"}) {
+        SCOPED_TRACE(entry.substr(0, 12));
+        PdfBuilder pdf = FileWithObjects(2);
+        const int64_t xref = pdf.Size();
+        pdf.AddRaw("xref\n0 4\n0000000000 65535 f \n0000000009 00000 n \n" + entry +
+                   "0000000300 00000 n \ntrailer\n<< /Size 4 >>\n");
+        pdf.WriteStartXRef(xref);
+        TPDFXRefReader reader(pdf.Bytes().data(), static_cast<int64_t>(pdf.Bytes().size()));
+        XRefRecorder recorder;
+        recorder.Attach(reader);
+        ASSERT_TRUE(reader.ReadSection(reader.FindStartXRef()));
+        EXPECT_EQ(reader.RunOnEntries, 1);
+        EXPECT_EQ(recorder.kept.count(2), 0u);
+        ASSERT_EQ(recorder.kept.count(3), 1u);
+        EXPECT_EQ(recorder.kept.at(3).second, 300);
+        EXPECT_EQ(recorder.kept.count(4), 0u);
+    }
+}
+
 // One entry out of the fixed layout among standard ones: qpdf and poppler read its three
 // fields, and the entries after it stay where they are.
 TEST(XRefTable, EntriesOutOfTheFixedLayoutAreReadFieldByField) {
