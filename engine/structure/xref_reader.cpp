@@ -480,9 +480,7 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
             if (i >= real) {
                 // The line goes on past what was read: the rest is read from its end.
                 const int64_t from = SaturatingAdd(cursor, static_cast<int64_t>(real));
-                const int64_t lf = FindForward("\n", from);
-                const int64_t cr = FindForward("\r", from);
-                const int64_t end = lf < 0 ? cr : cr < 0 ? lf : std::min(lf, cr);
+                const int64_t end = FindLineEnd(from);
                 if (end < 0) break;
                 cursor = end;
                 const int64_t left = count - k - 1;
@@ -500,6 +498,18 @@ void TPDFXRefReader::ReadSubsectionEntries(int64_t& cursor, int64_t first, int64
         while (i < buffer.size() && IsTableLineBreak(buffer[i])) ++i;
     }
     cursor = SaturatingAdd(cursor, static_cast<int64_t>(std::min(i, real)));
+}
+
+int64_t TPDFXRefReader::FindLineEnd(int64_t from) {
+    const int64_t end = LogicalEnd();
+    for (int64_t position = std::max<int64_t>(from, -BaseOffset); position < end;) {
+        const std::string chunk = ReadAt(position, kForwardChunk);
+        if (chunk.empty()) return -1;
+        const size_t at = chunk.find_first_of("\r\n");
+        if (at != std::string::npos) return position + static_cast<int64_t>(at);
+        position += static_cast<int64_t>(chunk.size());
+    }
+    return -1;
 }
 
 int64_t TPDFXRefReader::FindForward(const std::string& keyword, int64_t from) {

@@ -148,6 +148,8 @@ class TPDFXRefReader {
     bool ReadSubsectionHeader(int64_t& cursor, int64_t& first, int64_t& count);
     void ReadSubsectionEntries(int64_t& cursor, int64_t first, int64_t count);
     int64_t FindForward(const std::string& keyword, int64_t from);
+    // The first CR or LF from a position on; -1 when none follows.
+    int64_t FindLineEnd(int64_t from);
     bool ReadTrailer(int64_t cursor, int32_t depth);
     bool FollowTrailer(const TPDFDictionary& trailer, int32_t depth, std::set<int64_t>& followed);
     bool ReadXRefStream(int64_t position, int32_t depth);
