@@ -12,6 +12,27 @@ CLI = os.environ.get("TALLOWIN_CLI", "")
 CORPUS = pathlib.Path(os.environ.get("TALLOWIN_CORPUS_DIR", "/nonexistent"))
 
 
+def object_bodies(objects, header=b"%PDF-1.4\n"):
+    """The header and objects 1, 2, ... as a file writes them, and each object's offset."""
+    out = bytearray(header)
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    return bytes(out), offsets
+
+
+def entry_lines(offsets):
+    return [b"%010d 00000 n \n" % offset for offset in offsets]
+
+
+def classic_table(entries, xref, trailer):
+    """A table of the entry lines for objects 1, 2, ..., its trailer and the end lines."""
+    size = len(entries) + 1
+    return (b"xref\n0 %d\n0000000000 65535 f \n" % size + b"".join(entries) +
+            b"trailer\n<< /Size %d %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, trailer, xref))
+
+
 def pdf_bytes(info=b"/Title (Old) /Author (Someone)", pages=1):
     """A small sound PDF file with a classic cross-reference table."""
     kids = b" ".join(b"%d 0 R" % (4 + i) for i in range(pages))
@@ -20,18 +41,8 @@ def pdf_bytes(info=b"/Title (Old) /Author (Someone)", pages=1):
         b"<< /Type /Pages /Kids [" + kids + b"] /Count %d >>" % pages,
         b"<< " + info + b" >>",
     ] + [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"] * pages
-    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 3 0 R >>\n" % (len(objects) + 1)
-    out += b"startxref\n%d\n%%%%EOF\n" % xref
-    return bytes(out)
+    body, offsets = object_bodies(objects, b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    return body + classic_table(entry_lines(offsets), len(body), b"/Root 1 0 R /Info 3 0 R")
 
 
 @pytest.fixture

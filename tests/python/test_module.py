@@ -13,7 +13,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 import tallowin
-from conftest import CORPUS, corpus_manifest, pdf_bytes
+from conftest import CORPUS, classic_table, corpus_manifest, entry_lines, object_bodies, pdf_bytes
 
 pikepdf = pytest.importorskip("pikepdf")
 
@@ -254,16 +254,8 @@ def test_strip_keeps_a_length_that_another_object_holds(tmp_path):
         b"<< /Length 6 0 R >>\nstream\n" + data + b"\nendstream",
         b"%d" % len(data),
     ]
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 3 0 R >>\n" % (len(objects) + 1)
-    out += b"startxref\n%d\n%%%%EOF\n" % xref
+    body, offsets = object_bodies(objects)
+    out = body + classic_table(entry_lines(offsets), len(body), b"/Root 1 0 R /Info 3 0 R")
     for hidden in (False, True):
         path = tmp_path / f"length-{hidden}.pdf"
         path.write_bytes(bytes(out))
@@ -292,14 +284,8 @@ def _two_pages_inheriting_resources():
         b"<< /Font << /F1 7 0 R >> >>",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     ]
-    out = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    entries = [b"%010d 00000 n \n" % offset for offset in offsets]
-    return bytes(out), xref, entries
+    body, offsets = object_bodies(objects)
+    return body, len(body), entry_lines(offsets)
 
 
 @pytest.mark.parametrize("damage", ["table entry past its columns", "header led by zeros"])
@@ -314,8 +300,7 @@ def test_damaged_numbers_keep_what_page_two_inherits(tmp_path, damage):
         at = body.index(b"\n4 0 obj") + 1
         body = body[:at] + b"0" * 3000 + body[at:]
         xref += 3000
-    out = body + b"xref\n0 %d\n0000000000 65535 f \n" % (len(entries) + 1) + b"".join(entries)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(entries) + 1, xref)
+    out = body + classic_table(entries, xref, b"/Root 1 0 R")
     source, saved = tmp_path / "source.pdf", tmp_path / "saved.pdf"
     source.write_bytes(out)
     assert tallowin.info(source)["pages"] == 2
