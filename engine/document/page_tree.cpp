@@ -113,8 +113,10 @@ TPDFDictionary* TPDFPageTree::FindPage(int32_t n) {
             currentKids_ = kids;
         }
         auto* dictionary = PDFCast<TPDFDictionary>(Resolve(member));
+        // A member that leads nowhere is left to the walk, which puts a blank page in its
+        // place as it does for any page: page n is then the same page however it is found.
         if (dictionary == nullptr) {
-            walk = false;
+            walk = PDFCast<TPDFIndRef>(member) != nullptr;
         } else if (!IsNode(dictionary)) {
             page = dictionary;
             walk = false;

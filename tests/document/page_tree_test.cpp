@@ -149,6 +149,25 @@ TEST(PageTree, KidLeadingNowhereIsRepairedAsABlankPage) {
     EXPECT_NE(repairs[0].find("object 9 0"), std::string::npos) << repairs[0];
 }
 
+// A flat tree, whose page n is found as member n - 1 without a walk, repairs a member that
+// leads nowhere as the walk does: the page selected when the file is loaded is the blank page
+// that the saved file holds.
+TEST(PageTree, FlatTreeMemberLeadingNowhereIsTheSameBlankPage) {
+    TPDFDocument document;
+    ASSERT_EQ(document.LoadFromBytes(FileWith({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                               {2, "<< /Type /Pages /Kids [9 0 R 3 0 R] /Count 2 >>"},
+                                               {3, Page(2)}}),
+                                     u""),
+              kLoadOk);
+    TPDFDictionary* page = document.PageTree()->FindPage(1);
+    ASSERT_NE(page, nullptr);
+    auto* kids = PDFCast<TPDFArray>(
+        PDFCast<TPDFDictionary>(document.FindObject(2)->FetchValue())->GetValue("Kids", false));
+    EXPECT_EQ(page, PDFCast<TPDFDictionary>(document.Resolve(kids->Item(0))));
+    EXPECT_EQ(page->TypeName(), "Page");
+    EXPECT_EQ(document.PageTree()->FindPage(2)->ObjectNumber, 3u);
+}
+
 // The leaves are counted where the root gives no usable /Count, by the kid rule of the walk.
 TEST(PageTree, CountsLeavesWhereTheRootHasNoCount) {
     TPDFDocument document;
