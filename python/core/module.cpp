@@ -278,6 +278,24 @@ facts::TSaveRequest SaveRequest(bool incremental, bool breakSignatures, bool for
     return request;
 }
 
+// A save's file arguments as the facts layer takes them.
+struct TSaveFiles {
+    std::u16string path;
+    std::u16string target;
+    std::u16string password;
+};
+
+// Runs save(files) with the arguments converted first (a wrong one raises before anything is
+// read) and the interpreter lock released while the file is read and saved.
+template <typename TSave>
+auto SaveUnlocked(const py::bytes& path, const py::bytes& target, const py::bytes& password,
+                  TSave save) {
+    const TSaveFiles files{facts::PathArgumentToUtf16(path), facts::PathArgumentToUtf16(target),
+                           facts::PasswordToUtf16(password)};
+    py::gil_scoped_release released;
+    return save(files);
+}
+
 // values: one entry per field of StringFields(), UTF-8 bytes or None (not set).
 py::tuple SetStrings(const py::bytes& path, const py::bytes& target, const py::bytes& password,
                      const std::vector<std::optional<py::bytes>>& values, bool incremental,
@@ -288,16 +306,12 @@ py::tuple SetStrings(const py::bytes& path, const py::bytes& target, const py::b
     for (size_t k = 0; k < facts::kStringFieldCount; ++k) {
         if (values[k]) edits.values[k] = Utf8ToUnicode(std::string(*values[k]));
     }
-    const std::u16string path16 = facts::PathArgumentToUtf16(path);
-    const std::u16string target16 = facts::PathArgumentToUtf16(target);
-    const std::u16string password16 = facts::PasswordToUtf16(password);
     TInterruptibleWait wait;
-    facts::TEditResult result;
-    {
-        py::gil_scoped_release released;
-        result = facts::SetStrings(path16, target16, password16, edits,
-                                   SaveRequest(incremental, breakSignatures, force, wait));
-    }
+    const facts::TEditResult result =
+        SaveUnlocked(path, target, password, [&](const TSaveFiles& files) {
+            return facts::SetStrings(files.path, files.target, files.password, edits,
+                                     SaveRequest(incremental, breakSignatures, force, wait));
+        });
     return EditResult(result, wait);
 }
 
@@ -320,54 +334,43 @@ facts::TFieldEdits FieldEditsOf(const std::string& json) {
 py::tuple SetFields(const py::bytes& path, const py::bytes& target, const py::bytes& password,
                     const py::bytes& edits, bool incremental, bool breakSignatures, bool force) {
     const facts::TFieldEdits fields = FieldEditsOf(edits);
-    const std::u16string path16 = facts::PathArgumentToUtf16(path);
-    const std::u16string target16 = facts::PathArgumentToUtf16(target);
-    const std::u16string password16 = facts::PasswordToUtf16(password);
     TInterruptibleWait wait;
-    facts::TEditResult result;
-    {
-        py::gil_scoped_release released;
-        result = facts::SetDocumentFields(path16, target16, password16, fields,
-                                          SaveRequest(incremental, breakSignatures, force, wait));
-    }
+    const facts::TEditResult result =
+        SaveUnlocked(path, target, password, [&](const TSaveFiles& files) {
+            return facts::SetDocumentFields(files.path, files.target, files.password, fields,
+                                            SaveRequest(incremental, breakSignatures, force, wait));
+        });
     return EditResult(result, wait);
 }
 
 py::tuple Strip(const py::bytes& path, const py::bytes& target, const py::bytes& password,
                 bool incremental, bool breakSignatures, bool force) {
-    const std::u16string path16 = facts::PathArgumentToUtf16(path);
-    const std::u16string target16 = facts::PathArgumentToUtf16(target);
-    const std::u16string password16 = facts::PasswordToUtf16(password);
     TInterruptibleWait wait;
-    facts::TEditResult result;
-    {
-        py::gil_scoped_release released;
-        result = facts::StripMetadata(path16, target16, password16,
-                                      SaveRequest(incremental, breakSignatures, force, wait));
-    }
+    const facts::TEditResult result =
+        SaveUnlocked(path, target, password, [&](const TSaveFiles& files) {
+            return facts::StripMetadata(files.path, files.target, files.password,
+                                        SaveRequest(incremental, breakSignatures, force, wait));
+        });
     return EditResult(result, wait);
 }
 
 // keep: kind names; a name that is no kind, or one that cannot be kept, raises ValueError.
 py::tuple StripHidden(const py::bytes& path, const py::bytes& target, const py::bytes& password,
-                      const std::vector<std::string>& keep, bool incremental,
-                      bool breakSignatures, bool force) {
+                      const std::vector<std::string>& keep, bool incremental, bool breakSignatures,
+                      bool force) {
     std::vector<std::string> kinds;
     for (const std::string& kind : keep) {
         std::string error;
         if (kind.find(',') != std::string::npos || !facts::ParseHiddenKinds(kind, kinds, error))
             throw py::value_error(error.empty() ? "unknown kind '" + kind + "'" : error);
     }
-    const std::u16string path16 = facts::PathArgumentToUtf16(path);
-    const std::u16string target16 = facts::PathArgumentToUtf16(target);
-    const std::u16string password16 = facts::PasswordToUtf16(password);
     TInterruptibleWait wait;
-    facts::THiddenStripResult result;
-    {
-        py::gil_scoped_release released;
-        result = facts::StripHiddenMetadata(path16, target16, password16, kinds,
-                                            SaveRequest(incremental, breakSignatures, force, wait));
-    }
+    const facts::THiddenStripResult result =
+        SaveUnlocked(path, target, password, [&](const TSaveFiles& files) {
+            return facts::StripHiddenMetadata(
+                files.path, files.target, files.password, kinds,
+                SaveRequest(incremental, breakSignatures, force, wait));
+        });
     return py::make_tuple(EditResult(result.edit, wait), result.kept, result.idFirstPartKept);
 }
 
